@@ -7,6 +7,8 @@
 //   Rar5Keys           RAR 5 key, hash key and password check (CryptoRar5.h)
 //   Rar3Keys           RAR 3.x/4.x key and IV (CryptoRar3.h)
 //   AesCbcDecryptor    AES-128/256-CBC over pieces of any size (CryptoAes.h)
+//   Rar20Decryptor, Rar15Decryptor, Rar13Decryptor
+//                      the ciphers of archives before RAR 2.9 (CryptoLegacy.h)
 //   DecryptingInput    a PackedInput that decrypts an entry's data (CryptoInput.h)
 //   Blake2spHasher     BLAKE2sp of data in blocks (CryptoBlake2.h)
 //
@@ -56,15 +58,20 @@
 //   2. Entry data: DecryptingInput(rawData, plainSize, keys->key, keys->iv), as
 //      for RAR 5.
 //
-// Not implemented: the RAR 2.0 and RAR 1.5 ciphers (archives made by those
-// versions with a password). No public description of them exists apart from
-// code this engine does not draw on; report such entries as unsupported.
+// Before RAR 2.9 (unpack version below 29):
+//   An entry's data is encrypted with the password alone: no salt, no check
+//   value, no encrypted headers. Versions 20-28 use the RAR 2.0 block cipher
+//   (data padded to 16 bytes like AES), 15-19 the RAR 1.5 byte cipher, older
+//   ones RAR 1.3's. DecryptingInput(rawData, plainSize,
+//   MakeLegacyDecryptor(scheme, ring.Current())); a wrong password shows as a
+//   CRC mismatch.
 #pragma once
 
 #include "CryptoAes.h"
 #include "CryptoBlake2.h"
 #include "CryptoInput.h"
 #include "CryptoKeyRing.h"
+#include "CryptoLegacy.h"
 #include "CryptoPassword.h"
 #include "CryptoRar3.h"
 #include "CryptoRar5.h"

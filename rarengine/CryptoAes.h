@@ -8,14 +8,16 @@
 
 #include <openssl/evp.h>
 
+#include "CryptoStream.h"
+
 namespace rarengine {
 
 inline constexpr std::size_t kAesBlockSize = 16;
 
-class AesCbcDecryptor {
+class AesCbcDecryptor final : public StreamDecryptor {
 public:
     AesCbcDecryptor();
-    ~AesCbcDecryptor();
+    ~AesCbcDecryptor() override;
     AesCbcDecryptor(const AesCbcDecryptor&) = delete;
     AesCbcDecryptor& operator=(const AesCbcDecryptor&) = delete;
 
@@ -27,7 +29,8 @@ public:
     // of an incomplete block wait for the next call. out needs room for
     // PendingBytes() + n bytes and must not overlap in. Returns the number of
     // bytes written, or -1 when no chain was started or the library failed.
-    std::ptrdiff_t Update(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
+    std::ptrdiff_t Update(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override;
+    std::size_t BlockSize() const override { return kAesBlockSize; }
 
     // Ciphertext bytes held back until their block is complete.
     std::size_t PendingBytes() const { return m_pending; }

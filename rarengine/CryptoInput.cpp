@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace rarengine {
 
@@ -10,24 +11,39 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
-std::uint64_t RoundUpToBlocks(std::uint64_t size)
+std::uint64_t RoundUpToBlocks(std::uint64_t size, std::size_t block)
 {
-    const std::uint64_t rest = size % kAesBlockSize;
+    const std::uint64_t rest = size % block;
     if (rest == 0)
         return size;
-    const std::uint64_t pad = kAesBlockSize - rest;
+    const std::uint64_t pad = block - rest;
     // A size this close to the limit cannot be backed by an archive anyway.
     return size > std::numeric_limits<std::uint64_t>::max() - pad ? size - rest : size + pad;
+}
+
+std::unique_ptr<StreamDecryptor> StartedAes(std::span<const std::uint8_t> key,
+                                            std::span<const std::uint8_t, kAesBlockSize> iv)
+{
+    auto aes = std::make_unique<AesCbcDecryptor>();
+    if (!aes->Start(key, iv))
+        return nullptr;
+    return aes;
 }
 
 }  // namespace
 
 DecryptingInput::DecryptingInput(PackedInput& source, std::uint64_t plainSize,
                                  std::span<const std::uint8_t> key, std::span<const std::uint8_t, kAesBlockSize> iv)
-    : m_source(source), m_cipherLeft(RoundUpToBlocks(plainSize)), m_plainLeft(plainSize),
-      m_cipher(kChunk), m_plain(kChunk + kAesBlockSize)
+    : DecryptingInput(source, plainSize, StartedAes(key, iv))
 {
-    m_ready = m_aes.Start(key, iv);
+}
+
+DecryptingInput::DecryptingInput(PackedInput& source, std::uint64_t plainSize, std::unique_ptr<StreamDecryptor> cipher)
+    : m_source(source), m_cipher(std::move(cipher)),
+      m_cipherLeft(RoundUpToBlocks(plainSize, m_cipher ? m_cipher->BlockSize() : 1)), m_plainLeft(plainSize),
+      m_cipherText(kChunk), m_plain(kChunk + kAesBlockSize)
+{
+    m_ready = m_cipher != nullptr;
 }
 
 std::ptrdiff_t DecryptingInput::Read(std::uint8_t* buf, std::size_t n)
@@ -55,8 +71,8 @@ bool DecryptingInput::Refill()
     while (m_plainEnd == 0) {
         if (m_cipherLeft == 0)
             return false;
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_cipherLeft, m_cipher.size()));
-        const std::ptrdiff_t got = m_source.Read(m_cipher.data(), want);
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_cipherLeft, m_cipherText.size()));
+        const std::ptrdiff_t got = m_source.Read(m_cipherText.data(), want);
         if (got < 0) {
             m_failed = true;
             return false;
@@ -68,7 +84,7 @@ bool DecryptingInput::Refill()
         }
         const auto count = std::min(static_cast<std::size_t>(got), want);
         m_cipherLeft -= count;
-        const std::ptrdiff_t produced = m_aes.Update(m_cipher.data(), count, m_plain.data());
+        const std::ptrdiff_t produced = m_cipher->Update(m_cipherText.data(), count, m_plain.data());
         if (produced < 0) {
             m_failed = true;
             return false;

@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "CryptoAes.h"
+#include "CryptoStream.h"
 #include "Decoder.h"
 
 namespace rarengine {
@@ -21,6 +23,9 @@ public:
     // beyond the cipher's own state.
     DecryptingInput(PackedInput& source, std::uint64_t plainSize,
                     std::span<const std::uint8_t> key, std::span<const std::uint8_t, kAesBlockSize> iv);
+    // The same over another cipher (null: not ready); the data is padded to its
+    // block size.
+    DecryptingInput(PackedInput& source, std::uint64_t plainSize, std::unique_ptr<StreamDecryptor> cipher);
 
     // False when the cipher could not be set up; Read then reports a read error.
     bool Ready() const { return m_ready; }
@@ -33,10 +38,10 @@ private:
     bool Refill();
 
     PackedInput& m_source;
-    AesCbcDecryptor m_aes;
+    std::unique_ptr<StreamDecryptor> m_cipher;
     std::uint64_t m_cipherLeft;  // ciphertext still to fetch from source
     std::uint64_t m_plainLeft;   // plaintext still to deliver
-    std::vector<std::uint8_t> m_cipher;
+    std::vector<std::uint8_t> m_cipherText;
     std::vector<std::uint8_t> m_plain;
     std::size_t m_plainPos = 0;
     std::size_t m_plainEnd = 0;

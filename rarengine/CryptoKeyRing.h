@@ -22,6 +22,8 @@ public:
     // Forgets password and keys (they are wiped once no caller holds them).
     void Clear();
     bool HasPassword() const { return !m_password.Empty(); }
+    // The ciphers before RAR 2.9 take the password itself as their key.
+    const Password& Current() const { return m_password; }
     // Takes out a password found wrong and forgets its keys; the caller keeps it
     // only to tell whether the next answer is the same one again.
     Password Reject();

@@ -5,6 +5,7 @@
 
 #include "ArchiveSession.h"
 #include "CryptoInput.h"
+#include "CryptoLegacy.h"
 #include "CryptoRar5.h"
 #include "EntryPath.h"
 #include "OutputFiles.h"
@@ -244,8 +245,12 @@ int ArchiveSession::PrepareDecryption(const ArchiveEntry& entry)
     case EncryptionScheme::Rar3Aes:
         m_rar3Keys = m_keys.Rar3(std::span<const std::uint8_t>(enc.salt.data(), enc.saltSize));
         return m_rar3Keys ? 0 : RAR_NO_MEMORY;
+    case EncryptionScheme::Rar20:
+    case EncryptionScheme::Rar15:
+    case EncryptionScheme::Rar13:
+        return 0;  // keyed from the password itself when the data is read
     default:
-        return RAR_UNKNOWN_FORMAT;  // the older ciphers are not supported
+        return RAR_UNKNOWN_FORMAT;
     }
 }
 
@@ -298,10 +303,13 @@ int ArchiveSession::Unpack(const ArchiveEntry& entry, EntrySink& sink, ArchiveEn
             decrypting = std::make_unique<DecryptingInput>(
                 raw, plainSize, m_rar5Keys->key.bytes,
                 std::span<const std::uint8_t, kAesBlockSize>(entry.encryption.iv.data(), kAesBlockSize));
-        else
+        else if (m_rar3Keys)
             decrypting = std::make_unique<DecryptingInput>(
                 raw, plainSize, m_rar3Keys->key.bytes,
                 std::span<const std::uint8_t, kAesBlockSize>(m_rar3Keys->iv.bytes.data(), kAesBlockSize));
+        else
+            decrypting = std::make_unique<DecryptingInput>(
+                raw, plainSize, MakeLegacyDecryptor(entry.encryption.scheme, m_keys.Current()));
         if (!decrypting->Ready()) {
             raw.SkipRest();
             return RAR_NO_MEMORY;

@@ -64,6 +64,7 @@ const Protected kProtected[] = {
     {"rar/rar5-encrypted.rar", "password"},
     {"rar/rar4-encrypted-headers.rar", "password"},
     {"rar/rar5-encrypted-headers.rar", "password"},
+    {"rar/rar20-encrypted-comment.rar", "password"},  // RAR 2.0's own cipher, no check value
 };
 
 // The archive copied into its own folder, where the job unpacks next to it.
@@ -181,21 +182,6 @@ TEST(RarPassword, CancelledPromptWritesNothingAndReportsNothing)
         EXPECT_TRUE(out.passwordAfter.empty());
         EXPECT_EQ(FilesUnder(staged.destination), std::vector<std::string>{});
     }
-}
-
-TEST(RarPassword, OldCipherEndsWithAnErrorNeverASuccess)
-{
-    SKIP_WITHOUT_FIXTURES();
-    // RAR 2.0's own cipher is not supported: the password is asked for, then the job fails openly.
-    Staged staged;
-    Stage("rar/rar20-encrypted-comment.rar", staged);
-    const JobOutcome out = RunJob(staged.archive, {"password"});
-    ASSERT_EQ(out.boxes.size(), 1u);
-    EXPECT_EQ(out.boxes[0].icon, platform::MessageIcon::Error);
-    EXPECT_NE(out.boxes[0].text, "Completed successfully");
-    EXPECT_NE(out.boxes[0].text.find("Unknown archive format"), std::string::npos) << out.boxes[0].text;
-    EXPECT_TRUE(out.launches.empty());
-    EXPECT_EQ(FilesUnder(staged.destination), std::vector<std::string>{});
 }
 
 }  // namespace

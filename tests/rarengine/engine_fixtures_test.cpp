@@ -24,7 +24,6 @@ using namespace testsupport;
 struct FixtureNeeds {
     const char* archive;
     std::vector<int> decoders;  // unpack versions (MakeDecoder)
-    bool oldCipher = false;     // RAR 1.5/2.0 encryption, which the engine does not support
 };
 
 const FixtureNeeds kNeeds[] = {
@@ -40,7 +39,7 @@ const FixtureNeeds kNeeds[] = {
     {"rar/rar5-encrypted-headers.rar", {50}},
     {"rar/rar4-encrypted-headers.rar", {29}},
     {"rar/rar15-comment.rar", {15}},
-    {"rar/rar20-encrypted-comment.rar", {20}, true},
+    {"rar/rar20-encrypted-comment.rar", {20}},  // RAR 2.0 cipher
 };
 
 // Where the engine deliberately differs from the manifest: links whose target
@@ -60,8 +59,6 @@ bool NeedsMet(const std::string& archive)
     for (const FixtureNeeds& n : kNeeds) {
         if (archive != n.archive)
             continue;
-        if (n.oldCipher)
-            return false;
         return std::all_of(n.decoders.begin(), n.decoders.end(), DecoderAvailable);
     }
     return true;
