@@ -133,13 +133,8 @@ TEST(EngineFixtures, SupportedFixturesExtractExactlyAndOthersFailCleanly)
         ExpectNoWrongData(out, manifest);
 
         const bool damaged = row.expect != "ok" && !kRefusedLinks.count(row.archive);
-        if (!NeedsMet(row.archive)) {
-            // Unsupported data is named, never passed off as success.
-            const bool sawUnknownFormat = std::any_of(run.entries.begin(), run.entries.end(),
-                                                      [](const auto& e) { return e.code == RAR_UNKNOWN_FORMAT; });
-            EXPECT_TRUE(sawUnknownFormat || run.endCode == RAR_UNKNOWN_FORMAT);
-            continue;
-        }
+        // No fixture is left unsupported: every decoder and cipher they use is built.
+        ASSERT_TRUE(NeedsMet(row.archive));
         if (damaged)
             continue;  // the damaged table checks these
         std::vector<ManifestEntry> expected;
@@ -187,11 +182,10 @@ TEST(EngineFixtures, EncryptedFixturesWithoutPasswordAskAndWriteNothing)
 TEST(EngineFixtures, PasswordGivenThroughTheCallbackIsUsed)
 {
     SKIP_WITHOUT_FIXTURES();
-    const char* archives[] = {"rar/rar5-encrypted-headers.rar", "rar/rar5-encrypted.rar", "rar/rar4-encrypted.rar"};
+    const char* archives[] = {"rar/rar5-encrypted-headers.rar", "rar/rar5-encrypted.rar", "rar/rar4-encrypted.rar",
+                              "rar/rar20-encrypted-comment.rar"};
     for (const char* archive : archives) {
         SCOPED_TRACE(archive);
-        if (!NeedsMet(archive))
-            continue;
         std::string password;
         for (const ArchiveRow& row : RarRows())
             if (row.archive == archive)
@@ -216,6 +210,7 @@ const WrongPasswordCase kWrongPasswordCases[] = {
     {"rar/rar4-encrypted.rar", "12345678"},
     {"rar/rar5-encrypted-headers.rar", "password"},
     {"rar/rar4-encrypted-headers.rar", "password"},
+    {"rar/rar20-encrypted-comment.rar", "password"},  // no check value: the CRC tells
 };
 
 bool EndedWith(const enginetest::EngineRun& run, int code)
@@ -235,8 +230,6 @@ TEST(EngineFixtures, WrongPasswordIsAskedAgainAndEndsAsMissingWithoutAnAnswer)
     SKIP_WITHOUT_FIXTURES();
     for (const WrongPasswordCase& c : kWrongPasswordCases) {
         SCOPED_TRACE(c.archive);
-        if (!NeedsMet(c.archive))
-            continue;
         TempDir dest;
         const enginetest::EngineRun run = enginetest::ExtractWithEngine(FixturesDir() / c.archive, dest.path(), "wrong");
         EXPECT_FALSE(run.AllOk());
@@ -252,8 +245,6 @@ TEST(EngineFixtures, WrongPasswordWithoutACallbackStaysADataError)
     SKIP_WITHOUT_FIXTURES();
     for (const WrongPasswordCase& c : kWrongPasswordCases) {
         SCOPED_TRACE(c.archive);
-        if (!NeedsMet(c.archive))
-            continue;
         TempDir dest;
         enginetest::RunOptions options;
         options.password = "wrong";
@@ -270,8 +261,6 @@ TEST(EngineFixtures, RightPasswordGivenAfterAWrongOneUnpacksEverything)
     SKIP_WITHOUT_FIXTURES();
     for (const WrongPasswordCase& c : kWrongPasswordCases) {
         SCOPED_TRACE(c.archive);
-        if (!NeedsMet(c.archive))
-            continue;
         for (const int operation : {RAR_EXTRACT, RAR_TEST}) {
             SCOPED_TRACE(operation);
             TempDir dest;
@@ -295,8 +284,6 @@ TEST(EngineFixtures, TheSameWrongAnswerAgainEndsTheCall)
     SKIP_WITHOUT_FIXTURES();
     for (const WrongPasswordCase& c : kWrongPasswordCases) {
         SCOPED_TRACE(c.archive);
-        if (!NeedsMet(c.archive))
-            continue;
         TempDir dest;
         enginetest::RunOptions options;
         options.password = "wrong";
