@@ -1,21 +1,30 @@
 #include "Crc32.h"
 
+#ifdef STAVEMERE_HAVE_ISAL
+#include <isa-l/crc.h>
+#else
 #include <zlib.h>
+#endif
 
 namespace rarengine {
 
 std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t n)
 {
-    // zlib's crc32 takes 32-bit lengths; feed large blocks in slices.
-    const auto* p = static_cast<const Bytef*>(data);
-    uLong value = crc;
+    // Stored entries spend most of their time here; ISA-L's folding CRC is
+    // several times faster than zlib's. Large blocks go in slices because
+    // zlib takes 32-bit lengths.
+    const auto* p = static_cast<const unsigned char*>(data);
     while (n > 0) {
-        const uInt slice = n > 0x40000000u ? 0x40000000u : static_cast<uInt>(n);
-        value = crc32(value, p, slice);
+        const std::size_t slice = n > 0x40000000u ? 0x40000000u : n;
+#ifdef STAVEMERE_HAVE_ISAL
+        crc = crc32_gzip_refl(crc, const_cast<unsigned char*>(p), slice);
+#else
+        crc = static_cast<std::uint32_t>(crc32(crc, p, static_cast<uInt>(slice)));
+#endif
         p += slice;
         n -= slice;
     }
-    return static_cast<std::uint32_t>(value);
+    return crc;
 }
 
 }  // namespace rarengine
