@@ -14,6 +14,7 @@ void BufferedOutput::Attach(UniqueFd fd)
 {
     m_fd = std::move(fd);
     m_used = 0;
+    m_reserved = 0;
     m_error = 0;
 }
 
@@ -35,30 +36,20 @@ bool BufferedOutput::Flush()
     return true;
 }
 
-bool BufferedOutput::Write(const std::uint8_t* data, std::size_t n)
+std::uint8_t* BufferedOutput::Reserve(std::size_t n)
 {
-    if (m_error)
-        return false;
+    if (m_error || n > m_buffer.size())
+        return nullptr;
     if (m_used + n > m_buffer.size() && !Flush())
-        return false;
-    if (n >= m_buffer.size()) {
-        // Large pieces go straight out.
-        while (n > 0) {
-            ssize_t w = ::write(m_fd.get(), data, n);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                m_error = w < 0 ? errno : ENOSPC;
-                return false;
-            }
-            data += w;
-            n -= static_cast<std::size_t>(w);
-        }
-        return true;
-    }
-    std::memcpy(m_buffer.data() + m_used, data, n);
-    m_used += n;
-    return true;
+        return nullptr;
+    m_reserved = n;
+    return m_buffer.data() + m_used;
+}
+
+void BufferedOutput::Commit(std::size_t n)
+{
+    m_used += n < m_reserved ? n : m_reserved;
+    m_reserved = 0;
 }
 
 bool BufferedOutput::Close()

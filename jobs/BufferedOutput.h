@@ -12,7 +12,12 @@ public:
     explicit BufferedOutput(std::size_t capacity = 256 * 1024);
 
     void Attach(UniqueFd fd);
-    bool Write(const std::uint8_t* data, std::size_t n);
+    // Room for n bytes (at most the capacity) at the end of the buffer, so data
+    // can be produced in place instead of copied in; what is buffered is written
+    // first when the room is short. Null after a failed write. Commit(k) then
+    // keeps the first k <= n of those bytes.
+    std::uint8_t* Reserve(std::size_t n);
+    void Commit(std::size_t n);
     // Writes what is buffered and closes the file; false when any write or the close failed.
     bool Close();
     // Drops what is buffered and closes without reporting.
@@ -26,5 +31,6 @@ private:
     UniqueFd m_fd;
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_used = 0;
+    std::size_t m_reserved = 0;  // room handed out by Reserve and not yet committed
     int m_error = 0;
 };

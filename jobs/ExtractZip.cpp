@@ -142,7 +142,14 @@ void CArchiveWorker::ExtractZip(const std::string& archivePath)
             std::uint32_t written = 0;
             ZipResult code = ZIPRESULT_MORE;
             while (code == ZIPRESULT_MORE && m_bCancel == 0) {
-                code = ZipReader::Extract(handle, i, buffer.data());
+                // The data is produced straight into the output file's buffer.
+                std::uint8_t* slot = created ? file.Reserve(ZIP_CHUNK_SIZE) : buffer.data();
+                if (!slot) {
+                    ReportZipError(ZIPRESULT_WRITE_FAILED);
+                    m_bCancel = 1;
+                    break;
+                }
+                code = ZipReader::Extract(handle, i, slot);
                 std::size_t chunk = 0;
                 if (code == ZIPRESULT_OK) {
                     chunk = info.uncompressedSize > written ? info.uncompressedSize - written : 0;
@@ -163,11 +170,7 @@ void CArchiveWorker::ExtractZip(const std::string& archivePath)
                     m_bCancel = 1;
                     break;
                 }
-                if (!file.Write(buffer.data(), chunk)) {
-                    ReportZipError(ZIPRESULT_WRITE_FAILED);
-                    m_bCancel = 1;
-                    break;
-                }
+                file.Commit(chunk);
                 written += static_cast<std::uint32_t>(chunk);
                 m_doneBytes += static_cast<std::int64_t>(chunk);
                 UpdateProgress();

@@ -15,14 +15,16 @@ constexpr std::size_t DECRYPT_BUFFER_SIZE = 64 * 1024;
 
 }  // namespace
 
-ZipEntryStream::ZipEntryStream(FileWindow& window, ZipInflater& inflater, const EntryStreamSetup& setup,
-                               std::string_view password)
+ZipEntryStream::ZipEntryStream(FileWindow& window, ZipInflater& inflater, std::span<std::uint8_t> inflated,
+                               const EntryStreamSetup& setup, std::string_view password)
     : m_window(window),
       m_inflater(inflater),
+      m_inflated(inflated),
       m_setup(setup),
       m_dataPosition(setup.dataPosition),
       m_compressedLeft(setup.compressedSize),
       m_uncompressedLeft(setup.uncompressedSize),
+      m_inflateLeft(setup.uncompressedSize),
       m_headerLeft(setup.encrypted ? ENCRYPTION_HEADER_SIZE : 0)
 {
     if (setup.encrypted) {
@@ -33,6 +35,8 @@ ZipEntryStream::ZipEntryStream(FileWindow& window, ZipInflater& inflater, const 
 
 bool ZipEntryStream::Start()
 {
+    if (m_setup.method == METHOD_DEFLATED && m_inflated.empty())
+        return false;
     if (m_setup.method != METHOD_DEFLATED || m_inflater.Reset())
         return true;
     NoteZlibStatus(m_inflater.LastError());
@@ -71,6 +75,15 @@ ZipResult ZipEntryStream::Read(std::uint8_t* out, std::size_t chunkSize, std::si
     *produced = 0;
     std::size_t space = std::min<std::size_t>(chunkSize, m_uncompressedLeft);
     while (space > 0) {
+        if (m_inflatedPos < m_inflatedEnd) {
+            const std::size_t m = std::min(space, m_inflatedEnd - m_inflatedPos);
+            std::memcpy(out + *produced, m_inflated.data() + m_inflatedPos, m);
+            m_inflatedPos += m;
+            *produced += m;
+            space -= m;
+            m_uncompressedLeft -= static_cast<std::uint32_t>(m);
+            continue;
+        }
         if (m_inAvailable == 0 && m_compressedLeft > 0 && !Refill())
             return m_window.LastError() ? ZIPRESULT_CODEC_FAILED : DataFailure(ZIPRESULT_CODEC_FAILED);
         if (m_headerLeft > 0) {
@@ -98,9 +111,9 @@ ZipResult ZipEntryStream::Read(std::uint8_t* out, std::size_t chunkSize, std::si
             continue;
         }
         std::size_t o = 0;
-        const ZipResult r = Inflate(out + *produced, space, &o);
-        *produced += o;
-        space -= o;
+        const ZipResult r = Inflate(m_inflated.data(), std::min<std::size_t>(m_inflated.size(), m_inflateLeft), &o);
+        m_inflatedPos = 0;
+        m_inflatedEnd = o;
         if (r != ZIPRESULT_MORE)
             return r;
     }
@@ -110,18 +123,18 @@ ZipResult ZipEntryStream::Read(std::uint8_t* out, std::size_t chunkSize, std::si
     return FinishEntry();
 }
 
-// One inflate step into out[0..space). ZIPRESULT_MORE: keep going.
+// One inflate step into out[0..space), never past the declared size. ZIPRESULT_MORE: keep going.
 ZipResult ZipEntryStream::Inflate(std::uint8_t* out, std::size_t space, std::size_t* produced)
 {
     std::size_t consumed = 0;
     const ZipInflater::Status status = m_inflater.Inflate(m_inNext, m_inAvailable, &consumed, out, space, produced);
     m_inNext += consumed;
     m_inAvailable -= consumed;
-    m_uncompressedLeft -= static_cast<std::uint32_t>(*produced);
+    m_inflateLeft -= static_cast<std::uint32_t>(*produced);
     if (status == ZipInflater::Status::End) {
         m_streamEnded = true;
         // The stream ended before the size the directory promised.
-        return m_uncompressedLeft > 0 ? DataFailure(ZIPRESULT_CORRUPT) : ZIPRESULT_MORE;
+        return m_inflateLeft > 0 ? DataFailure(ZIPRESULT_CORRUPT) : ZIPRESULT_MORE;
     }
     if (status == ZipInflater::Status::Error) {
         NoteZlibStatus(m_inflater.LastError());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "FileWindow.h"
@@ -27,9 +28,11 @@ struct EntryStreamSetup {
 
 class ZipEntryStream {
 public:
-    // The inflater (used for deflated entries) is the reader's, shared by its entries.
-    ZipEntryStream(FileWindow& window, ZipInflater& inflater, const EntryStreamSetup& setup,
-                   std::string_view password);
+    // The inflater and its output buffer (used for deflated entries) are the
+    // reader's, shared by its entries. Inflating in runs as large as that buffer
+    // lets the codec write in place instead of through its own history copies.
+    ZipEntryStream(FileWindow& window, ZipInflater& inflater, std::span<std::uint8_t> inflated,
+                   const EntryStreamSetup& setup, std::string_view password);
     // Readies the inflater; false when the codec cannot be set up.
     bool Start();
     ZipEntryStream(const ZipEntryStream&) = delete;
@@ -49,6 +52,9 @@ private:
 
     FileWindow& m_window;
     ZipInflater& m_inflater;
+    std::span<std::uint8_t> m_inflated;  // inflated bytes not yet handed out: [m_inflatedPos, m_inflatedEnd)
+    std::size_t m_inflatedPos = 0;
+    std::size_t m_inflatedEnd = 0;
     EntryStreamSetup m_setup;
     std::optional<TraditionalCipher> m_cipher;
     std::unique_ptr<std::uint8_t[]> m_decrypted;  // encrypted input is decrypted here, never in the shared window
@@ -57,7 +63,8 @@ private:
     std::size_t m_inAvailable = 0;
     std::uint64_t m_dataPosition;
     std::uint32_t m_compressedLeft;
-    std::uint32_t m_uncompressedLeft;
+    std::uint32_t m_uncompressedLeft;  // still to hand out
+    std::uint32_t m_inflateLeft;       // still to come out of the inflater
     std::uint32_t m_crc = 0;
     std::size_t m_headerLeft;
     bool m_streamEnded = false;

@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::size_t DIRECTORY_WINDOW_SIZE = 64 * 1024;
 constexpr std::size_t DATA_WINDOW_SIZE = 256 * 1024;
+// Runs of inflated output: large enough that the codec writes in place.
+constexpr std::size_t INFLATE_RUN_SIZE = 256 * 1024;
 static_assert(DIRECTORY_WINDOW_SIZE >= END_RECORD_SEARCH_SPAN);
 
 CentralRecord ParseCentralRecord(const std::uint8_t* p)
@@ -313,7 +315,11 @@ ZipResult ZipReaderState::OpenEntryStream(std::int32_t index)
     setup.dataPosition = central.localHeaderOffset + m_shift + LOCAL_HEADER_SIZE + local.nameLength + local.extraLength;
     setup.compressedSize = central.compressedSize;
     setup.uncompressedSize = central.uncompressedSize;
-    auto stream = std::make_unique<ZipEntryStream>(m_dataWindow, m_inflater, setup, m_password ? *m_password : std::string());
+    if (setup.method == METHOD_DEFLATED && !m_inflated)
+        m_inflated = std::make_unique_for_overwrite<std::uint8_t[]>(INFLATE_RUN_SIZE);
+    const std::span<std::uint8_t> inflated(m_inflated.get(), m_inflated ? INFLATE_RUN_SIZE : 0);
+    auto stream = std::make_unique<ZipEntryStream>(m_dataWindow, m_inflater, inflated, setup,
+                                                   m_password ? *m_password : std::string());
     if (!stream->Start())
         return ZIPRESULT_CODEC_FAILED;
     m_stream = std::move(stream);
