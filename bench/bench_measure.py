@@ -6,6 +6,7 @@ Python process would carry the interpreter's own peak in its ru_maxrss, while
 time's is about 1 MiB, the same for every contender."""
 import subprocess
 import tempfile
+import threading
 import time
 
 
@@ -27,11 +28,14 @@ def measure(run, env, timeout=1800, nice=0):
         argv = [TIME, "-o", usage.name, "-f", "%U %S %M"] + (["nice", "-n", str(nice)] if nice else []) + run.argv
         start = time.perf_counter()
         proc = subprocess.Popen(argv, cwd=run.cwd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        # A blocking wait: Popen.wait(timeout) polls with sleeps of up to 50 ms,
+        # which would round every wall time up to that step.
+        killer = threading.Timer(timeout, proc.kill)
+        killer.start()
         try:
-            proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
             proc.wait()
+        finally:
+            killer.cancel()
         wall = time.perf_counter() - start
         out.seek(0)
         err.seek(0)
