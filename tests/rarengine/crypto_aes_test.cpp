@@ -7,22 +7,16 @@
 
 #include "CryptoAes.h"
 #include "CryptoInput.h"
-#include "TestSupport.h"
 #include "crypto_test_support.h"
 
 using cryptotest::Bytes;
 using cryptotest::MemoryInput;
+using cryptotest::Pseudo;
 using rarengine::AesCbcDecryptor;
 using rarengine::DecryptingInput;
 using rarengine::kAesBlockSize;
 
 namespace {
-
-Bytes Pseudo(std::size_t size, std::uint32_t seed)
-{
-    const std::string s = testsupport::MakeData(size, seed, false);
-    return Bytes(s.begin(), s.end());
-}
 
 // The control: OpenSSL encrypting whole blocks in one call.
 Bytes EncryptCbc(const Bytes& key, const Bytes& iv, const Bytes& plain)

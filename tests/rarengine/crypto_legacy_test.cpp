@@ -7,11 +7,11 @@
 
 #include "CryptoInput.h"
 #include "CryptoLegacy.h"
-#include "TestSupport.h"
 #include "crypto_test_support.h"
 
 using cryptotest::Bytes;
 using cryptotest::MemoryInput;
+using cryptotest::Pseudo;
 using rarengine::DecryptingInput;
 using rarengine::EncryptionScheme;
 using rarengine::MakeLegacyDecryptor;
@@ -20,12 +20,6 @@ using rarengine::Rar15Decryptor;
 using rarengine::Rar20Decryptor;
 
 namespace {
-
-Bytes Pseudo(std::size_t size, std::uint32_t seed)
-{
-    const std::string s = testsupport::MakeData(size, seed, false);
-    return Bytes(s.begin(), s.end());
-}
 
 // What the archiver writes: the blocks encrypted in order with a fresh key.
 Bytes EncryptRar20(const Password& password, Bytes plain)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Decoder.h"
+#include "TestSupport.h"
 
 namespace cryptotest {
 
@@ -20,6 +21,13 @@ inline Bytes FromHex(std::string_view hex)
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
         out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
+}
+
+// Reproducible bytes of no pattern, seeded.
+inline Bytes Pseudo(std::size_t size, std::uint32_t seed)
+{
+    const std::string s = testsupport::MakeData(size, seed, false);
+    return Bytes(s.begin(), s.end());
 }
 
 inline Bytes ToBytes(const std::string& s)
