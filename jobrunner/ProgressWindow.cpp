@@ -28,7 +28,6 @@ CQuorvelCompact::CQuorvelCompact(MainWindowServices* mainDlg)
     : QDialog(mainDlg ? mainDlg->MainWidget() : nullptr)
     , m_pWorker(std::make_unique<CArchiveWorker>())
     , m_pMainDlg(mainDlg)
-    , m_pPasswordDlg(std::make_unique<CPWDialog>())
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle("Dialog");
@@ -79,7 +78,6 @@ bool CQuorvelCompact::OnInitDialog()
 {
     setWindowIcon(QApplication::windowIcon());
     m_pWorker->m_pWindow = this;
-    m_pPasswordDlg->m_pOwner = this;
     setWindowTitle("Stavemere 1.0");
     std::string ext = GetExtensionLower(m_strPath);
     SetItemLabel(FileNamePart(m_strPath));
@@ -191,6 +189,11 @@ void CQuorvelCompact::OnRetryWithPassword()
     if (m_ended)
         return;
     m_pWorker->m_passwordPrompts += 1;
+    // Made at the first prompt: most jobs never need one, and it costs start-up time.
+    if (!m_pPasswordDlg) {
+        m_pPasswordDlg = std::make_unique<CPWDialog>();
+        m_pPasswordDlg->m_pOwner = this;
+    }
     ForceForeground(MainWidget());
     if (m_pPasswordDlg->DoModal() == QDialog::Accepted)
         platform::PostRegisteredMessage(this, WM_START_UNPACK);
