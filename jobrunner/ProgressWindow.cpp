@@ -15,9 +15,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QPushButton>
 
 namespace {
+// The shortest time between two repaints of the bar (about 30 per second).
+constexpr qint64 kProgressInterval = 33;
+
 QString FromLocal(const std::string& s)
 {
     return QFile::decodeName(QByteArray::fromStdString(s));
@@ -82,7 +86,8 @@ bool CQuorvelCompact::OnInitDialog()
     std::string ext = GetExtensionLower(m_strPath);
     SetItemLabel(FileNamePart(m_strPath));
     m_progress->setRange(0, 100);
-    m_progress->setValue(0);
+    m_position = 0;
+    ShowProgress();
     if (m_bJobChosen == 1) {
         platform::PostRegisteredMessage(this, m_bCreateZip == 1 ? WM_START_CREATE_ZIP : WM_START_UNPACK);
     } else if (ext == "rar" || ext == "zip") {
@@ -128,7 +133,8 @@ void CQuorvelCompact::ReportOutcome(const std::function<void()>& showResult)
     if (!m_pWorker->m_errors.empty()) {
         ReportErrors();
     } else if (!m_bCancelled) {
-        m_progress->setValue(100);
+        m_position = 100;
+        ShowProgress();
         ForceForeground(MainWidget());
         platform::ShowMessageBox(this, "Completed successfully", platform::MessageIcon::Information);
         showResult();
@@ -216,13 +222,31 @@ void CQuorvelCompact::reject()
 
 int CQuorvelCompact::ProgressPosition() const
 {
-    return m_progress->value() < 0 ? 0 : m_progress->value();
+    return m_position;
 }
 
 void CQuorvelCompact::SetProgressPosition(int percent)
 {
     // A bar clamps positions past its range, as progress controls do.
-    m_progress->setValue(percent > 100 ? 100 : percent);
+    m_position = percent > 100 ? 100 : (percent < 0 ? 0 : percent);
+    const qint64 waited = m_sinceShown.isValid() ? m_sinceShown.elapsed() : kProgressInterval;
+    if (waited >= kProgressInterval || m_position == 100) {
+        ShowProgress();
+    } else if (!m_showPending) {
+        // The latest position is shown once the interval is over, even if the job moves no further.
+        m_showPending = true;
+        QTimer::singleShot(static_cast<int>(kProgressInterval - waited), this, [this] {
+            if (m_showPending)
+                ShowProgress();
+        });
+    }
+}
+
+void CQuorvelCompact::ShowProgress()
+{
+    m_showPending = false;
+    m_progress->setValue(m_position);
+    m_sinceShown.restart();
 }
 
 void CQuorvelCompact::SetOwnerTaskbarProgress(int percent)

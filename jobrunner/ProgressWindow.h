@@ -4,6 +4,7 @@
 #include "ProgressView.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <functional>
 #include <memory>
@@ -65,8 +66,15 @@ private:
     void ClearTaskbarProgress();
     QWidget* MainWidget() const;
     void UpdateLabel();
+    void ShowProgress();
 
     QLabel* m_itemLabel = nullptr;
+    // The position the job has reached. The bar repaints at once when it
+    // changes, which costs more than a fast job's data, so it is shown at
+    // most every few milliseconds (and always at once on reaching the end).
+    int m_position = 0;
+    QElapsedTimer m_sinceShown;
+    bool m_showPending = false;
     QPushButton* m_cancelButton = nullptr;
     QString m_itemText;
     bool m_ended = false;

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -103,6 +104,28 @@ TEST(ProgressWindow, SuccessfulUnpackReportsAndOpensTheFolder)
     EXPECT_EQ(dlg.windowTitle(), "Unpacking");
     EXPECT_EQ(dlg.ItemLabelText(), "Holiday.ZIP");
     EXPECT_EQ(testsupport::FileCrc32(tmp / "Holiday/content/a.txt"), testsupport::FileCrc32(tmp / "content/a.txt"));
+}
+
+TEST(ProgressWindow, BarCatchesUpWithTheJobsPositionAndShowsTheEndAtOnce)
+{
+    App();
+    CQuorvelCompact dlg(nullptr);
+    dlg.SetProgressPosition(10);
+    EXPECT_EQ(dlg.m_progress->value(), 10);
+    // Positions that come fast are held back, but the latest one still reaches
+    // the bar though the job moves no further.
+    dlg.SetProgressPosition(20);
+    dlg.SetProgressPosition(30);
+    EXPECT_EQ(dlg.ProgressPosition(), 30);
+    QElapsedTimer waited;
+    waited.start();
+    while (dlg.m_progress->value() != 30 && waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(dlg.m_progress->value(), 30);
+    dlg.SetProgressPosition(31);
+    dlg.SetProgressPosition(150);
+    EXPECT_EQ(dlg.m_progress->value(), 100);
+    EXPECT_EQ(dlg.ProgressPosition(), 100);
 }
 
 TEST(ProgressWindow, ErrorsAreShownInOneBoxEachLineEnded)
