@@ -19,8 +19,8 @@
 #include <QPushButton>
 
 namespace {
-// The shortest time between two repaints of the bar (about 30 per second).
-constexpr qint64 kProgressInterval = 33;
+// The shortest time between two repaints of the bar and label (about 30 a second).
+constexpr qint64 kShowInterval = 33;
 
 QString FromLocal(const std::string& s)
 {
@@ -84,10 +84,10 @@ bool CQuorvelCompact::OnInitDialog()
     m_pWorker->m_pWindow = this;
     setWindowTitle("Stavemere 1.0");
     std::string ext = GetExtensionLower(m_strPath);
-    SetItemLabel(FileNamePart(m_strPath));
+    m_itemText = FromLocal(FileNamePart(m_strPath));
     m_progress->setRange(0, 100);
     m_position = 0;
-    ShowProgress();
+    Show();
     if (m_bJobChosen == 1) {
         platform::PostRegisteredMessage(this, m_bCreateZip == 1 ? WM_START_CREATE_ZIP : WM_START_UNPACK);
     } else if (ext == "rar" || ext == "zip") {
@@ -129,12 +129,14 @@ void CQuorvelCompact::ReportErrors()
 
 void CQuorvelCompact::ReportOutcome(const std::function<void()>& showResult)
 {
+    // The box finds the window as the job left it.
+    Show();
     // Lines recorded before a Cancel was noticed are still shown.
     if (!m_pWorker->m_errors.empty()) {
         ReportErrors();
     } else if (!m_bCancelled) {
         m_position = 100;
-        ShowProgress();
+        Show();
         ForceForeground(MainWidget());
         platform::ShowMessageBox(this, "Completed successfully", platform::MessageIcon::Information);
         showResult();
@@ -229,23 +231,30 @@ void CQuorvelCompact::SetProgressPosition(int percent)
 {
     // A bar clamps positions past its range, as progress controls do.
     m_position = percent > 100 ? 100 : (percent < 0 ? 0 : percent);
-    const qint64 waited = m_sinceShown.isValid() ? m_sinceShown.elapsed() : kProgressInterval;
-    if (waited >= kProgressInterval || m_position == 100) {
-        ShowProgress();
+    ShowSoon(m_position == 100);
+}
+
+void CQuorvelCompact::ShowSoon(bool now)
+{
+    const qint64 waited = m_sinceShown.isValid() ? m_sinceShown.elapsed() : kShowInterval;
+    if (now || waited >= kShowInterval) {
+        Show();
     } else if (!m_showPending) {
-        // The latest position is shown once the interval is over, even if the job moves no further.
+        // The latest state is shown once the interval is over, even if the job moves no further.
         m_showPending = true;
-        QTimer::singleShot(static_cast<int>(kProgressInterval - waited), this, [this] {
+        QTimer::singleShot(static_cast<int>(kShowInterval - waited), this, [this] {
             if (m_showPending)
-                ShowProgress();
+                Show();
         });
     }
 }
 
-void CQuorvelCompact::ShowProgress()
+void CQuorvelCompact::Show()
 {
     m_showPending = false;
-    m_progress->setValue(m_position);
+    if (m_progress->value() != m_position)
+        m_progress->setValue(m_position);
+    UpdateLabel();
     m_sinceShown.restart();
 }
 
@@ -258,7 +267,7 @@ void CQuorvelCompact::SetOwnerTaskbarProgress(int percent)
 void CQuorvelCompact::SetItemLabel(const std::string& text)
 {
     m_itemText = FromLocal(text);
-    UpdateLabel();
+    ShowSoon(false);
 }
 
 void CQuorvelCompact::UpdateLabel()

@@ -66,12 +66,14 @@ private:
     void ClearTaskbarProgress();
     QWidget* MainWidget() const;
     void UpdateLabel();
-    void ShowProgress();
+    void ShowSoon(bool now);
+    void Show();
 
     QLabel* m_itemLabel = nullptr;
-    // The position the job has reached. The bar repaints at once when it
-    // changes, which costs more than a fast job's data, so it is shown at
-    // most every few milliseconds (and always at once on reaching the end).
+    // What the job has reached: its position and current item. Repainting the
+    // bar and the label for every change costs more than a fast job's data
+    // (a tree of small files changes the item thousands of times a second), so
+    // they are shown at most every few milliseconds; the end is shown at once.
     int m_position = 0;
     QElapsedTimer m_sinceShown;
     bool m_showPending = false;

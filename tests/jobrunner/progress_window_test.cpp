@@ -106,22 +106,28 @@ TEST(ProgressWindow, SuccessfulUnpackReportsAndOpensTheFolder)
     EXPECT_EQ(testsupport::FileCrc32(tmp / "Holiday/content/a.txt"), testsupport::FileCrc32(tmp / "content/a.txt"));
 }
 
-TEST(ProgressWindow, BarCatchesUpWithTheJobsPositionAndShowsTheEndAtOnce)
+TEST(ProgressWindow, BarAndLabelCatchUpWithTheJobAndShowTheEndAtOnce)
 {
     App();
     CQuorvelCompact dlg(nullptr);
+    const QLabel* label = dlg.findChild<QLabel*>("itemLabel");
+    ASSERT_NE(label, nullptr);
     dlg.SetProgressPosition(10);
     EXPECT_EQ(dlg.m_progress->value(), 10);
-    // Positions that come fast are held back, but the latest one still reaches
-    // the bar though the job moves no further.
+    // Changes that come fast are held back, but the latest ones still reach
+    // the window though the job moves no further.
     dlg.SetProgressPosition(20);
+    dlg.SetItemLabel("first.txt");
     dlg.SetProgressPosition(30);
+    dlg.SetItemLabel("second.txt");
     EXPECT_EQ(dlg.ProgressPosition(), 30);
+    EXPECT_EQ(dlg.ItemLabelText(), "second.txt");
     QElapsedTimer waited;
     waited.start();
-    while (dlg.m_progress->value() != 30 && waited.elapsed() < 5000)
+    while ((dlg.m_progress->value() != 30 || label->text() != "second.txt") && waited.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(dlg.m_progress->value(), 30);
+    EXPECT_EQ(label->text(), "second.txt");
     dlg.SetProgressPosition(31);
     dlg.SetProgressPosition(150);
     EXPECT_EQ(dlg.m_progress->value(), 100);
