@@ -1,5 +1,6 @@
 #include "ZipWriterState.h"
 
+#include "IncompressibleProbe.h"
 #include "ZipAttributes.h"
 #include "ZipFailureCause.h"
 #include "ZipFormat.h"
@@ -103,6 +104,10 @@ ZipResult ZipWriterState::Add(const std::string& entryName, const char* sourcePa
         if (source.size > MAX_32BIT_VALUE)
             return ZIPRESULT_WRITE_FAILED;
     }
+
+    // Data that deflate cannot shrink is stored, as other zippers do when deflate loses.
+    if (entry.method == METHOD_DEFLATED && source.regularFile && LooksIncompressible(sourceFd, source.size))
+        entry.method = METHOD_STORED;
 
     entry.flags = FLAG_DATA_DESCRIPTOR | (NeedsUtf8Flag(entry.name) ? FLAG_UTF8_NAME : 0);
     entry.dosDateTime = source.dosDateTime;

@@ -222,6 +222,46 @@ TEST(ZipWriterFormat, FieldsOfFilesAndFolders)
     }
 }
 
+TEST(ZipWriterFormat, DataDeflateCannotShrinkIsStoredAndTheRestDeflated)
+{
+    SKIP_WITHOUT_TOOL("python3");
+    TempDir dir;
+    const std::string random = MakeData(3 << 20, 11, false);
+    const std::string text = MakeData(2 << 20, 12);
+    const std::vector<Source> sources = {
+        {"video.mp4", random},
+        {"notes.txt", text},
+        // Only the start is incompressible: the samples further in decide.
+        {"mixed.tar", random.substr(0, 1 << 20) + text},
+        {"mostly-random.bin", random.substr(0, (2 << 20) - 1000) + std::string(1000, 'a')},
+        // Below the probe's size everything is deflated, as before.
+        {"small.bin", random.substr(0, 900000)},
+    };
+    const fs::path archive = dir / "p.zip";
+    WriteArchive(archive, dir.path(), sources);
+    const auto rows = PythonListing(archive);
+    const std::pair<const char*, const char*> methods[] = {
+        {"video.mp4", "0"}, {"notes.txt", "8"}, {"mixed.tar", "8"}, {"mostly-random.bin", "8"}, {"small.bin", "8"}};
+    for (const auto& [name, method] : methods) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(rows.count(name));
+        EXPECT_EQ(rows.at(name)[METHOD], method);
+    }
+    EXPECT_EQ(rows.at("video.mp4")[CSIZE], std::to_string(random.size()));
+    EXPECT_EQ(rows.at("video.mp4")[FLAGS], "0");
+    ReaderHandle r(archive.string());
+    ASSERT_NE(r.handle, nullptr);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const Extracted x = ExtractAll(r.handle, static_cast<std::int32_t>(i));
+        EXPECT_EQ(x.result, ZIPRESULT_OK) << sources[i].entry;
+        EXPECT_TRUE(x.data == sources[i].data) << sources[i].entry;
+    }
+    std::string out;
+    if (HaveTool("unzip")) {
+        EXPECT_EQ(testsupport::Run("unzip -t " + Q(archive), &out), 0) << out;
+    }
+}
+
 TEST(ZipWriterFormat, CloseRightAfterCreateWritesOnlyTheEndRecord)
 {
     TempDir dir;
