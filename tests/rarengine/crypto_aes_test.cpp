@@ -10,6 +10,7 @@
 #include "crypto_test_support.h"
 
 using cryptotest::Bytes;
+using cryptotest::InputCase;
 using cryptotest::MemoryInput;
 using cryptotest::Pseudo;
 using rarengine::AesCbcDecryptor;
@@ -106,12 +107,6 @@ TEST(CryptoAes, RefusesOtherKeySizesAndUseBeforeStart)
     }
 }
 
-struct InputCase {
-    std::size_t plainSize;
-    std::size_t sourceChunk;
-    std::size_t readSize;
-};
-
 class DecryptingInputSizes : public ::testing::TestWithParam<InputCase> {};
 
 TEST_P(DecryptingInputSizes, DeliversExactlyThePlainSizeAndNoMore)
@@ -127,14 +122,7 @@ TEST_P(DecryptingInputSizes, DeliversExactlyThePlainSizeAndNoMore)
 
     MemoryInput source(stream.data(), stream.size(), c.sourceChunk);
     DecryptingInput input(source, c.plainSize, key, IvSpan(iv));
-    ASSERT_TRUE(input.Ready());
-    bool failed = false;
-    const Bytes out = cryptotest::ReadAll(input, c.readSize, &failed);
-    EXPECT_FALSE(failed);
-    EXPECT_EQ(out, Bytes(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(c.plainSize)));
-    EXPECT_EQ(source.Consumed(), encryptedSize);
-    std::uint8_t extra[4];
-    EXPECT_EQ(input.Read(extra, sizeof extra), 0);
+    cryptotest::ExpectDecryptsExactly(input, source, c, plain, encryptedSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Crypto, DecryptingInputSizes, ::testing::Values(

@@ -10,6 +10,7 @@
 #include "crypto_test_support.h"
 
 using cryptotest::Bytes;
+using cryptotest::InputCase;
 using cryptotest::MemoryInput;
 using cryptotest::Pseudo;
 using rarengine::DecryptingInput;
@@ -30,17 +31,11 @@ Bytes EncryptRar20(const Password& password, Bytes plain)
     return plain;
 }
 
-struct Rar20Case {
-    std::size_t plainSize;
-    std::size_t sourceChunk;
-    std::size_t readSize;
-};
-
-class Rar20Input : public ::testing::TestWithParam<Rar20Case> {};
+class Rar20Input : public ::testing::TestWithParam<InputCase> {};
 
 TEST_P(Rar20Input, DecryptsBlocksSplitAnywhereAndReadsNoFurther)
 {
-    const Rar20Case& c = GetParam();
+    const InputCase& c = GetParam();
     const Password password("secret pw");
     const Bytes plain = Pseudo((c.plainSize + 15) / 16 * 16, 3);
     Bytes stream = EncryptRar20(password, plain);
@@ -53,18 +48,13 @@ TEST_P(Rar20Input, DecryptsBlocksSplitAnywhereAndReadsNoFurther)
 
     MemoryInput source(stream.data(), stream.size(), c.sourceChunk);
     DecryptingInput input(source, c.plainSize, MakeLegacyDecryptor(EncryptionScheme::Rar20, password));
-    ASSERT_TRUE(input.Ready());
-    bool failed = false;
-    const Bytes out = cryptotest::ReadAll(input, c.readSize, &failed);
-    EXPECT_FALSE(failed);
-    EXPECT_EQ(out, Bytes(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(c.plainSize)));
-    EXPECT_EQ(source.Consumed(), encryptedSize);
+    cryptotest::ExpectDecryptsExactly(input, source, c, plain, encryptedSize);
 }
 
 // Key words carry from block to block, so pieces that split blocks test the hand-over.
 INSTANTIATE_TEST_SUITE_P(Crypto, Rar20Input, ::testing::Values(
-    Rar20Case{0, SIZE_MAX, 64}, Rar20Case{1, 1, 1}, Rar20Case{16, 5, 3}, Rar20Case{33, 7, 13},
-    Rar20Case{1000, 15, 17}, Rar20Case{70001, 4096, 65536}));
+    InputCase{0, SIZE_MAX, 64}, InputCase{1, 1, 1}, InputCase{16, 5, 3}, InputCase{33, 7, 13},
+    InputCase{1000, 15, 17}, InputCase{70001, 4096, 65536}));
 
 TEST(CryptoLegacy, Rar20KeyDependsOnEveryPasswordByte)
 {

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "CryptoInput.h"
 #include "Decoder.h"
 #include "TestSupport.h"
 
@@ -29,6 +32,14 @@ inline Bytes Pseudo(std::size_t size, std::uint32_t seed)
     const std::string s = testsupport::MakeData(size, seed, false);
     return Bytes(s.begin(), s.end());
 }
+
+// How a decrypting input is read in a table of cases: the plaintext's size,
+// the pieces its source hands out, and the reads made of it.
+struct InputCase {
+    std::size_t plainSize;
+    std::size_t sourceChunk;
+    std::size_t readSize;
+};
 
 inline Bytes ToBytes(const std::string& s)
 {
@@ -78,6 +89,21 @@ inline Bytes ReadAll(rarengine::PackedInput& in, std::size_t n, bool* failed = n
             return out;
         out.insert(out.end(), buf.begin(), buf.begin() + got);
     }
+}
+
+// Reads input as the case says: it must give exactly the first plainSize bytes
+// of plain, take exactly encryptedSize bytes from source and then end.
+inline void ExpectDecryptsExactly(rarengine::DecryptingInput& input, const MemoryInput& source, const InputCase& c,
+                                  const Bytes& plain, std::size_t encryptedSize)
+{
+    ASSERT_TRUE(input.Ready());
+    bool failed = false;
+    const Bytes out = ReadAll(input, c.readSize, &failed);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(out, Bytes(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(c.plainSize)));
+    EXPECT_EQ(source.Consumed(), encryptedSize);
+    std::uint8_t extra[4];
+    EXPECT_EQ(input.Read(extra, sizeof extra), 0);
 }
 
 }  // namespace cryptotest
