@@ -3,7 +3,12 @@
 #include "ZipRaii.h"
 
 #include <algorithm>
+#include <memory>
 #include <system_error>
+
+#ifdef STAVEMERE_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 namespace zipdetail {
 
@@ -30,6 +35,31 @@ z_stream* ThreadCompressor(int* status)
     }
     return codec.Stream();
 }
+
+#ifdef STAVEMERE_HAVE_LIBDEFLATE
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// A whole stream (no dictionary, no flush to join it to others) in one call.
+// False when the thread's compressor cannot be had; zlib then does the task.
+bool CompressWhole(DeflateTask& task)
+{
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+        libdeflate_alloc_compressor(COMPRESSION_LEVEL));
+    if (!compressor)
+        return false;
+    const std::size_t size = task.input.size();
+    task.output.resize(libdeflate_deflate_compress_bound(compressor.get(), size));
+    const std::size_t used =
+        libdeflate_deflate_compress(compressor.get(), task.input.data(), size, task.output.data(), task.output.size());
+    if (used == 0)
+        return false;  // cannot happen within the bound; zlib will have room
+    task.output.resize(used);
+    task.ok = true;
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -64,6 +94,10 @@ void DeflateWorkers::Compress(DeflateTask& task)
 {
     task.ok = false;
     task.zlibStatus = 0;
+#ifdef STAVEMERE_HAVE_LIBDEFLATE
+    if (task.final && task.dictionarySize == 0 && CompressWhole(task))
+        return;
+#endif
     int status = Z_OK;
     z_stream* z = ThreadCompressor(&status);
     if (status == Z_OK && task.dictionarySize > 0)

@@ -6,7 +6,8 @@
 //
 // The caller's thread reads the data into the blocks and receives the
 // compressed pieces, in order, through the sink; only compression runs on
-// the workers. A stream of one block is exactly what one zlib call makes.
+// the workers. A stream of one block is one whole DEFLATE stream, made in
+// one call (by libdeflate where it is installed, else by zlib).
 #pragma once
 
 #include <cstddef>

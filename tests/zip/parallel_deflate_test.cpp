@@ -159,11 +159,17 @@ TEST(ParallelDeflate, InflatesBackToTheInputOnTrickyInputs)
     }
 }
 
-TEST(ParallelDeflate, OneBlockIsExactlyOneZlibStream)
+TEST(ParallelDeflate, OneBlockIsOneWholeStreamNoLargerThanZlibs)
 {
     DeflateWorkers workers(2);
     const Bytes data = TextLike(B - 1, 8);
-    EXPECT_TRUE(Deflate(workers, data, B, B) == SerialDeflate(data));
+    const Bytes compressed = Deflate(workers, data, B, B);
+    const Inflated back = Inflate(compressed);
+    EXPECT_EQ(back.status, Z_STREAM_END);
+    EXPECT_EQ(back.unused, 0u);
+    EXPECT_TRUE(back.data == data);
+    // A whole small entry may come from a faster compressor, at no more than 1 % in size.
+    EXPECT_LE(compressed.size(), SerialDeflate(data).size() * 101 / 100);
 }
 
 TEST(ParallelDeflate, SizeStaysWithinHalfAPercentOfOneStream)
