@@ -31,6 +31,33 @@ enum class DecodeResult {
     NoMemory,   // the dictionary could not be allocated
 };
 
+// How a decoder's work on one entry ended, before it is reported.
+enum class DecodeStop { Ok, DataError, Output, NoMemory };
+
+// The result to report for a stop; readError (the input failed) outranks it.
+// Every ending but a clean one leaves the decoder's state unusable: broken is set.
+inline DecodeResult ResultOfStop(DecodeStop stop, bool readError, bool& broken)
+{
+    if (readError) {
+        broken = true;
+        return DecodeResult::ReadError;
+    }
+    switch (stop) {
+    case DecodeStop::Ok:
+        return DecodeResult::Ok;
+    case DecodeStop::DataError:
+        broken = true;
+        return DecodeResult::DataError;
+    case DecodeStop::Output:
+        broken = true;
+        return DecodeResult::Stopped;
+    case DecodeStop::NoMemory:
+        break;
+    }
+    broken = true;
+    return DecodeResult::NoMemory;
+}
+
 class Decoder {
 public:
     virtual ~Decoder() = default;

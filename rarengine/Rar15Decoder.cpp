@@ -180,24 +180,7 @@ DecodeResult Rar15Decoder::Decode(PackedInput& in, UnpackedOutput& out, std::uin
         stop = Stop::NoMemory;
     }
 
-    if (inputFailed) {
-        m_broken = true;
-        return DecodeResult::ReadError;
-    }
-    switch (stop) {
-    case Stop::Ok:
-        return DecodeResult::Ok;
-    case Stop::DataError:
-        m_broken = true;
-        return DecodeResult::DataError;
-    case Stop::Output:
-        m_broken = true;
-        return DecodeResult::Stopped;
-    case Stop::NoMemory:
-        break;
-    }
-    m_broken = true;
-    return DecodeResult::NoMemory;
+    return ResultOfStop(stop, inputFailed, m_broken);
 }
 
 Rar15Decoder::Stop Rar15Decoder::DecodeEntry(BitInput& in, UnpackedOutput& out, std::uint64_t end)

@@ -23,7 +23,7 @@ public:
     DecodeResult Decode(PackedInput& in, UnpackedOutput& out, std::uint64_t unpackedSize, bool solid) override;
 
 private:
-    enum class Stop { Ok, DataError, Output, NoMemory };
+    using Stop = DecodeStop;
 
     // 256 byte values ordered by how often they were used: each item holds its
     // value in the high byte and its use count in the low byte, and a used item

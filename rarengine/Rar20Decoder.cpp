@@ -96,24 +96,7 @@ DecodeResult Rar20Decoder::Decode(PackedInput& in, UnpackedOutput& out, std::uin
         stop = Stop::NoMemory;
     }
 
-    if (inputFailed) {
-        m_broken = true;
-        return DecodeResult::ReadError;
-    }
-    switch (stop) {
-    case Stop::Ok:
-        return DecodeResult::Ok;
-    case Stop::DataError:
-        m_broken = true;
-        return DecodeResult::DataError;
-    case Stop::Output:
-        m_broken = true;
-        return DecodeResult::Stopped;
-    case Stop::NoMemory:
-        break;
-    }
-    m_broken = true;
-    return DecodeResult::NoMemory;
+    return ResultOfStop(stop, inputFailed, m_broken);
 }
 
 Rar20Decoder::Stop Rar20Decoder::DecodeEntry(BitInput& in, UnpackedOutput& out, std::uint64_t end, bool needTables)

@@ -27,7 +27,7 @@ public:
     DecodeResult Decode(PackedInput& in, UnpackedOutput& out, std::uint64_t unpackedSize, bool solid) override;
 
 private:
-    enum class Stop { Ok, DataError, Output, NoMemory };
+    using Stop = DecodeStop;
     using Lengths = std::array<std::uint8_t, kAudioCodeSize * Rar20Audio::kMaxChannels>;
 
     // A table read in full before it replaces the current one.

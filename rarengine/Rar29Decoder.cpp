@@ -238,24 +238,8 @@ DecodeResult Rar29Decoder::Decode(PackedInput& in, UnpackedOutput& out, std::uin
         m_in = nullptr;
         m_out = nullptr;
 
-        if (stop != Stop::Ok && bits.InputFailed()) {
-            // The data ran out because the input failed, not because it is damaged.
-            m_broken = true;
-            return DecodeResult::ReadError;
-        }
-        switch (stop) {
-        case Stop::Ok:
-            return DecodeResult::Ok;
-        case Stop::DataError:
-            m_broken = true;
-            return DecodeResult::DataError;
-        case Stop::Output:
-            m_broken = true;
-            return DecodeResult::Stopped;
-        case Stop::NoMemory:
-            m_broken = true;
-            return DecodeResult::NoMemory;
-        }
+        // A stop where the input failed is the input's fault, not damaged data.
+        return ResultOfStop(stop, stop != Stop::Ok && bits.InputFailed(), m_broken);
     } catch (const std::bad_alloc&) {
         // fall through
     }

@@ -31,7 +31,7 @@ public:
 
 private:
     // Why decoding stopped early; Ok means keep going.
-    enum class Stop { Ok, DataError, Output, NoMemory };
+    using Stop = DecodeStop;
 
     struct FilterProgram {
         RarVmFilterType type;

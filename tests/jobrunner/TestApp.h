@@ -1,6 +1,8 @@
 // The one application object of the job-runner tests, and an answerer for the password prompt.
 #pragma once
 
+#include "FileManager.h"
+#include "MessageBox.h"
 #include "PasswordDialog.h"
 
 #include <QApplication>
@@ -23,6 +25,34 @@ inline QApplication& App()
     return app;
 }
 
+struct Box {
+    std::string text;
+    platform::MessageIcon icon;
+};
+
+// Records what a job would show the user instead of showing it: each message
+// box, and each file-manager launch as "open: PATH" or "select: PATH".
+class Observed {
+public:
+    Observed()
+    {
+        App();
+        platform::SetMessageBoxHook([this](const std::string& text, platform::MessageIcon icon) { boxes.push_back({text, icon}); });
+        platform::SetFileManagerHook([this](platform::FileManagerAction action, const std::string& path) {
+            launches.push_back((action == platform::FileManagerAction::OpenFolder ? "open: " : "select: ") + path);
+        });
+    }
+    ~Observed()
+    {
+        platform::SetMessageBoxHook(nullptr);
+        platform::SetFileManagerHook(nullptr);
+    }
+    Observed(const Observed&) = delete;
+    Observed& operator=(const Observed&) = delete;
+
+    std::vector<Box> boxes;
+    std::vector<std::string> launches;
+};
 
 // Answers each password prompt as it appears, in order: a password, or cancel for null.
 class PromptAnswerer {

@@ -21,33 +21,11 @@ using testsupport::TempDir;
 
 using jobrunnertest::App;
 
+using jobrunnertest::Box;
+using jobrunnertest::Observed;
 using jobrunnertest::PromptAnswerer;
 
 namespace {
-struct Box {
-    std::string text;
-    platform::MessageIcon icon;
-};
-
-// Records what a job would show the user instead of showing it.
-class Observed {
-public:
-    Observed()
-    {
-        App();
-        platform::SetMessageBoxHook([this](const std::string& text, platform::MessageIcon icon) { boxes.push_back({text, icon}); });
-        platform::SetFileManagerHook([this](platform::FileManagerAction action, const std::string& path) {
-            launches.push_back((action == platform::FileManagerAction::OpenFolder ? "open: " : "select: ") + path);
-        });
-    }
-    ~Observed()
-    {
-        platform::SetMessageBoxHook(nullptr);
-        platform::SetFileManagerHook(nullptr);
-    }
-    std::vector<Box> boxes;
-    std::vector<std::string> launches;
-};
 
 void MakeZip(const fs::path& folder, const std::string& archive, const std::string& extraArgs = "")
 {

@@ -23,36 +23,11 @@
 namespace fs = std::filesystem;
 using testsupport::TempDir;
 
+using jobrunnertest::Box;
+using jobrunnertest::Observed;
 using jobrunnertest::PromptAnswerer;
 
 namespace {
-
-struct Box {
-    std::string text;
-    platform::MessageIcon icon;
-};
-
-// Records what the job would show the user instead of showing it.
-class Observed {
-public:
-    Observed()
-    {
-        jobrunnertest::App();
-        platform::SetMessageBoxHook([this](const std::string& text, platform::MessageIcon icon) { boxes.push_back({text, icon}); });
-        platform::SetFileManagerHook([this](platform::FileManagerAction, const std::string& path) { launches.push_back(path); });
-    }
-    ~Observed()
-    {
-        platform::SetMessageBoxHook(nullptr);
-        platform::SetFileManagerHook(nullptr);
-    }
-    Observed(const Observed&) = delete;
-    Observed& operator=(const Observed&) = delete;
-
-    std::vector<Box> boxes;
-    std::vector<std::string> launches;
-};
-
 
 struct Protected {
     const char* archive;   // under the fixtures folder

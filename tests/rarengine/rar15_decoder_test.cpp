@@ -16,25 +16,14 @@
 #include "rar29_test_support.h"
 
 using rar29test::BitWriter;
+using rar29test::DecodeWith;
+using rar29test::Outcome;
+using rar29test::RefusingOutput;
 using rar29test::MemoryInput;
 using rar29test::MemoryOutput;
 using rarengine::DecodeResult;
 
 namespace {
-
-struct Outcome {
-    DecodeResult result;
-    std::vector<std::uint8_t> bytes;
-};
-
-Outcome DecodeWith(rarengine::Decoder& decoder, const std::vector<std::uint8_t>& packed, std::uint64_t size,
-                   bool solid, std::size_t chunk = 1 << 20)
-{
-    MemoryInput in(packed, chunk);
-    MemoryOutput out;
-    const DecodeResult r = decoder.Decode(in, out, size, solid);
-    return {r, std::move(out.bytes)};
-}
 
 Outcome DecodeFresh(const std::vector<std::uint8_t>& packed, std::uint64_t size, std::size_t chunk = 1 << 20)
 {
@@ -257,22 +246,9 @@ TEST(Rar15Damaged, GarbageEndsWithoutCrashOrHang)
             b = static_cast<std::uint8_t>(rng());
         const std::uint64_t size = seed * 7919 % 100000;
         auto decoder = rarengine::MakeRar15Decoder();
-        // Twice in a row, the second time as a solid continuation.
-        for (bool solid : {false, true}) {
-            const Outcome o = DecodeWith(*decoder, packed, size, solid);
-            ASSERT_TRUE(o.result == DecodeResult::Ok || o.result == DecodeResult::DataError) << "seed " << seed;
-            if (o.result == DecodeResult::Ok)
-                ASSERT_EQ(o.bytes.size(), size) << "seed " << seed;
-            else
-                ASSERT_LE(o.bytes.size(), size) << "seed " << seed;
-        }
+        rar29test::ExpectGarbageEndsCleanly(*decoder, packed, size, seed);
     }
 }
-
-class RefusingOutput : public rarengine::UnpackedOutput {
-public:
-    bool Write(const std::uint8_t*, std::size_t) override { return false; }
-};
 
 TEST(Rar15Decoder, RefusedOutputStops)
 {

@@ -17,23 +17,12 @@
 using namespace rar20test;
 using rar29test::MemoryInput;
 using rar29test::MemoryOutput;
+using rar29test::DecodeWith;
+using rar29test::Outcome;
+using rar29test::RefusingOutput;
 using rarengine::DecodeResult;
 
 namespace {
-
-struct Outcome {
-    DecodeResult result;
-    std::vector<std::uint8_t> bytes;
-};
-
-Outcome DecodeWith(rarengine::Decoder& decoder, const std::vector<std::uint8_t>& packed, std::uint64_t size,
-                   bool solid, std::size_t chunk = 1 << 20)
-{
-    MemoryInput in(packed, chunk);
-    MemoryOutput out;
-    const DecodeResult r = decoder.Decode(in, out, size, solid);
-    return {r, std::move(out.bytes)};
-}
 
 Outcome DecodeFresh(const std::vector<std::uint8_t>& packed, std::uint64_t size, std::size_t chunk = 1 << 20)
 {
@@ -482,21 +471,9 @@ TEST(Rar20Damaged, GarbageEndsWithoutCrashOrHang)
         packed.insert(packed.end(), tail.begin(), tail.end());
         const std::uint64_t size = seed * 7919 % 70000;
         auto decoder = rarengine::MakeRar20Decoder();
-        for (bool solid : {false, true}) {
-            const Outcome o = DecodeWith(*decoder, packed, size, solid);
-            ASSERT_TRUE(o.result == DecodeResult::Ok || o.result == DecodeResult::DataError) << "seed " << seed;
-            if (o.result == DecodeResult::Ok)
-                ASSERT_EQ(o.bytes.size(), size) << "seed " << seed;
-            else
-                ASSERT_LE(o.bytes.size(), size) << "seed " << seed;
-        }
+        rar29test::ExpectGarbageEndsCleanly(*decoder, packed, size, seed);
     }
 }
-
-class RefusingOutput : public rarengine::UnpackedOutput {
-public:
-    bool Write(const std::uint8_t*, std::size_t) override { return false; }
-};
 
 TEST(Rar20Decoder, RefusedOutputStops)
 {

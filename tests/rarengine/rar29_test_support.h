@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Crc32.h"
 #include "Decoder.h"
@@ -620,5 +623,42 @@ inline std::vector<std::uint8_t> WrapInRar4(const std::string& name, const std::
 {
     return WrapInRar4(std::vector<Rar4Member>{{name, packed, unpacked}});
 }
+
+// One Decode call over packed data in memory: its result and what it wrote.
+struct Outcome {
+    rarengine::DecodeResult result;
+    std::vector<std::uint8_t> bytes;
+};
+
+inline Outcome DecodeWith(rarengine::Decoder& decoder, const std::vector<std::uint8_t>& packed, std::uint64_t size,
+                          bool solid, std::size_t chunk = 1 << 20)
+{
+    MemoryInput in(packed, chunk);
+    MemoryOutput out;
+    const rarengine::DecodeResult r = decoder.Decode(in, out, size, solid);
+    return {r, std::move(out.bytes)};
+}
+
+// Garbage must end in a clean Ok or DataError, never more bytes than asked for;
+// tried fresh and then again as a solid continuation of the same decoder.
+inline void ExpectGarbageEndsCleanly(rarengine::Decoder& decoder, const std::vector<std::uint8_t>& packed,
+                                     std::uint64_t size, std::uint32_t seed)
+{
+    for (bool solid : {false, true}) {
+        const Outcome o = DecodeWith(decoder, packed, size, solid);
+        ASSERT_TRUE(o.result == rarengine::DecodeResult::Ok || o.result == rarengine::DecodeResult::DataError)
+            << "seed " << seed;
+        if (o.result == rarengine::DecodeResult::Ok)
+            ASSERT_EQ(o.bytes.size(), size) << "seed " << seed;
+        else
+            ASSERT_LE(o.bytes.size(), size) << "seed " << seed;
+    }
+}
+
+// An output that takes nothing, as a cancelled job's does.
+class RefusingOutput : public rarengine::UnpackedOutput {
+public:
+    bool Write(const std::uint8_t*, std::size_t) override { return false; }
+};
 
 }  // namespace rar29test
