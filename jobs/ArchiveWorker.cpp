@@ -5,6 +5,8 @@
 #include "PathHelpers.h"
 #include "ProgressView.h"
 
+#include <chrono>
+
 CArchiveWorker::CArchiveWorker()
     : m_hUnrar(platform::LoadEngineLibrary())
 {
@@ -14,6 +16,16 @@ CArchiveWorker::~CArchiveWorker() = default;
 
 void PumpWaitingMessages()
 {
+    // A pass of the event loop costs microseconds even when nothing waits,
+    // longer than a chunk of stored data takes; one pass a millisecond keeps
+    // painting and Cancel just as prompt. There is only the one thread.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kPassInterval = std::chrono::milliseconds(1);
+    static Clock::time_point s_lastPass;
+    const Clock::time_point now = Clock::now();
+    if (now - s_lastPass < kPassInterval)
+        return;
+    s_lastPass = now;
     platform::ProcessWaitingEvents();
 }
 

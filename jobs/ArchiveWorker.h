@@ -50,7 +50,8 @@ private:
     std::string FindFirstVolume(const std::string& archivePath);
 };
 
-// Dispatches every window message already waiting; never waits.
+// Dispatches every window message already waiting; never waits. Calls less
+// than a millisecond after the last pass return at once.
 void PumpWaitingMessages();
 
 // The wildcard pattern (one '*') that finds every volume of a RAR set in its folder.

@@ -38,12 +38,34 @@ VolumeOpenResult ReadMainAfterSignature(OpenedVolume& v, std::uint64_t offset, A
     return VolumeOpenResult::Ok;
 }
 
+std::optional<ArchiveFormat> SignatureAt(const std::uint8_t* p, std::size_t rest)
+{
+    if (rest >= sizeof kRar4Signature && std::memcmp(p, kRar4Signature, sizeof kRar4Signature) == 0)
+        return ArchiveFormat::Rar4;
+    if (rest >= sizeof kRar5Signature && std::memcmp(p, kRar5Signature, sizeof kRar5Signature) == 0)
+        return ArchiveFormat::Rar5;
+    return std::nullopt;
+}
+
 }  // namespace
 
 VolumeOpenResult OpenArchiveVolume(const std::string& path, OpenedVolume& out)
 {
     if (!out.file.Open(path))
         return VolumeOpenResult::CannotOpen;
+
+    // Nearly every archive and volume starts with its signature; only a stub
+    // in front needs the search through the first megabyte.
+    std::uint8_t start[sizeof kRar5Signature];
+    const std::ptrdiff_t startGot = out.file.ReadAt(0, start, sizeof start);
+    if (startGot < 0)
+        return VolumeOpenResult::ReadError;
+    if (const auto format = SignatureAt(start, static_cast<std::size_t>(startGot))) {
+        const VolumeOpenResult result = ReadMainAfterSignature(out, 0, *format);
+        if (result == VolumeOpenResult::Ok || result == VolumeOpenResult::ReadError)
+            return result;
+    }
+
     const std::uint64_t searchSize = std::min<std::uint64_t>(out.file.Size(), kSignatureSearchRange + sizeof kRar5Signature);
     std::vector<std::uint8_t> head(static_cast<std::size_t>(searchSize));
     const std::ptrdiff_t got = out.file.ReadAt(0, head.data(), head.size());
@@ -64,12 +86,7 @@ VolumeOpenResult OpenArchiveVolume(const std::string& path, OpenedVolume& out)
         const std::size_t rest = static_cast<std::size_t>(head.end() - it);
         if (offset > kSignatureSearchRange)
             break;
-        std::optional<ArchiveFormat> format;
-        if (rest >= sizeof kRar4Signature && std::memcmp(&*it, kRar4Signature, sizeof kRar4Signature) == 0)
-            format = ArchiveFormat::Rar4;
-        else if (rest >= sizeof kRar5Signature && std::memcmp(&*it, kRar5Signature, sizeof kRar5Signature) == 0)
-            format = ArchiveFormat::Rar5;
-        if (format) {
+        if (const auto format = SignatureAt(&*it, rest)) {
             const VolumeOpenResult result = ReadMainAfterSignature(out, offset, *format);
             if (result == VolumeOpenResult::Ok || result == VolumeOpenResult::ReadError)
                 return result;

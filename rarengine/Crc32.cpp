@@ -1,9 +1,9 @@
 #include "Crc32.h"
 
+#include <zlib.h>
+
 #ifdef STAVEMERE_HAVE_ISAL
 #include <isa-l/crc.h>
-#else
-#include <zlib.h>
 #endif
 
 namespace rarengine {
@@ -25,6 +25,11 @@ std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t n)
         n -= slice;
     }
     return crc;
+}
+
+std::uint32_t Crc32Combine(std::uint32_t crcA, std::uint32_t crcB, std::uint64_t lengthB)
+{
+    return static_cast<std::uint32_t>(crc32_combine64(crcA, crcB, static_cast<z_off64_t>(lengthB)));
 }
 
 }  // namespace rarengine

@@ -321,19 +321,31 @@ int ArchiveSession::Unpack(const ArchiveEntry& entry, EntrySink& sink, ArchiveEn
     if (entry.method == 0) {
         if (m_copyBuffer.size() < kCopyBufferSize)
             m_copyBuffer.resize(kCopyBufferSize);
-        while (true) {
-            const std::ptrdiff_t got = input->Read(m_copyBuffer.data(), m_copyBuffer.size());
-            if (got < 0) {
-                code = RAR_EREAD;
-                break;
-            }
-            if (got == 0)
-                break;
-            if (!sink.Write(m_copyBuffer.data(), static_cast<std::size_t>(got))) {
-                code = RAR_UNKNOWN;
-                break;
-            }
+        // Stored bytes are the file's bytes: one CRC pass serves the parts'
+        // checks and the entry's.
+        if (input == &raw) {
+            raw.CrcEveryPart();
+            sink.CrcTakenByInput();
         }
+        // The buffer is filled across part ends, so the sink keeps getting whole
+        // blocks it can write without copying them.
+        bool ended = false;
+        while (!ended && code == 0) {
+            std::size_t filled = 0;
+            while (filled < m_copyBuffer.size()) {
+                const std::ptrdiff_t got = input->Read(m_copyBuffer.data() + filled, m_copyBuffer.size() - filled);
+                if (got <= 0) {
+                    code = got < 0 ? RAR_EREAD : 0;
+                    ended = true;
+                    break;
+                }
+                filled += static_cast<std::size_t>(got);
+            }
+            if (code == 0 && filled > 0 && !sink.Write(m_copyBuffer.data(), filled))
+                code = RAR_UNKNOWN;
+        }
+        if (input == &raw)
+            sink.SetCrc(raw.StreamCrc());
     } else {
         bool solid = false;
         Decoder* decoder = DecoderFor(entry, solid, code);

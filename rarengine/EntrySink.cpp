@@ -28,7 +28,8 @@ bool EntrySink::Write(const std::uint8_t* data, std::size_t n)
         return false;
     }
     m_total += n;
-    m_crc = Crc32(m_crc, data, n);
+    if (!m_crcByInput)
+        m_crc = Crc32(m_crc, data, n);
     if (m_blake2)
         m_blake2->Update(data, n);
     if (m_target == Target::Memory) {

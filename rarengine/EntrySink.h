@@ -34,6 +34,11 @@ public:
     // Writes what is buffered; false as Write.
     bool Finish();
 
+    // For data whose CRC its reader already takes: Write skips it and the
+    // reader's result is handed over with SetCrc.
+    void CrcTakenByInput() { m_crcByInput = true; }
+    void SetCrc(std::uint32_t crc) { m_crc = crc; }
+
     std::uint64_t Total() const { return m_total; }
     std::uint32_t Crc() const { return m_crc; }
     std::array<std::uint8_t, 32> Blake2();
@@ -61,6 +66,7 @@ private:
     std::uint32_t m_crc = 0;
     std::unique_ptr<Blake2spHasher> m_blake2;
     std::string m_memory;
+    bool m_crcByInput = false;
     bool m_overflow = false;
     bool m_stopped = false;
     int m_writeErrno = 0;

@@ -1,6 +1,5 @@
 #include "PackedStream.h"
 
-#include "Crc32.h"
 #include "rar_engine_api.h"
 
 namespace rarengine {
@@ -24,8 +23,10 @@ int PackedStream::AdvancePart()
     const int code = m_chain.NextPart(m_part, m_pos);
     if (code != 0)
         return code;
+    m_streamCrc = StreamCrc();
     m_left = m_part.packSize;
     m_partCrc = 0;
+    m_partRead = 0;
     return 0;
 }
 
@@ -52,8 +53,10 @@ std::ptrdiff_t PackedStream::Read(std::uint8_t* buf, std::size_t n)
         m_truncated = true;
         return 0;
     }
-    if (PartCrcApplies())
+    if (m_crcEveryPart || PartCrcApplies()) {
         m_partCrc = Crc32(m_partCrc, buf, static_cast<std::size_t>(got));
+        m_partRead += static_cast<std::uint64_t>(got);
+    }
     m_pos += static_cast<std::uint64_t>(got);
     m_left -= static_cast<std::uint64_t>(got);
     return got;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ArchiveEntry.h"
+#include "Crc32.h"
 #include "Decoder.h"
 #include "VolumeFile.h"
 
@@ -37,6 +38,12 @@ public:
     // The header of the last part reached: it holds the whole entry's checksum.
     const ArchiveEntry& LastPart() const { return m_part; }
 
+    // Takes the CRC of every byte read, not only of the parts that carry
+    // their own, so that stored data needs no second pass for the entry's CRC.
+    void CrcEveryPart() { m_crcEveryPart = true; }
+    // With CrcEveryPart: the CRC of all bytes read so far.
+    std::uint32_t StreamCrc() const { return Crc32Combine(m_streamCrc, m_partCrc, m_partRead); }
+
 private:
     bool PartCrcApplies() const;
     int AdvancePart();
@@ -46,6 +53,9 @@ private:
     std::uint64_t m_pos;
     std::uint64_t m_left;
     std::uint32_t m_partCrc = 0;
+    std::uint64_t m_partRead = 0;
+    std::uint32_t m_streamCrc = 0;
+    bool m_crcEveryPart = false;
     int m_failure = 0;
     bool m_truncated = false;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <vector>
@@ -91,8 +92,12 @@ TEST(UpdateProgress, PumpsWaitingEventsEvenWithoutWindowOrTotal)
     CArchiveWorker worker;
     bool ran = false;
     QTimer::singleShot(0, [&] { ran = true; });
-    // A zero timer needs one pass of the loop; the pump must give it.
-    for (int i = 0; i < 5 && !ran; ++i)
+    // A zero timer needs one pass of the loop; the pump must give it within a
+    // moment, though not on every call.
+    QElapsedTimer waited;
+    waited.start();
+    while (!ran && waited.elapsed() < 1000)
         worker.UpdateProgress();
     EXPECT_TRUE(ran);
+    EXPECT_LT(waited.elapsed(), 100);
 }

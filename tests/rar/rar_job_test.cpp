@@ -96,8 +96,9 @@ TEST_F(RarJobWithEngine, AgreesWithBsdtarWhereBsdtarReadsTheArchive)
         fs::path ours = worker->m_outputFolder;
         for (const auto& rel : testsupport::ListTree(tmp / "peer")) {
             fs::path peer = tmp / "peer" / rel;
-            if (fs::is_regular_file(fs::symlink_status(peer)))
+            if (fs::is_regular_file(fs::symlink_status(peer))) {
                 EXPECT_EQ(testsupport::ReadFileBytes(ours / rel), testsupport::ReadFileBytes(peer)) << name << " " << rel;
+            }
         }
     }
 }

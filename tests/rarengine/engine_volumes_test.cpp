@@ -209,20 +209,28 @@ TEST(EngineVolumes, ForgedVolumeNumberIsABadVolume)
     EXPECT_EQ(listed.endCode, RAR_BAD_DATA) << "the header walk reports it as a broken header";
 }
 
-TEST(EngineVolumes, DamagedPartIsCaughtByItsOwnChecksum)
+TEST(EngineVolumes, DamageInAnyPartIsCaught)
 {
-    GeneratedSet set;
-    // Flip one data byte of the first part, whose CRC covers only that part.
-    std::string first = ReadFileBytes(set.volumes[0]);
-    first[first.size() - 5000] ^= 0x40;
-    WriteFileBytes(set.volumes[0], first);
-    TempDir dest;
-    const EngineRun run = enginetest::ExtractWithEngine(set.volumes[0], dest.path());
-    ASSERT_EQ(run.entries.size(), 2u);
-    EXPECT_EQ(run.entries[0].code, RAR_BAD_DATA);
-    EXPECT_FALSE(fs::exists(dest / "big.bin"));
-    EXPECT_EQ(run.entries[1].code, 0) << "the walk goes on after the damaged entry";
-    EXPECT_TRUE(ReadFileBytes(dest / "small.txt") == set.small);
+    // The first two parts carry a CRC of their own bytes; the last part's is
+    // the whole entry's, taken with theirs in the same pass.
+    struct Row {
+        std::size_t volume;
+        std::size_t offset;  // from the volume's start; inside big.bin's data
+    };
+    for (const Row r : {Row{0, 115000}, Row{1, 60000}, Row{2, 30000}}) {
+        GeneratedSet set;
+        std::string bytes = ReadFileBytes(set.volumes[r.volume]);
+        ASSERT_LT(r.offset, bytes.size());
+        bytes[r.offset] ^= 0x40;
+        WriteFileBytes(set.volumes[r.volume], bytes);
+        TempDir dest;
+        const EngineRun run = enginetest::ExtractWithEngine(set.volumes[0], dest.path());
+        ASSERT_EQ(run.entries.size(), 2u) << "volume " << r.volume;
+        EXPECT_EQ(run.entries[0].code, RAR_BAD_DATA) << "volume " << r.volume;
+        EXPECT_FALSE(fs::exists(dest / "big.bin")) << "volume " << r.volume;
+        EXPECT_EQ(run.entries[1].code, 0) << "the walk goes on after the damaged entry";
+        EXPECT_TRUE(ReadFileBytes(dest / "small.txt") == set.small);
+    }
 }
 
 TEST(EngineVolumes, OpeningALaterVolumeSkipsWhatStartedEarlier)
