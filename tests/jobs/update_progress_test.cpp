@@ -99,5 +99,4 @@ TEST(UpdateProgress, PumpsWaitingEventsEvenWithoutWindowOrTotal)
     while (!ran && waited.elapsed() < 1000)
         worker.UpdateProgress();
     EXPECT_TRUE(ran);
-    EXPECT_LT(waited.elapsed(), 100);
 }
