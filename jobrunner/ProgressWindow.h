@@ -73,7 +73,7 @@ private:
     // What the job has reached: its position and current item. Repainting the
     // bar and the label for every change costs more than a fast job's data
     // (a tree of small files changes the item thousands of times a second), so
-    // they are shown at most every few milliseconds; the end is shown at once.
+    // they are shown at most about 30 times a second; the end is shown at once.
     int m_position = 0;
     QElapsedTimer m_sinceShown;
     bool m_showPending = false;

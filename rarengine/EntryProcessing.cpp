@@ -323,7 +323,8 @@ int ArchiveSession::Unpack(const ArchiveEntry& entry, EntrySink& sink, ArchiveEn
             m_copyBuffer.resize(kCopyBufferSize);
         // Stored bytes are the file's bytes: one CRC pass serves the parts'
         // checks and the entry's.
-        if (input == &raw) {
+        const bool crcByStream = input == &raw;
+        if (crcByStream) {
             raw.CrcEveryPart();
             sink.CrcTakenByInput();
         }
@@ -344,7 +345,7 @@ int ArchiveSession::Unpack(const ArchiveEntry& entry, EntrySink& sink, ArchiveEn
             if (code == 0 && filled > 0 && !sink.Write(m_copyBuffer.data(), filled))
                 code = RAR_UNKNOWN;
         }
-        if (input == &raw)
+        if (crcByStream)
             sink.SetCrc(raw.StreamCrc());
     } else {
         bool solid = false;
