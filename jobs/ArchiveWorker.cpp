@@ -12,7 +12,43 @@ CArchiveWorker::CArchiveWorker()
 {
 }
 
-CArchiveWorker::~CArchiveWorker() = default;
+CArchiveWorker::~CArchiveWorker()
+{
+    // The password was asked for and never given: the folder kept for it goes if unused.
+    if (m_bNeedPassword)
+        RemoveMadeFolderIfEmpty(m_madeFolder);
+}
+
+UniqueFd CArchiveWorker::OpenOutputFolder(const std::string& archivePath)
+{
+    UniqueFd fd;
+    if (m_madeFolder.archivePath == archivePath)
+        fd = ReopenMadeFolder(m_madeFolder);
+    if (!fd) {
+        const std::string firstName = DestinationFolderName(archivePath);
+        MadeFolder made;
+        int error = 0;
+        if (!MakeNewFolder(firstName, made, fd, error)) {
+            m_errors.push_back("Unable to create the folder \"" + firstName + "\"");
+            m_bError = 1;
+            return UniqueFd();
+        }
+        made.archivePath = archivePath;
+        m_madeFolder = made;
+    }
+    m_outputFolder = m_madeFolder.path + "/";
+    return fd;
+}
+
+void CArchiveWorker::EndUnpackRun()
+{
+    if (m_bNeedPassword)
+        return;
+    // Never after success: an empty archive still opens its empty folder.
+    if (m_bCancel != 0 || !m_errors.empty())
+        RemoveMadeFolderIfEmpty(m_madeFolder);
+    m_madeFolder = MadeFolder();
+}
 
 void PumpWaitingMessages()
 {

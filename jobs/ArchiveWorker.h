@@ -1,6 +1,7 @@
 // The job state one progress window owns, and the three jobs.
 #pragma once
 
+#include "UnpackFolder.h"
 #include "ZipProgress.h"
 
 #include <cstdint>
@@ -24,6 +25,14 @@ public:
     void ExtractRar(const std::string& archivePath);
     void ShowVolumeName(const std::string& path);
 
+    // Makes the job's new folder (or, on the run after a password prompt,
+    // reopens the one made for the same archive) and sets m_outputFolder. When
+    // no folder can be made, adds the job's line and returns no descriptor.
+    UniqueFd OpenOutputFolder(const std::string& archivePath);
+    // Ends an unpacking run: a failed or cancelled run leaves no empty folder
+    // behind; a password request keeps the folder for the next run.
+    void EndUnpackRun();
+
     // ZipWriterProgress
     bool ZipCancelRequested() const override { return m_bCancel != 0; }
     void ZipSourceBytesRead(std::uint64_t k) override;
@@ -43,18 +52,21 @@ public:
     std::int64_t m_doneBytes = 0;
 
 private:
+    // The folder this job made. The per-run reset leaves it alone, so the run
+    // after a password prompt writes into the same folder.
+    MadeFolder m_madeFolder;
+
     void AddSizesToTotal(const std::string& path, int isFile);
     void AddFolderTree(ZipHandle* handle, const std::string& folderPath);
     void SetPrefixLength(const std::string& folderPath);
     std::string RelativeName(const std::string& path) const;
-    std::string FindFirstVolume(const std::string& archivePath);
+    void UnpackRar(const std::string& archivePath);
+    // The set's first volume, or "" after a line. Only the set's own names are
+    // looked for, and only when the chosen file is a later volume.
+    std::string FindFirstVolume(const std::string& archivePath, bool isLaterVolume);
 };
 
 // Dispatches every window message already waiting; never waits. Calls less
 // than a millisecond after the last pass return at once.
 void PumpWaitingMessages();
 
-// The wildcard pattern (one '*') that finds every volume of a RAR set in its folder.
-std::string VolumeSearchPattern(const std::string& fileName);
-// Case-insensitive match of a name against a pattern with '*' wildcards.
-bool WildcardMatchNoCase(const std::string& name, const std::string& pattern);

@@ -29,12 +29,11 @@ int UniqueFd::release()
     return fd;
 }
 
-bool DestinationFolder::Open(const std::string& path)
+void DestinationFolder::Open(UniqueFd root)
 {
-    m_root = UniqueFd(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    m_root = std::move(root);
     m_chain.clear();
     m_deepFolder = UniqueFd();
-    return static_cast<bool>(m_root);
 }
 
 bool DestinationFolder::IsFolderEntry(const std::string& entryName)
@@ -144,7 +143,12 @@ PlaceResult DestinationFolder::CreateFile(const std::string& entryName, UniqueFd
     if (placed != PlaceResult::Ok)
         return placed;
     const char* leaf = parts.back().c_str();
-    out = UniqueFd(::openat(folder, leaf, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    out = UniqueFd(::openat(folder, leaf, kFlags, 0666));
+    // Only this job writes into its new folder: what is there is an earlier
+    // entry of the same name. unlinkat without AT_REMOVEDIR refuses a folder.
+    if (!out && errno == EEXIST && ::unlinkat(folder, leaf, 0) == 0)
+        out = UniqueFd(::openat(folder, leaf, kFlags, 0666));
     if (out)
         return PlaceResult::Ok;
     error = errno;

@@ -30,12 +30,13 @@ enum class PlaceResult {
 
 class DestinationFolder {
 public:
-    // The destination itself is the user's folder and may be reached through links.
-    bool Open(const std::string& path);
+    // Takes the job's own new folder, already open.
+    void Open(UniqueFd root);
 
     // Creates the folders an entry's name needs (all of them for a folder entry).
     PlaceResult EnsureFolders(const std::string& entryName);
-    // Creates (or truncates) the entry's file; fd receives it.
+    // Creates the entry's file, never opening one that exists: a file this job
+    // wrote earlier under the same name is unlinked first, a folder never. fd receives it.
     PlaceResult CreateFile(const std::string& entryName, UniqueFd& fd, int& error);
     // Removes the entry's file again, without following links.
     void RemoveFile(const std::string& entryName);

@@ -1,88 +1,129 @@
 #include "ArchiveWorker.h"
 
+#include "EventPump.h"
 #include "FileSystem.h"
 #include "PathHelpers.h"
 #include "UnrarObject.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <new>
+#include <stdexcept>
 
-std::string VolumeSearchPattern(const std::string& fileName)
+namespace {
+enum class ArchiveFile { Regular, Missing, Unusable };
+
+// Opened without blocking and checked before anything else, so a FIFO or a
+// device named like an archive can neither hang the job nor be read.
+ArchiveFile CheckArchiveFile(const std::string& path)
 {
-    std::string ext = GetExtensionLower(fileName);
-    if (ext == "rar" && VolumeTail(fileName).find(".part") != std::string::npos) {
-        auto part = AsciiLower(fileName).find(".part");
-        return fileName.substr(0, part + 5) + "*" + "rar";
-    }
-    auto dot = fileName.rfind('.');
-    std::string stem = dot == std::string::npos ? fileName + "." : fileName.substr(0, dot + 1);
-    return stem + "*";
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
+        return errno == ENOENT ? ArchiveFile::Missing : ArchiveFile::Unusable;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ArchiveFile::Unusable;
+    return ArchiveFile::Regular;
 }
 
-bool WildcardMatchNoCase(const std::string& name, const std::string& pattern)
+// The old scheme's names of a set, first volume first: STEM.rar, STEM.r00, ... STEM.r99.
+std::vector<std::string> OldSchemeNames(const std::string& fileName)
 {
-    std::string n = AsciiLower(name);
-    std::string p = AsciiLower(pattern);
-    std::size_t ni = 0, pi = 0, star = std::string::npos, mark = 0;
-    while (ni < n.size()) {
-        if (pi < p.size() && p[pi] == '*') {
-            star = pi++;
-            mark = ni;
-        } else if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
-            ++pi;
-            ++ni;
-        } else if (star != std::string::npos) {
-            pi = star + 1;
-            ni = ++mark;
-        } else {
-            return false;
-        }
+    const std::string stem = NameWithoutExtension(fileName);
+    std::vector<std::string> names{stem + ".rar"};
+    for (int i = 0; i < 100; ++i) {
+        char ext[8];
+        std::snprintf(ext, sizeof ext, ".r%02d", i);
+        names.push_back(stem + ext);
     }
-    while (pi < p.size() && p[pi] == '*')
-        ++pi;
-    return pi == p.size();
+    return names;
 }
 
-std::string CArchiveWorker::FindFirstVolume(const std::string& archivePath)
+// The listed name equal to wanted without regard to ASCII case; the exact spelling first.
+const std::string* FindName(const std::vector<std::string>& names, const std::string& wanted)
 {
-    try {
-        std::string pattern = VolumeSearchPattern(FileNamePart(archivePath));
-        std::string folder = FolderPart(archivePath, true);
-        std::vector<std::string> matches;
-        for (const auto& item : platform::ListFolderSorted(folder.empty() ? "." : folder)) {
-            PumpWaitingMessages();
-            if (WildcardMatchNoCase(item.name, pattern))
-                matches.push_back(folder + item.name);
-        }
-        if (matches.empty()) {
-            m_errors.push_back("Could not find file: \"" + archivePath + "\"");
-            return {};
-        }
-        if (matches.size() == 1 || IsPartVolumeName(FileNamePart(matches.front())))
-            return matches.front();
-        for (const auto& m : matches)
-            if (GetExtensionLower(FileNamePart(m)) == "rar")
-                return m;
-        return {};
-    } catch (const std::bad_alloc&) {
-        return {};
+    const std::string* found = nullptr;
+    const std::string lowered = AsciiLower(wanted);
+    for (const auto& name : names) {
+        if (name == wanted)
+            return &name;
+        if (!found && name.size() == wanted.size() && AsciiLower(name) == lowered)
+            found = &name;
     }
+    return found;
+}
+}  // namespace
+
+std::string CArchiveWorker::FindFirstVolume(const std::string& archivePath, bool isLaterVolume)
+{
+    const std::string name = FileNamePart(archivePath);
+    const std::string folder = FolderPart(archivePath, true);
+    std::vector<std::string> wanted;
+    if (IsPartVolumeName(name))
+        wanted.push_back(FirstPartVolumeName(name));
+    else if (isLaterVolume)
+        wanted = OldSchemeNames(name);
+    else
+        return archivePath;  // a plain archive is always opened as itself
+
+    // Only the set's own names count: "backup.2023.rar" is not a volume of "backup.rar".
+    const std::vector<std::string> names = platform::ListFolderNames(folder.empty() ? "." : folder);
+    PumpWaitingMessages();
+    for (const auto& w : wanted) {
+        if (const std::string* found = FindName(names, w))
+            return folder + *found;
+    }
+    if (isLaterVolume)
+        return archivePath;  // the set's earlier names are gone; the engine says what is missing
+    m_errors.push_back("Could not find file: \"" + folder + wanted.front() + "\"");
+    return {};
 }
 
-void CArchiveWorker::ExtractRar(const std::string& archivePath)
+void CArchiveWorker::UnpackRar(const std::string& archivePath)
 {
-    std::string first = FindFirstVolume(archivePath);
+    CUnrarObject unrar(this);
+    switch (CheckArchiveFile(archivePath)) {
+    case ArchiveFile::Missing: m_errors.push_back("Could not find file: \"" + archivePath + "\""); return;
+    case ArchiveFile::Unusable: unrar.ReportOpenError(RAR_EOPEN, archivePath); return;
+    case ArchiveFile::Regular: break;
+    }
+    // A ".rar" name is its own set's first name, so only other names need the engine's word.
+    const std::string name = FileNamePart(archivePath);
+    const bool isLaterVolume = !IsPartVolumeName(name) && GetExtensionLower(name) != "rar" &&
+                               (unrar.ArchiveFlags(archivePath) & (ROADF_VOLUME | ROADF_FIRSTVOLUME)) == ROADF_VOLUME;
+    const std::string first = FindFirstVolume(archivePath, isLaterVolume);
     if (!m_errors.empty())
         return;
+    if (first != archivePath && CheckArchiveFile(first) != ArchiveFile::Regular) {
+        unrar.ReportOpenError(RAR_EOPEN, first);
+        return;
+    }
     ShowVolumeName(first);
-    m_outputFolder = DestinationFolderFor(archivePath);
-    CUnrarObject unrar(this);
     // Without the engine nothing can be read; say so instead of failing silently.
     if (!unrar.HasEngine()) {
         m_errors.push_back("RAR support is not available: the RAR engine library could not be loaded");
         return;
     }
+    UniqueFd folder = OpenOutputFolder(archivePath);
+    if (!folder)
+        return;
     unrar.SetDestination(m_outputFolder);
     unrar.ListArchive(first);
     if (m_errors.empty())
         unrar.ExtractArchive(first);
+}
+
+void CArchiveWorker::ExtractRar(const std::string& archivePath)
+{
+    try {
+        UnpackRar(archivePath);
+    } catch (const std::bad_alloc&) {
+        m_errors.emplace_back("Failed to allocate memory");
+    } catch (const std::length_error&) {
+        m_errors.emplace_back("Failed to allocate memory");
+    }
+    EndUnpackRun();
 }

@@ -3,7 +3,6 @@
 #include "BufferedOutput.h"
 #include "DestinationFolder.h"
 #include "FileSystem.h"
-#include "PathHelpers.h"
 #include "ZipEntryInfo.h"
 #include "ZipHandle.h"
 #include "ZipReader.h"
@@ -19,6 +18,7 @@ namespace {
 constexpr std::uint8_t kHostUnix = 3;
 constexpr std::uint32_t kDirectoryAttribute = 0x10;
 
+// Read once per job: asking for the umask means setting it, twice.
 mode_t CurrentUmask()
 {
     mode_t mask = ::umask(0);
@@ -26,19 +26,168 @@ mode_t CurrentUmask()
     return mask;
 }
 
-// Scripts and programs packed on Unix stay runnable; nothing else of the stored mode is applied.
-void ApplyExecuteBits(int fd, const ZipEntryInfo& info)
-{
-    if (info.host != kHostUnix)
-        return;
-    mode_t execute = static_cast<mode_t>((info.externalAttributes >> 16) & 0111);
-    if (execute)
-        ::fchmod(fd, (0666 | execute) & ~CurrentUmask());
-}
-
 struct ReaderCloser {
     ZipHandle* handle;
     ~ReaderCloser() { CloseZipHandle(handle); }
+};
+
+// A folder is what the name says, or what the attributes say of an entry
+// without data; an entry with data is a file whatever its attributes claim
+// (a DOS folder bit, or a Unix socket or device mode), so no data is dropped.
+bool IsFolder(const ZipEntryInfo& info)
+{
+    if (DestinationFolder::IsFolderEntry(info.name))
+        return true;
+    return (info.attributes & kDirectoryAttribute) != 0 && info.compressedSize == 0;
+}
+
+// One run of the ZIP unpacking job, step by step.
+class ZipUnpackRun {
+public:
+    ZipUnpackRun(CArchiveWorker& worker, ZipHandle* handle)
+        : m_worker(worker), m_handle(handle), m_scratch(ZIP_CHUNK_SIZE), m_umask(CurrentUmask())
+    {
+    }
+
+    // The entry count and the sum of their sizes, which must fit on the disk.
+    bool SizeUp()
+    {
+        ZipEntryInfo info;
+        ZipReader::GetEntry(m_handle, -1, &info);
+        m_count = info.index;
+        std::int64_t total = 0;
+        for (std::int32_t i = 0; i < m_count; ++i) {
+            info.Clear();
+            ZipReader::GetEntry(m_handle, i, &info);
+            total += info.uncompressedSize;
+        }
+        m_worker.m_totalBytes = total;
+        // Checked before the first file, so a bomb cannot fill the disk either.
+        std::int64_t freeSpace = platform::FreeSpace(m_worker.m_outputFolder);
+        if (freeSpace >= 0 && total > freeSpace) {
+            Fail("Not enough free disk space to unpack this archive");
+            return false;
+        }
+        return true;
+    }
+
+    void UnpackAll(UniqueFd folder)
+    {
+        m_output.Open(std::move(folder));
+        for (std::int32_t i = 0; i < m_count && m_worker.m_bCancel == 0; ++i)
+            UnpackEntry(i);
+    }
+
+private:
+    void Fail(const std::string& line)
+    {
+        m_worker.m_errors.push_back(line);
+        m_worker.m_bError = 1;
+        m_worker.m_bCancel = 1;
+    }
+
+    void FailWith(std::uint32_t code)
+    {
+        m_worker.ReportZipError(code);
+        m_worker.m_bCancel = 1;
+    }
+
+    // A place for the entry: Ok, or the job's line already given.
+    bool Placed(PlaceResult placed, const std::string& name)
+    {
+        if (placed == PlaceResult::Unsafe)
+            Fail("Unsafe path in archive: " + name);
+        else if (placed == PlaceResult::Failed)
+            FailWith(ZIPRESULT_OPEN_FAILED);
+        return placed == PlaceResult::Ok;
+    }
+
+    void UnpackEntry(std::int32_t index)
+    {
+        ZipEntryInfo info;
+        ZipResult described = ZipReader::GetEntry(m_handle, index, &info);
+        if (described != ZIPRESULT_OK) {
+            // An entry that cannot be described has nowhere to go; the reader's
+            // own complaint about its data, if any, says more.
+            ZipResult code = ZipReader::Extract(m_handle, index, m_scratch.data());
+            if (code == ZIPRESULT_BAD_PASSWORD) {
+                m_worker.m_bNeedPassword = 1;
+                m_worker.m_bCancel = 1;
+                return;
+            }
+            FailWith(code != ZIPRESULT_OK && code != ZIPRESULT_MORE ? code : described);
+            return;
+        }
+        if (IsFolder(info)) {
+            // A file this job just wrote under that name cannot become a folder: a failure like any other.
+            Placed(m_output.EnsureFolders(info.name + "/"), info.name);
+            return;
+        }
+        UniqueFd fd;
+        int error = 0;
+        if (!Placed(m_output.CreateFile(info.name, fd, error), info.name))
+            return;
+        ApplyExecuteBits(fd.get(), info);
+        m_file.Attach(std::move(fd));
+        WriteData(index, info);
+        if (m_worker.m_bCancel == 0 && !m_file.Close())
+            FailWith(ZIPRESULT_WRITE_FAILED);
+        if (m_worker.m_bCancel != 0) {
+            // Cancel, a failure or a password request: no partial file stays.
+            m_file.Abandon();
+            m_output.RemoveFile(info.name);
+        }
+    }
+
+    void WriteData(std::int32_t index, const ZipEntryInfo& info)
+    {
+        std::uint64_t written = 0;
+        ZipResult code = ZIPRESULT_MORE;
+        while (code == ZIPRESULT_MORE && m_worker.m_bCancel == 0) {
+            // The data is produced straight into the output file's buffer.
+            std::uint8_t* slot = m_file.Reserve(ZIP_CHUNK_SIZE);
+            if (!slot) {
+                FailWith(ZIPRESULT_WRITE_FAILED);
+                return;
+            }
+            code = ZipReader::Extract(m_handle, index, slot);
+            std::size_t chunk = 0;
+            if (code == ZIPRESULT_OK) {
+                chunk = info.uncompressedSize > written ? static_cast<std::size_t>(info.uncompressedSize - written) : 0;
+            } else if (code == ZIPRESULT_MORE) {
+                chunk = ZIP_CHUNK_SIZE;
+            } else if (code == ZIPRESULT_BAD_PASSWORD) {
+                m_worker.m_bNeedPassword = 1;
+                m_worker.m_bCancel = 1;
+                return;
+            } else {
+                FailWith(code);
+                return;
+            }
+            m_file.Commit(chunk);
+            written += chunk;
+            m_worker.m_doneBytes += static_cast<std::int64_t>(chunk);
+            m_worker.UpdateProgress();
+        }
+    }
+
+    // Scripts and programs packed on Unix stay runnable; nothing else of the stored mode is applied.
+    void ApplyExecuteBits(int fd, const ZipEntryInfo& info) const
+    {
+        if (info.host != kHostUnix)
+            return;
+        mode_t execute = static_cast<mode_t>((info.externalAttributes >> 16) & 0111);
+        if (execute)
+            ::fchmod(fd, (0666 | execute) & ~m_umask);
+    }
+
+    CArchiveWorker& m_worker;
+    ZipHandle* m_handle;
+    DestinationFolder m_output;
+    BufferedOutput m_file;
+    std::vector<std::uint8_t> m_scratch;
+    mode_t m_umask;
+    std::int32_t m_count = 0;
 };
 }  // namespace
 
@@ -63,131 +212,22 @@ void CArchiveWorker::ReportZipError(std::uint32_t code)
 void CArchiveWorker::ExtractZip(const std::string& archivePath)
 {
     try {
-        std::string destination = DestinationFolderFor(archivePath);
-        destination += SeparatorFor(destination);
-        // Opened before anything else, relative to the folder current at the call.
+        // The archive is opened first (not blocking, and only a regular file),
+        // so one that cannot be read leaves no folder behind.
         ZipHandle* handle = ZipReader::Open(archivePath, &m_password);
         ZipResult openResult = LastReaderResult;
         ReaderCloser closer{handle};
-        m_outputFolder = destination;
         if (!handle) {
             ReportZipError(openResult);
-            return;
-        }
-        DestinationFolder output;
-        if (!output.Open(destination)) {
-            ReportZipError(ZIPRESULT_OPEN_FAILED);
-            return;
-        }
-
-        ZipEntryInfo info;
-        info.Clear();
-        ZipReader::GetEntry(handle, -1, &info);
-        const std::int32_t count = info.index;
-        std::int64_t total = 0;
-        for (std::int32_t i = 0; i < count; ++i) {
-            info.Clear();
-            ZipReader::GetEntry(handle, i, &info);
-            total += info.uncompressedSize;
-        }
-        m_totalBytes = total;
-
-        // Checked before the first file, so a bomb cannot fill the disk either.
-        std::int64_t freeSpace = platform::FreeSpace(destination);
-        if (freeSpace >= 0 && total > freeSpace) {
-            m_errors.emplace_back("Not enough free disk space to unpack this archive");
-            m_bError = 1;
-            return;
-        }
-
-        std::vector<std::uint8_t> buffer(ZIP_CHUNK_SIZE);
-        BufferedOutput file;
-        for (std::int32_t i = 0; i < count && m_bCancel == 0; ++i) {
-            info.Clear();
-            ZipResult entryResult = ZipReader::GetEntry(handle, i, &info);
-            const std::string& name = info.name;
-
-            // Old archivers mark folders by attribute only, without the trailing separator.
-            bool folderEntry = DestinationFolder::IsFolderEntry(name) || (info.attributes & kDirectoryAttribute) != 0;
-            if (entryResult == ZIPRESULT_OK && folderEntry) {
-                if (output.EnsureFolders(name + "/") == PlaceResult::Unsafe) {
-                    m_errors.push_back("Unsafe path in archive: " + name);
-                    m_bError = 1;
-                    m_bCancel = 1;
-                }
-                continue;
-            }
-
-            bool created = false;
-            if (entryResult == ZIPRESULT_OK) {
-                UniqueFd fd;
-                int error = 0;
-                PlaceResult placed = output.CreateFile(name, fd, error);
-                if (placed == PlaceResult::Unsafe) {
-                    m_errors.push_back("Unsafe path in archive: " + name);
-                    m_bError = 1;
-                    m_bCancel = 1;
-                    break;
-                }
-                if (placed == PlaceResult::Failed) {
-                    ReportZipError(ZIPRESULT_OPEN_FAILED);
-                    m_bCancel = 1;
-                    break;
-                }
-                ApplyExecuteBits(fd.get(), info);
-                file.Attach(std::move(fd));
-                created = true;
-            }
-
-            std::uint32_t written = 0;
-            ZipResult code = ZIPRESULT_MORE;
-            while (code == ZIPRESULT_MORE && m_bCancel == 0) {
-                // The data is produced straight into the output file's buffer.
-                std::uint8_t* slot = created ? file.Reserve(ZIP_CHUNK_SIZE) : buffer.data();
-                if (!slot) {
-                    ReportZipError(ZIPRESULT_WRITE_FAILED);
-                    m_bCancel = 1;
-                    break;
-                }
-                code = ZipReader::Extract(handle, i, slot);
-                std::size_t chunk = 0;
-                if (code == ZIPRESULT_OK) {
-                    chunk = info.uncompressedSize > written ? info.uncompressedSize - written : 0;
-                } else if (code == ZIPRESULT_MORE) {
-                    chunk = ZIP_CHUNK_SIZE;
-                } else if (code == ZIPRESULT_BAD_PASSWORD) {
-                    m_bNeedPassword = 1;
-                    m_bCancel = 1;
-                    break;
-                } else {
-                    ReportZipError(code);
-                    m_bCancel = 1;
-                    break;
-                }
-                if (!created) {
-                    // The entry could not be described, so there is nowhere to put its data.
-                    ReportZipError(entryResult);
-                    m_bCancel = 1;
-                    break;
-                }
-                file.Commit(chunk);
-                written += static_cast<std::uint32_t>(chunk);
-                m_doneBytes += static_cast<std::int64_t>(chunk);
-                UpdateProgress();
-            }
-            if (!created)
-                continue;
-            if (m_bCancel == 0 && !file.Close()) {
-                ReportZipError(ZIPRESULT_WRITE_FAILED);
-                m_bCancel = 1;
-            }
-            if (m_bCancel != 0) {
-                // Cancel, a failure or a password request: no partial file stays.
-                file.Abandon();
-                output.RemoveFile(name);
-            }
+        } else if (UniqueFd folder = OpenOutputFolder(archivePath)) {
+            ZipUnpackRun run(*this, handle);
+            if (run.SizeUp())
+                run.UnpackAll(std::move(folder));
         }
     } catch (const std::bad_alloc&) {
+        ReportZipError(ZIPRESULT_NO_MEMORY);
     } catch (const std::length_error&) {
+        ReportZipError(ZIPRESULT_NO_MEMORY);
     }
+    EndUnpackRun();
 }

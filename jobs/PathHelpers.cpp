@@ -2,8 +2,6 @@
 
 #include "FileSystem.h"
 
-#include <new>
-#include <stdexcept>
 
 std::string AsciiLower(std::string s)
 {
@@ -87,6 +85,17 @@ bool IsPartVolumeName(const std::string& fileName)
     return PartSuffixLength(VolumeTail(fileName)) != 0;
 }
 
+std::string FirstPartVolumeName(const std::string& fileName)
+{
+    const std::size_t suffix = PartSuffixLength(VolumeTail(fileName));
+    if (suffix == 0)
+        return {};
+    // ".part", the digits, ".rar": the digits are what is left between them.
+    const std::size_t digits = suffix - 9;
+    const std::size_t start = fileName.size() - suffix;
+    return fileName.substr(0, start + 5) + std::string(digits - 1, '0') + "1" + fileName.substr(fileName.size() - 4);
+}
+
 std::string RarBaseName(const std::string& fileName)
 {
     if (std::size_t suffix = PartSuffixLength(VolumeTail(fileName)))
@@ -95,29 +104,26 @@ std::string RarBaseName(const std::string& fileName)
     return dot == std::string::npos ? fileName : fileName.substr(0, dot);
 }
 
-std::string DestinationFolderFor(const std::string& archivePath)
+std::string DestinationFolderName(const std::string& archivePath)
 {
-    try {
-        std::string ext = GetExtensionLower(archivePath);
-        std::string name = FileNamePart(archivePath);
-        std::string base;
-        if (ext == "zip") {
-            auto dot = name.rfind('.');
-            base = dot == std::string::npos ? name : name.substr(0, dot);
-        } else {
-            base = RarBaseName(name);
-        }
-        std::string dest = FolderPart(archivePath, true) + base;
-        // A bare ".zip" in the current folder would otherwise name the root.
-        if (dest.empty())
-            dest.push_back('.');
-        dest += SeparatorFor(dest);
-        if (platform::MakeSureDirectoryPathExists(dest))
-            return dest;
-        return FolderPart(archivePath, true);
-    } catch (const std::bad_alloc&) {
-        return {};
-    } catch (const std::length_error&) {
-        return {};
+    std::string name = FileNamePart(archivePath);
+    std::string base;
+    if (GetExtensionLower(archivePath) == "zip") {
+        auto dot = name.rfind('.');
+        base = dot == std::string::npos ? name : name.substr(0, dot);
+    } else {
+        base = RarBaseName(name);
     }
+    // "", "." and ".." (from ".zip", "..zip", "...zip") would name the archive's
+    // own folder or its parent.
+    if (base.find_first_not_of('.') == std::string::npos)
+        base = "Unpacked archive";
+    std::string folder = FolderPart(archivePath, true);
+    if (folder.empty() || folder.front() != '/') {
+        // Where the current folder cannot be named, the relative name still means it.
+        std::string current = platform::CurrentDirectory();
+        if (!current.empty())
+            folder = current + SeparatorFor(current) + folder;
+    }
+    return folder + base;
 }

@@ -17,10 +17,15 @@ std::string FolderPart(const std::string& path, bool keepSeparator);
 std::string RarBaseName(const std::string& fileName);
 // True when the name ends in ".part", 1 to 4 digits and ".rar", regardless of case.
 bool IsPartVolumeName(const std::string& fileName);
+// The first volume's name of the set a ".partN.rar" volume belongs to, with
+// as many digits ("Movie.part03.rar" gives "Movie.part01.rar"); "" for other names.
+std::string FirstPartVolumeName(const std::string& fileName);
 // The last 13 characters lower-cased, padded in front with '_' to 13.
 std::string VolumeTail(const std::string& fileName);
-// Names and creates the folder an archive is unpacked into, ending with "/";
-// falls back to the archive's own folder when it cannot be created.
-std::string DestinationFolderFor(const std::string& archivePath);
+// The first name tried for the folder an archive is unpacked into: beside the
+// archive (in the current folder for a relative path), named after it without
+// its extension or volume suffix, or "Unpacked archive" when that leaves only
+// dots. Absolute, without a trailing "/".
+std::string DestinationFolderName(const std::string& archivePath);
 // ASCII lower-casing; other bytes (UTF-8 included) are kept.
 std::string AsciiLower(std::string s);

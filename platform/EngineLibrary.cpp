@@ -1,7 +1,5 @@
 #include "EngineLibrary.h"
 
-#include "FileSystem.h"
-
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@ namespace platform {
 
 std::string ProgramFolder()
 {
+    // /proc/self/exe is the real path, so a link to the program does not move its library folder.
     std::array<char, 4096> buf{};
     ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
     if (n <= 0)
@@ -19,25 +18,22 @@ std::string ProgramFolder()
     return std::filesystem::path(std::string(buf.data(), static_cast<std::size_t>(n))).parent_path().string();
 }
 
-std::vector<std::string> EngineCandidates()
+std::string EngineLibraryPath()
 {
-    std::string cwd = CurrentDirectory();
-    std::string inCwd = cwd + (cwd.empty() || cwd.back() != '/' ? "/" : "") + kEngineFileName;
-    std::vector<std::string> out{inCwd, kEngineFileName};
     std::string program = ProgramFolder();
-    if (!program.empty())
-        out.push_back(program + "/../" STAVEMERE_ENGINE_LIBDIR "/" + kEngineFileName);
-    return out;
+    if (program.empty())
+        return {};
+    return std::filesystem::path(program).parent_path().string() + "/" STAVEMERE_ENGINE_LIBDIR "/" + kEngineFileName;
 }
 
 void* LoadEngineLibrary()
 {
-    for (const auto& candidate : EngineCandidates()) {
-        // Deliberately never closed: entry points are kept by callers for the process's life.
-        if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL))
-            return handle;
-    }
-    return nullptr;
+    std::string path = EngineLibraryPath();
+    // Always a path with a slash: dlopen then never searches.
+    if (path.empty() || path.front() != '/')
+        return nullptr;
+    // Deliberately never closed: entry points are kept by callers for the process's life.
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 }  // namespace platform

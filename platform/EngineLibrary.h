@@ -2,17 +2,17 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace platform {
 
 inline constexpr const char* kEngineFileName = "libunrar.so";
 
-// The places tried, in order: the current directory, the bare name (the
-// system's standard search), then the program's own library folder.
-std::vector<std::string> EngineCandidates();
+// The one place the engine is loaded from: the program's own library folder
+// beside its real executable. Never the current folder or the system search,
+// where a planted copy would run inside every job.
+std::string EngineLibraryPath();
 
-// dlopen of the first candidate that loads; null when none does.
+// dlopen of EngineLibraryPath(); null when it is missing or does not load.
 void* LoadEngineLibrary();
 
 // The folder the running program was started from (without trailing "/").

@@ -32,19 +32,6 @@ std::string CurrentDirectory()
     return ec ? std::string() : p.string();
 }
 
-bool MakeSureDirectoryPathExists(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return true;
-    std::string folder = path.substr(0, slash);
-    if (folder.empty())
-        return true;  // the root
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return std::filesystem::is_directory(folder, ec);
-}
-
 bool NameLessNoCase(const std::string& a, const std::string& b)
 {
     std::size_t n = std::min(a.size(), b.size());
@@ -110,6 +97,20 @@ std::vector<DirItem> ListFolderSorted(const std::string& folder)
     }
     std::sort(items.begin(), items.end(), [](const DirItem& a, const DirItem& b) { return NameLessNoCase(a.name, b.name); });
     return items;
+}
+
+std::vector<std::string> ListFolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DirPtr dir(opendir(folder.c_str()));
+    if (!dir)
+        return names;
+    while (dirent* e = readdir(dir.get())) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(std::move(name));
+    }
+    return names;
 }
 
 std::int64_t FreeSpace(const std::string& path)

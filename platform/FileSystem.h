@@ -10,10 +10,6 @@ namespace platform {
 // The process's current directory ("" if it cannot be read).
 std::string CurrentDirectory();
 
-// Creates every missing folder named before the path's last "/". True when
-// that folder exists afterwards.
-bool MakeSureDirectoryPathExists(const std::string& path);
-
 enum class ItemKind {
     File,          // a regular file, or a link to one
     Folder,        // a real folder (links to folders are not folders here)
@@ -32,6 +28,9 @@ struct DirItem {
 // A folder's items without "." and "..", sorted by name without regard to
 // case, as the file systems this program's users know list them.
 std::vector<DirItem> ListFolderSorted(const std::string& folder);
+
+// The names in a folder without "." and "..", unsorted, without a stat of each.
+std::vector<std::string> ListFolderNames(const std::string& folder);
 
 // What a path is, judged like a listed item.
 bool DescribePath(const std::string& path, DirItem& item);

@@ -56,6 +56,23 @@ void CUnrarObject::AddLine(const std::string& line)
     m_pWorker->m_errors.push_back(line);
 }
 
+unsigned CUnrarObject::ArchiveFlags(const std::string& path)
+{
+    if (!HasEngine())
+        return 0;
+    RarOpenRequest request{};
+    std::vector<char> archiveName(path.begin(), path.end());
+    archiveName.push_back('\0');
+    request.ArcName = archiveName.data();
+    request.OpenMode = RAR_OM_LIST;
+    void* archive = m_pOpenArchiveEx(&request);
+    if (!archive)
+        return 0;
+    const unsigned flags = request.OpenResult == 0 ? request.Flags : 0;
+    m_pCloseArchive(archive);
+    return flags;
+}
+
 void CUnrarObject::ListArchive(const std::string& path)
 {
     RunPass(path, Pass::List);

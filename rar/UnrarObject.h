@@ -18,6 +18,8 @@ public:
     void SetDestination(const std::string& folder);
     // True when the five entry points the passes call were all found.
     bool HasEngine() const;
+    // The archive's flags (ROADF_*) as a plain open reports them; 0 when it does not open.
+    unsigned ArchiveFlags(const std::string& path);
     void ListArchive(const std::string& path);
     void ExtractArchive(const std::string& path);
     void ReportOpenError(unsigned int code, const std::string& path);

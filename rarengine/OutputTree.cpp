@@ -10,23 +10,6 @@ namespace {
 
 constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// mkdir -p for the destination itself, which the caller chose: it may lie behind links.
-int MakeDestination(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-    const std::size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) {
-        const int err = MakeDestination(path.substr(0, slash));
-        if (err != 0)
-            return err;
-    }
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
-        return errno;
-    return 0;
-}
-
 }  // namespace
 
 int OutputTree::Open(const std::string& destination)
@@ -34,10 +17,9 @@ int OutputTree::Open(const std::string& destination)
     m_destination = destination;
     m_cached.Reset();
     m_cachedPath.clear();
+    // The caller made the destination (the program makes a new folder for each
+    // job); it is only opened here, never created. It may lie behind links.
     const std::string path = destination.empty() ? "." : destination;
-    const int err = MakeDestination(path);
-    if (err != 0)
-        return err;
     m_root.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return m_root ? 0 : errno;
 }

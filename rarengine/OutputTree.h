@@ -13,7 +13,7 @@ namespace rarengine {
 
 class OutputTree {
 public:
-    // Opens the destination, creating it and missing folders above it. 0 or errno.
+    // Opens the destination, which must exist already. 0 or errno.
     int Open(const std::string& destination);
     const std::string& Destination() const { return m_destination; }
     bool IsOpen() const { return static_cast<bool>(m_root); }

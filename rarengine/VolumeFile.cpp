@@ -40,7 +40,8 @@ bool VolumeFile::Open(const std::string& path)
     Close();
     m_path = path;
     m_size = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so a FIFO named like a volume cannot hang the open; only regular files are read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         m_openErrno = errno;
         return false;

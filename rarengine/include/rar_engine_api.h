@@ -47,6 +47,9 @@ enum { UCM_CHANGEVOLUME = 0, UCM_PROCESSDATA = 1, UCM_NEEDPASSWORD = 2, UCM_CHAN
 /* Second value of UCM_CHANGEVOLUME. */
 enum { RAR_VOL_ASK = 0, RAR_VOL_NOTIFY = 1 };
 
+/* Archive flags (RarOpenRequest.Flags after an open). */
+enum { ROADF_VOLUME = 0x0001, ROADF_SOLID = 0x0008, ROADF_ENCHEADERS = 0x0080, ROADF_FIRSTVOLUME = 0x0100 };
+
 /* Entry flags (RarEntryHeader.Flags). */
 enum {
     RHDF_SPLITBEFORE = 0x01,

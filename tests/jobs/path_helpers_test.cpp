@@ -50,53 +50,38 @@ TEST(PathHelpers, RarBaseName)
         EXPECT_EQ(RarBaseName(c.input), c.expected) << c.input;
 }
 
-TEST(PathHelpers, PartVolumeNamesAndSearchPatterns)
+TEST(PathHelpers, PartVolumeNamesAndTheirFirstVolume)
 {
     EXPECT_TRUE(IsPartVolumeName("Movie.part3.rar"));
     EXPECT_TRUE(IsPartVolumeName("MOVIE.PART0002.RAR"));
     EXPECT_FALSE(IsPartVolumeName("Movie.part00001.rar"));
     EXPECT_FALSE(IsPartVolumeName("Movie.rar"));
-    for (const Case& c : {Case{"Movie.part3.rar", "Movie.part*rar"}, Case{"MOVIE.PART2.RAR", "MOVIE.PART*rar"},
-                          Case{"Movie.rar", "Movie.*"}, Case{"library.rar", "library.*"},
-                          Case{"Movie.part00001.rar", "Movie.part00001.*"}})
-        EXPECT_EQ(VolumeSearchPattern(c.input), c.expected) << c.input;
-    EXPECT_TRUE(WildcardMatchNoCase("movie.PART1.rar", "Movie.part*rar"));
-    EXPECT_TRUE(WildcardMatchNoCase("Movie.r00", "Movie.*"));
-    EXPECT_FALSE(WildcardMatchNoCase("lib.rar", "library.*"));
-    EXPECT_FALSE(WildcardMatchNoCase("Movie.part1.rar.txt", "Movie.part*rar"));
+    for (const Case& c : {Case{"Movie.part3.rar", "Movie.part1.rar"}, Case{"MOVIE.PART2.RAR", "MOVIE.PART1.RAR"},
+                          Case{"set.part03.rar", "set.part01.rar"}, Case{"set.part0100.rar", "set.part0001.rar"},
+                          Case{"a.b.part1.rar", "a.b.part1.rar"}, Case{"Movie.rar", ""}, Case{"Movie.part00001.rar", ""}})
+        EXPECT_EQ(FirstPartVolumeName(c.input), c.expected) << c.input;
 }
 
-TEST(DestinationFolderFor, NamesAndCreatesTheFolder)
+TEST(DestinationFolderName, NamedAfterTheArchiveBesideIt)
 {
-    testsupport::TempDir tmp;
-    std::string in = (tmp / "in").string();
-    fs::create_directories(in);
-    EXPECT_EQ(DestinationFolderFor(in + "/Holiday.ZIP"), in + "/Holiday/");
-    EXPECT_TRUE(fs::is_directory(in + "/Holiday"));
-    EXPECT_EQ(DestinationFolderFor(in + "/film.part02.rar"), in + "/film/");
-    EXPECT_EQ(DestinationFolderFor(in + "/Photos.2010.zip"), in + "/Photos.2010/");
-    // An empty base name gives the archive's own folder.
-    EXPECT_EQ(DestinationFolderFor(in + "/.zip"), in + "/");
-}
+    for (const Case& c : {Case{"/in/Holiday.ZIP", "/in/Holiday"}, Case{"/in/film.part02.rar", "/in/film"},
+                          Case{"/in/Photos.2010.zip", "/in/Photos.2010"}, Case{"/in/a.tar.rar", "/in/a.tar"},
+                          // Names that would be the archive's own folder or its parent.
+                          Case{"/in/.zip", "/in/Unpacked archive"}, Case{"/in/..zip", "/in/Unpacked archive"},
+                          Case{"/in/...zip", "/in/Unpacked archive"}, Case{"/in/...rar", "/in/Unpacked archive"},
+                          Case{"/in/...part1.rar", "/in/Unpacked archive"}, Case{"/in/.rar", "/in/Unpacked archive"},
+                          Case{"/in/..a.zip", "/in/..a"}})
+        EXPECT_EQ(DestinationFolderName(c.input), c.expected) << c.input;
 
-TEST(DestinationFolderFor, FallsBackToTheArchiveFolderWhenAFileIsInTheWay)
-{
-    testsupport::TempDir tmp;
-    testsupport::WriteFileBytes(tmp / "Holiday", "not a folder");
-    EXPECT_EQ(DestinationFolderFor((tmp / "Holiday.zip").string()), tmp.path().string() + "/");
-    EXPECT_TRUE(fs::is_regular_file(tmp / "Holiday"));
-}
-
-TEST(DestinationFolderFor, RelativeArchivePathsStayRelativeToTheCurrentFolder)
-{
+    // A relative path means the current folder, never the root.
     testsupport::TempDir tmp;
     fs::path old = fs::current_path();
     fs::current_path(tmp.path());
-    std::string dest = DestinationFolderFor("data.zip");
-    std::string bare = DestinationFolderFor(".zip");
+    std::string relative = DestinationFolderName("data.zip");
+    std::string bare = DestinationFolderName(".zip");
+    std::string nested = DestinationFolderName("sub/x.rar");
     fs::current_path(old);
-    EXPECT_EQ(dest, "data/");
-    EXPECT_TRUE(fs::is_directory(tmp / "data"));
-    // Never the root: a bare ".zip" unpacks into the current folder.
-    EXPECT_EQ(bare, "./");
+    EXPECT_EQ(relative, (tmp / "data").string());
+    EXPECT_EQ(bare, (tmp / "Unpacked archive").string());
+    EXPECT_EQ(nested, (tmp / "sub/x").string());
 }

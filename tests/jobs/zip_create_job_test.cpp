@@ -196,6 +196,6 @@ TEST(CancelDuringALargeFile, NeitherJobLeavesAPartialResult)
     extractor.m_pWindow = &view;
     extractor.ExtractZip((tmp / "large.zip").string());
     EXPECT_TRUE(extractor.m_errors.empty());
-    EXPECT_TRUE(fs::is_directory(tmp / "large"));
-    EXPECT_FALSE(fs::exists(tmp / "large/large.bin"));
+    // The folder the cancelled job made is empty, so it goes too.
+    EXPECT_FALSE(fs::exists(tmp / "large"));
 }

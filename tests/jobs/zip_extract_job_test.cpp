@@ -98,16 +98,43 @@ TEST(ExtractZip, EncryptedEntryWithoutPasswordStopsForOne)
     testsupport::WriteFileBytes(tmp / "five.txt", "5");
     std::string t = ShellQuote(tmp.path().string());
     ASSERT_EQ(testsupport::Run("cd " + t + " && cp plain.zip mixed.zip && zip -q -P pw mixed.zip three.txt && zip -q mixed.zip four.txt five.txt"), 0);
-    auto worker = Extract(tmp / "mixed.zip");
-    EXPECT_EQ(worker->m_bNeedPassword, 1);
-    EXPECT_TRUE(worker->m_errors.empty());
+    CArchiveWorker worker;
+    worker.ExtractZip((tmp / "mixed.zip").string());
+    EXPECT_EQ(worker.m_bNeedPassword, 1);
+    EXPECT_TRUE(worker.m_errors.empty());
     EXPECT_EQ(testsupport::ListTree(tmp / "mixed"), (std::vector<std::string>{"one.txt", "two.txt"}));
 
-    auto retry = Extract(tmp / "mixed.zip", "pw");
-    EXPECT_EQ(retry->m_bNeedPassword, 0);
-    EXPECT_TRUE(retry->m_errors.empty());
+    // The run after the prompt, reset as the progress window resets it, goes
+    // into the same folder and replaces what the first run wrote.
+    worker.m_bCancel = 0;
+    worker.m_bNeedPassword = 0;
+    worker.m_errors.clear();
+    worker.m_outputFolder.clear();
+    worker.m_totalBytes = worker.m_doneBytes = 0;
+    worker.m_password = "pw";
+    worker.ExtractZip((tmp / "mixed.zip").string());
+    EXPECT_EQ(worker.m_bNeedPassword, 0);
+    EXPECT_TRUE(worker.m_errors.empty());
+    EXPECT_EQ(worker.m_outputFolder, (tmp / "mixed").string() + "/");
+    EXPECT_EQ(testsupport::ListTree(tmp / "mixed"), (std::vector<std::string>{"five.txt", "four.txt", "one.txt", "three.txt", "two.txt"}));
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "mixed/three.txt"), "secret data");
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "mixed/five.txt"), "5");
+    EXPECT_FALSE(fs::exists(tmp / "mixed (2)"));
+}
+
+TEST(ExtractZip, APasswordNeverGivenLeavesNoEmptyFolder)
+{
+    TempDir tmp;
+    testsupport::WriteFileBytes(tmp / "s.txt", "secret");
+    ASSERT_EQ(testsupport::Run("cd " + ShellQuote(tmp.path().string()) + " && zip -q -P pw only.zip s.txt"), 0);
+    {
+        CArchiveWorker worker;
+        worker.ExtractZip((tmp / "only.zip").string());
+        EXPECT_EQ(worker.m_bNeedPassword, 1);
+        // Kept while the prompt is up, for the run that follows it.
+        EXPECT_TRUE(fs::is_directory(tmp / "only"));
+    }
+    EXPECT_FALSE(fs::exists(tmp / "only"));
 }
 
 TEST(ExtractZip, EdgeCasesOfLayout)
@@ -119,22 +146,52 @@ TEST(ExtractZip, EdgeCasesOfLayout)
               "z.writestr('sub/x.txt', 'x')\n"
               "z.writestr('a/b/c.txt', 'abc')\n"
               "z.writestr('zero', '')\n"
+              "z.writestr('keep.txt', 'old content that is longer')\n"
               "z.writestr('keep.txt', 'new content')\n"
               "z.close()\n");
-    testsupport::WriteFileBytes(tmp / "layout/keep.txt", "old content that is longer");
-    testsupport::WriteFileBytes(tmp / "layout/unrelated.txt", "stays");
     auto worker = Extract(tmp / "layout.zip");
     EXPECT_TRUE(worker->m_errors.empty());
     EXPECT_EQ(testsupport::ListTree(tmp / "layout"),
-              (std::vector<std::string>{"a/", "a/b/", "a/b/c.txt", "keep.txt", "sub/", "sub/x.txt", "unrelated.txt", "zero"}));
+              (std::vector<std::string>{"a/", "a/b/", "a/b/c.txt", "keep.txt", "sub/", "sub/x.txt", "zero"}));
+    // A name repeated in one archive: the later entry replaces what this job wrote.
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "layout/keep.txt"), "new content");
-    EXPECT_EQ(worker->m_totalBytes, 1 + 3 + 11);
+    EXPECT_EQ(worker->m_totalBytes, 1 + 3 + 26 + 11);
     EXPECT_EQ(worker->m_doneBytes, worker->m_totalBytes);
 
     PythonZip(tmp / "nothing.zip", "zipfile.ZipFile(out, 'w').close()\n");
     auto empty = Extract(tmp / "nothing.zip");
     EXPECT_TRUE(empty->m_errors.empty());
     EXPECT_TRUE(fs::is_directory(tmp / "nothing"));
+}
+
+TEST(ExtractZip, EntriesAreWhatTheirDataSays)
+{
+    struct Case {
+        const char* label;
+        std::string python;  // statements adding entries to zipfile z
+        std::vector<std::string> errors;
+        std::vector<std::string> tree;
+    };
+    const std::string attr = "i = zipfile.ZipInfo('x'); i.create_system = ";
+    const Case cases[] = {
+        // Data behind a folder attribute is a file; dropping it would lose the data.
+        {"DOS folder bit with data", attr + "0; i.external_attr = 0x10; z.writestr(i, 'data')", {}, {"x"}},
+        {"Unix socket mode with data", attr + "3; i.external_attr = 0o140644 << 16; z.writestr(i, 'data')", {}, {"x"}},
+        {"Unix device mode with data", attr + "3; i.external_attr = 0o060644 << 16; z.writestr(i, 'data')", {}, {"x"}},
+        {"DOS folder bit without data", attr + "0; i.external_attr = 0x10; z.writestr(i, '')", {}, {"x/"}},
+        // The folder cannot be made where this job just wrote a file: a failure, not a silent success.
+        {"file then folder of that name", "z.writestr('x', 'data'); z.writestr('x/', '')", {"Couldn't create/open file"}, {"x"}},
+    };
+    for (const auto& c : cases) {
+        TempDir tmp;
+        PythonZip(tmp / "e.zip", "z = zipfile.ZipFile(out, 'w')\n" + c.python + "\nz.close()\n");
+        auto worker = Extract(tmp / "e.zip");
+        EXPECT_EQ(worker->m_errors, c.errors) << c.label;
+        EXPECT_EQ(testsupport::ListTree(tmp / "e"), c.tree) << c.label;
+        if (c.tree == std::vector<std::string>{"x"}) {
+            EXPECT_EQ(testsupport::ReadFileBytes(tmp / "e/x"), "data") << c.label;
+        }
+    }
 }
 
 TEST(ExtractZip, DamagedArchivesEndWithTheirLine)
@@ -157,20 +214,6 @@ TEST(ExtractZip, DamagedArchivesEndWithTheirLine)
     testsupport::WriteFileBytes(tmp / "text.zip", "just text");
     auto notZip = Extract(tmp / "text.zip");
     EXPECT_EQ(notZip->m_errors, std::vector<std::string>{"Couldn't create/open file"});
-}
-
-TEST(ExtractZip, RelativeArchivePathIsResolvedAgainstTheCurrentFolder)
-{
-    TempDir tmp;
-    PythonZip(tmp / "rel.zip", "z = zipfile.ZipFile(out, 'w')\nz.writestr('r.txt', 'r')\nz.close()\n");
-    fs::path old = fs::current_path();
-    fs::current_path(tmp.path());
-    auto worker = Extract("rel.zip");
-    fs::path after = fs::current_path();
-    fs::current_path(old);
-    EXPECT_TRUE(worker->m_errors.empty());
-    EXPECT_EQ(after, tmp.path());
-    EXPECT_EQ(testsupport::ReadFileBytes(tmp / "rel/r.txt"), "r");
 }
 
 struct HostileCase {
@@ -201,31 +244,12 @@ TEST(ExtractZip, HostileNamesNeverWriteOutsideTheDestination)
         auto worker = Extract(tmp / "box/evil.zip");
         EXPECT_EQ(!worker->m_errors.empty(), c.expectError) << c.label;
         EXPECT_EQ(testsupport::ListTree(tmp / "box/evil"), c.insideDest) << c.label;
-        // Only the archive and its folder exist in the box; nothing above it.
-        EXPECT_EQ(testsupport::ListTree(tmp / "box").size(), 2 + c.insideDest.size()) << c.label;
-        EXPECT_EQ(testsupport::ListTree(tmp.path()).size(), 3 + c.insideDest.size()) << c.label;
+        // Only the archive and its folder exist in the box; nothing above it. A
+        // failed job's folder stays only when something was written into it.
+        const std::size_t folder = c.expectError && c.insideDest.empty() ? 0 : 1;
+        EXPECT_EQ(testsupport::ListTree(tmp / "box").size(), 1 + folder + c.insideDest.size()) << c.label;
+        EXPECT_EQ(testsupport::ListTree(tmp.path()).size(), 2 + folder + c.insideDest.size()) << c.label;
     }
-}
-
-TEST(ExtractZip, LinksAlreadyInTheDestinationAreNotFollowed)
-{
-    TempDir tmp;
-    fs::create_directories(tmp / "outside");
-    testsupport::WriteFileBytes(tmp / "outside/victim.txt", "original");
-    PythonZip(tmp / "trap.zip", "z = zipfile.ZipFile(out, 'w')\nz.writestr('sub/new.txt', 'evil')\nz.writestr('victim.txt', 'evil')\nz.close()\n");
-    fs::create_directories(tmp / "trap");
-    fs::create_directory_symlink(tmp / "outside", tmp / "trap/sub");
-    auto worker = Extract(tmp / "trap.zip");
-    ASSERT_EQ(worker->m_errors.size(), 1u);
-    EXPECT_EQ(worker->m_errors[0], "Unsafe path in archive: sub/new.txt");
-    EXPECT_FALSE(fs::exists(tmp / "outside/new.txt"));
-
-    fs::remove(tmp / "trap/sub");
-    fs::create_symlink(tmp / "outside/victim.txt", tmp / "trap/victim.txt");
-    auto second = Extract(tmp / "trap.zip");
-    ASSERT_EQ(second->m_errors.size(), 1u);
-    EXPECT_EQ(second->m_errors[0], "Unsafe path in archive: victim.txt");
-    EXPECT_EQ(testsupport::ReadFileBytes(tmp / "outside/victim.txt"), "original");
 }
 
 TEST(ExtractZip, UnixExecuteBitsSurviveButNothingElse)

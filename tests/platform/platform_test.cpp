@@ -65,18 +65,13 @@ std::string MonitorBus(const std::string& match, const std::function<void()>& ac
 }
 }  // namespace
 
-TEST(EngineLibrary, SearchOrderIsCurrentFolderBareNameThenProgramFolder)
+TEST(EngineLibrary, OnlyTheProgramsOwnLibraryFolderIsUsed)
 {
-    TempDir tmp;
-    CurrentDir cd(tmp.path());
-    auto candidates = platform::EngineCandidates();
-    ASSERT_EQ(candidates.size(), 3u);
-    EXPECT_EQ(fs::path(candidates[0]), tmp.path() / "libunrar.so");
-    EXPECT_EQ(candidates[1], "libunrar.so");
-    EXPECT_NE(candidates[2].find("/lib"), std::string::npos);
+    // The test programs live in the build tree's bin/, beside its lib/stavemere/.
+    EXPECT_EQ(fs::weakly_canonical(platform::EngineLibraryPath()), fs::weakly_canonical(STAVEMERE_ENGINE_PATH));
 }
 
-TEST(EngineLibrary, CurrentFolderCopyWinsOverTheInstalledOne)
+TEST(EngineLibrary, ACopyPlantedInTheCurrentFolderNeverLoads)
 {
     if (!fs::exists(STAVEMERE_ENGINE_PATH))
         GTEST_SKIP() << "engine library not built";
@@ -89,7 +84,10 @@ TEST(EngineLibrary, CurrentFolderCopyWinsOverTheInstalledOne)
     ASSERT_NE(symbol, nullptr);
     Dl_info info{};
     ASSERT_NE(dladdr(symbol, &info), 0);
-    EXPECT_EQ(fs::weakly_canonical(info.dli_fname), fs::weakly_canonical(tmp / "libunrar.so"));
+    EXPECT_EQ(fs::weakly_canonical(info.dli_fname), fs::weakly_canonical(STAVEMERE_ENGINE_PATH));
+    // Nothing else of that name was mapped into the process.
+    std::string maps = testsupport::ReadFileBytes("/proc/self/maps");
+    EXPECT_EQ(maps.find((tmp / "libunrar.so").string()), std::string::npos);
 }
 
 TEST(FileSystem, ListsSortedWithoutCaseAndDoesNotEnterLinkedFolders)
@@ -111,19 +109,6 @@ TEST(FileSystem, ListsSortedWithoutCaseAndDoesNotEnterLinkedFolders)
     EXPECT_EQ(items[4].kind, platform::ItemKind::File);
     EXPECT_EQ(items[4].size, 2u);
     EXPECT_EQ(items[5].kind, platform::ItemKind::Dangling);
-}
-
-TEST(FileSystem, MakeSureDirectoryPathExists)
-{
-    TempDir tmp;
-    EXPECT_TRUE(platform::MakeSureDirectoryPathExists((tmp / "a/b/c/").string()));
-    EXPECT_TRUE(fs::is_directory(tmp / "a/b/c"));
-    // Only what comes before the last separator is created.
-    EXPECT_TRUE(platform::MakeSureDirectoryPathExists((tmp / "x/y").string()));
-    EXPECT_TRUE(fs::is_directory(tmp / "x"));
-    EXPECT_FALSE(fs::exists(tmp / "x/y"));
-    testsupport::WriteFileBytes(tmp / "file", "");
-    EXPECT_FALSE(platform::MakeSureDirectoryPathExists((tmp / "file/sub/").string()));
 }
 
 TEST(LauncherEntry, ProgressIsSignalledOnTheSessionBus)

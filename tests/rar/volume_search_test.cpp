@@ -1,5 +1,6 @@
 #include "ArchiveWorker.h"
 #include "ProgressView.h"
+#include "Rar5TestWriter.h"
 #include "TestSupport.h"
 
 #include <filesystem>
@@ -27,17 +28,25 @@ struct VolumeCase {
     std::string expectedFirst;  // "" = not found
 };
 
-TEST(FindFirstVolume, PicksTheSetsFirstVolume)
+TEST(FindFirstVolume, OnlyTheSetsOwnNamesAreSiblings)
 {
     const VolumeCase cases[] = {
         {{"Movie.part1.rar", "Movie.part2.rar", "Movie.part3.rar"}, "Movie.part2.rar", "Movie.part1.rar"},
         {{"MOVIE.PART1.RAR", "MOVIE.PART2.RAR"}, "MOVIE.PART2.RAR", "MOVIE.PART1.RAR"},
-        {{"Movie.rar", "Movie.r00", "Movie.r01"}, "Movie.r01", "Movie.rar"},
-        {{"library.rar", "lib.rar"}, "library.rar", "library.rar"},
-        {{"Movie.rar"}, "Movie.rar", "Movie.rar"},
-        {{"Movie.part00001.rar", "Movie.part00002.rar"}, "Movie.part00001.rar", "Movie.part00001.rar"},
-        {{"Movie.txt"}, "Movie.rar", "Movie.txt"},
         {{"Set.part01.rar", "set.PART02.rar"}, "set.PART02.rar", "Set.part01.rar"},
+        // The first volume has as many digits as the one opened.
+        {{"film.part1.rar", "film.part01.rar", "film.part02.rar"}, "film.part02.rar", "film.part01.rar"},
+        {{"film.part01.rar", "film.part1.rar", "film.part2.rar"}, "film.part2.rar", "film.part1.rar"},
+        {{"a.part1.rar", "a.part1.rar.txt", "a.part2.rar"}, "a.part2.rar", "a.part1.rar"},
+        // A plain archive is always itself, whatever lies beside it.
+        {{"backup.rar", "backup.2023.rar"}, "backup.rar", "backup.rar"},
+        {{"photos.rar", "photos.part1.rar"}, "photos.rar", "photos.rar"},
+        {{"Report.rar", "report.a.rar"}, "Report.rar", "Report.rar"},
+        {{"library.rar", "lib.rar"}, "library.rar", "library.rar"},
+        {{"Movie.rar", "Movie.r00", "Movie.r01"}, "Movie.rar", "Movie.rar"},
+        {{"Movie.part00001.rar", "Movie.part00002.rar"}, "Movie.part00002.rar", "Movie.part00002.rar"},
+        // A set without its first volume names the one missing.
+        {{"Movie.part2.rar", "Movie.part3.rar"}, "Movie.part3.rar", ""},
     };
     for (const auto& c : cases) {
         TempDir tmp;
@@ -49,6 +58,9 @@ TEST(FindFirstVolume, PicksTheSetsFirstVolume)
         worker.m_hUnrar = nullptr;
         worker.ExtractRar((tmp / c.opened).string());
         EXPECT_EQ(view.first, c.expectedFirst) << c.opened;
+        if (c.expectedFirst.empty()) {
+            EXPECT_EQ(worker.m_errors, std::vector<std::string>{"Could not find file: \"" + (tmp / "Movie.part1.rar").string() + "\""});
+        }
     }
 }
 
@@ -66,11 +78,13 @@ TEST(FindFirstVolume, NothingMatchingNamesThePathReceived)
 TEST(ExtractRar, DestinationComesFromThePathReceived)
 {
     TempDir tmp;
-    testsupport::WriteFileBytes(tmp / "film.part1.rar", "");
-    testsupport::WriteFileBytes(tmp / "film.part2.rar", "");
+    testsupport::Rar5TestWriter writer;
+    writer.AddFile("big.bin", testsupport::MakeData(40000, 7));
+    writer.WriteVolumes(tmp / "film.rar", 16384);
     CArchiveWorker worker;
-    worker.m_hUnrar = nullptr;
+    ASSERT_NE(worker.m_hUnrar, nullptr) << "the engine library is built beside the tests";
     worker.ExtractRar((tmp / "film.part2.rar").string());
+    EXPECT_TRUE(worker.m_errors.empty()) << worker.m_errors[0];
     EXPECT_EQ(worker.m_outputFolder, (tmp / "film").string() + "/");
-    EXPECT_TRUE(fs::is_directory(tmp / "film"));
+    EXPECT_EQ(testsupport::ReadFileBytes(tmp / "film/big.bin"), testsupport::MakeData(40000, 7));
 }

@@ -112,6 +112,9 @@ inline EngineRun RunEngine(const std::filesystem::path& archive, const std::file
         std::string pw = options.password;
         RARSetPassword(handle, pw.data());
     }
+    // The engine writes into a folder its caller made; it never makes one.
+    if (options.operation == RAR_EXTRACT)
+        std::filesystem::create_directories(dest);
     std::string destText = dest.string();
     std::vector<char> destBuffer(destText.begin(), destText.end());
     destBuffer.resize(destText.size() + 1024, '\0');

@@ -44,6 +44,8 @@ public:
     const RarEntryHeader& Header() const { return m_header; }
     int Process(int op, const fs::path& dest)
     {
+        if (op == RAR_EXTRACT)
+            fs::create_directories(dest);
         std::string d = dest.string();
         return RARProcessFile(m_handle, op, d.data(), nullptr);
     }
@@ -283,6 +285,7 @@ TEST(EngineApi, OlderEntryPointsWork)
     ASSERT_EQ(RARReadHeader(handle, &header), 0);
     EXPECT_STREQ(header.FileName, "a.txt");
     EXPECT_EQ(header.UnpSize, 5u);
+    fs::create_directories(dir / "out");
     std::wstring dest = (dir / "out").wstring();
     EXPECT_EQ(RARProcessFileW(handle, RAR_EXTRACT, dest.data(), nullptr), 0);
     EXPECT_EQ(RARReadHeader(handle, &header), RAR_END_ARCHIVE);

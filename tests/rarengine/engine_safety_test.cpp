@@ -85,6 +85,26 @@ TEST(EngineSafety, NamesThatLeaveNothingToWriteAreRefused)
     }
 }
 
+TEST(EngineSafety, AMissingDestinationIsNeverMade)
+{
+    // The program makes a new folder for each job; a destination that is gone
+    // since is refused, not made again somewhere the user did not choose.
+    Sandbox box;
+    Writer().AddFile("a.txt", "payload").Write(box.archive);
+    std::string path = box.archive.string();
+    RarOpenRequest request{};
+    request.ArcName = path.data();
+    request.OpenMode = RAR_OM_EXTRACT;
+    void* handle = RAROpenArchiveEx(&request);
+    ASSERT_NE(handle, nullptr);
+    RarEntryHeader header{};
+    ASSERT_EQ(RARReadHeaderEx(handle, &header), 0);
+    std::string dest = (box.dest / "deeper").string();
+    EXPECT_EQ(RARProcessFile(handle, RAR_EXTRACT, dest.data(), nullptr), RAR_ECREATE);
+    RARCloseArchive(handle);
+    EXPECT_TRUE(box.Outside().empty());
+}
+
 TEST(EngineSafety, LinkTargetsAreCheckedFromTheLinksFolder)
 {
     struct Row {

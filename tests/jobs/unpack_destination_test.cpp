@@ -1,0 +1,278 @@
+// Where unpacked entries go, for both formats: always a new folder beside the
+// archive, and nothing the user already had is replaced, deleted or written through.
+#include "ArchiveWorker.h"
+#include "Rar5TestWriter.h"
+#include "TestSupport.h"
+#include "zip_job_support.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <algorithm>
+#include <map>
+
+using namespace jobtest;
+using testsupport::TempDir;
+
+namespace {
+
+struct Entry {
+    std::string name;
+    std::string data;
+    bool badCrc = false;
+};
+
+// The same entries as a ZIP (Python's zipfile) or a RAR (the test writer); a
+// bad CRC is made by inverting a stored byte in the ZIP.
+void MakeArchive(const fs::path& path, const std::string& format, const std::vector<Entry>& entries)
+{
+    if (format == "rar") {
+        testsupport::Rar5TestWriter writer;
+        for (const auto& e : entries) {
+            testsupport::Rar5TestWriter::Entry w;
+            w.name = e.name;
+            w.data = e.data;
+            w.badCrc = e.badCrc;
+            writer.Add(w);
+        }
+        writer.Write(path);
+        return;
+    }
+    std::string body = "z = zipfile.ZipFile(out, 'w')\n";
+    for (const auto& e : entries)
+        body += "z.writestr(" + testsupport::ShellQuote(e.name) + ", " + testsupport::ShellQuote(e.data) + ")\n";
+    body += "z.close()\n";
+    for (const auto& e : entries) {
+        if (e.badCrc)
+            body += "d = bytearray(open(out, 'rb').read()); i = d.find(" + testsupport::ShellQuote(e.data) +
+                    ".encode()); d[i] ^= 0xFF; open(out, 'wb').write(d)\n";
+    }
+    PythonZip(path, body);
+}
+
+// Every item below root, without following links: file contents, link
+// targets, and the inode of each file so that a replaced file shows.
+std::map<std::string, std::string> Snapshot(const fs::path& root)
+{
+    std::map<std::string, std::string> items;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path& p = it->path();
+        std::string rel = fs::relative(p, root).string();
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        if (S_ISLNK(st.st_mode))
+            items[rel] = "link:" + fs::read_symlink(p).string();
+        else if (S_ISDIR(st.st_mode))
+            items[rel] = "folder";
+        else
+            items[rel] = "file:" + std::to_string(st.st_ino) + ":" + testsupport::ReadFileBytes(p);
+    }
+    return items;
+}
+
+void ExpectKept(const std::map<std::string, std::string>& before, const fs::path& root, const std::string& label)
+{
+    const auto after = Snapshot(root);
+    for (const auto& [path, what] : before) {
+        auto found = after.find(path);
+        ASSERT_NE(found, after.end()) << label << ": " << path << " is gone";
+        EXPECT_EQ(found->second, what) << label << ": " << path << " changed";
+    }
+}
+
+std::unique_ptr<CArchiveWorker> Unpack(const fs::path& archive, const std::string& format)
+{
+    auto worker = std::make_unique<CArchiveWorker>();
+    if (format == "zip")
+        worker->ExtractZip(archive.string());
+    else
+        worker->ExtractRar(archive.string());
+    return worker;
+}
+
+struct Outcome {
+    std::vector<std::string> errors;
+    std::string outputFolder;
+};
+
+// Runs the job in a child, optionally as an unprivileged user (CI runs as
+// root, who may write anywhere), with a bound on its time so a hang fails.
+Outcome UnpackInChild(const fs::path& archive, const std::string& format, bool asNobody)
+{
+    // Made here, so the engine library is loaded before the child gives up root.
+    CArchiveWorker worker;
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(20);
+        if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        if (format == "zip")
+            worker.ExtractZip(archive.string());
+        else
+            worker.ExtractRar(archive.string());
+        std::string text = worker.m_outputFolder + "\n";
+        for (const auto& line : worker.m_errors)
+            text += line + "\n";
+        (void)!::write(fds[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buf[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the job did not end by itself";
+    Outcome out;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+        if (start == 0)
+            out.outputFolder = text.substr(0, nl);
+        else
+            out.errors.push_back(text.substr(start, nl - start));
+    }
+    return out;
+}
+
+const std::vector<Entry> kEntries = {{"a.txt", "archive a"}, {"sub/b.txt", "archive b"}};
+
+struct DestinationCase {
+    const char* label;
+    std::string archiveStem;  // the archive's name without ".zip" / ".rar"
+    // Prepares the archive's folder before the job; the archive is already there.
+    std::function<void(const fs::path& box, const fs::path& outside)> prepare;
+    std::vector<Entry> entries;
+    std::string expectedFolder;  // "" when no folder may remain
+    bool expectError = false;
+};
+
+}  // namespace
+
+TEST(UnpackDestination, HostileDestinationsLeaveEverythingThatWasThere)
+{
+    const auto nothing = [](const fs::path&, const fs::path&) {};
+    const DestinationCase cases[] = {
+        {"dots only", "..", nothing, kEntries, "Unpacked archive"},
+        {"one dot", ".", nothing, kEntries, "Unpacked archive"},
+        {"no name", "", nothing, kEntries, "Unpacked archive"},
+        // An entry named like the archive lands in the new folder, not over the archive.
+        {"entry named like the archive", "..", nothing, {{"...zip", "x"}, {"...rar", "x"}, {"a.txt", "a"}}, "Unpacked archive"},
+        {"a file where the folder goes", "photos",
+         [](const fs::path& box, const fs::path&) { testsupport::WriteFileBytes(box / "photos", "my notes"); }, kEntries,
+         "photos (2)"},
+        {"a dangling link where the folder goes", "photos",
+         [](const fs::path& box, const fs::path& outside) { fs::create_symlink(outside / "nowhere", box / "photos"); },
+         kEntries, "photos (2)"},
+        {"an existing folder with links and edited files", "photos",
+         [](const fs::path& box, const fs::path& outside) {
+             testsupport::WriteFileBytes(box / "photos/a.txt", "edited by the user");
+             testsupport::WriteFileBytes(outside / "victim.txt", "outside");
+             testsupport::WriteFileBytes(outside / "other.txt", "outside too");
+             fs::create_directories(box / "photos/sub");
+             fs::create_hard_link(outside / "victim.txt", box / "photos/sub/b.txt");
+             fs::create_symlink(outside / "other.txt", box / "photos/c.txt");
+             fs::create_directories(box / "photos (2)");
+         },
+         {{"a.txt", "archive a"}, {"sub/b.txt", "archive b"}, {"c.txt", "archive c"}}, "photos (3)"},
+        // The damaged entry is removed from the new folder only; the folder, left empty, goes.
+        {"a damaged entry over an existing file", "photos",
+         [](const fs::path& box, const fs::path&) { testsupport::WriteFileBytes(box / "photos/a.txt", "user's own"); },
+         {{"a.txt", "archive a", true}}, "", true},
+    };
+    for (const std::string format : {"zip", "rar"}) {
+        for (const auto& c : cases) {
+            const std::string label = format + ": " + c.label;
+            TempDir tmp;
+            const fs::path box = tmp / "box";
+            const fs::path outside = tmp / "outside";
+            fs::create_directories(box);
+            fs::create_directories(outside);
+            const fs::path archive = box / (c.archiveStem + "." + format);
+            MakeArchive(archive, format, c.entries);
+            c.prepare(box, outside);
+            const auto before = Snapshot(tmp.path());
+
+            auto worker = Unpack(archive, format);
+            EXPECT_EQ(!worker->m_errors.empty(), c.expectError)
+                << label << ": " << (worker->m_errors.empty() ? "" : worker->m_errors[0]);
+            ExpectKept(before, tmp.path(), label);
+            // Nothing new anywhere but the one new folder.
+            for (const auto& [path, what] : Snapshot(tmp.path())) {
+                if (before.count(path) == 0) {
+                    EXPECT_TRUE(!c.expectedFolder.empty() && path.rfind("box/" + c.expectedFolder, 0) == 0) << label << ": " << path;
+                }
+            }
+            if (c.expectedFolder.empty())
+                continue;
+            EXPECT_EQ(worker->m_outputFolder, (box / c.expectedFolder).string() + "/") << label;
+            std::vector<std::string> expected;
+            for (const auto& e : c.entries) {
+                if (e.name.find('/') != std::string::npos)
+                    expected.push_back(e.name.substr(0, e.name.find('/') + 1));
+                expected.push_back(e.name);
+            }
+            std::sort(expected.begin(), expected.end());
+            expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+            EXPECT_EQ(testsupport::ListTree(box / c.expectedFolder), expected) << label;
+            for (const auto& e : c.entries)
+                EXPECT_EQ(testsupport::ReadFileBytes(box / c.expectedFolder / e.name), e.data) << label << ": " << e.name;
+        }
+    }
+}
+
+TEST(UnpackDestination, ARelativePathMeansTheCurrentFolder)
+{
+    for (const std::string format : {"zip", "rar"}) {
+        TempDir tmp;
+        MakeArchive(tmp / ("rel." + format), format, kEntries);
+        fs::path old = fs::current_path();
+        fs::current_path(tmp.path());
+        auto worker = Unpack("rel." + format, format);
+        fs::current_path(old);
+        EXPECT_TRUE(worker->m_errors.empty()) << format;
+        EXPECT_EQ(worker->m_outputFolder, (tmp / "rel").string() + "/") << format;
+        EXPECT_EQ(testsupport::ReadFileBytes(tmp / "rel/a.txt"), "archive a") << format;
+    }
+}
+
+TEST(UnpackDestination, AFolderThatCannotBeWrittenGetsOneLineAndNothingIsWritten)
+{
+    for (const std::string format : {"zip", "rar"}) {
+        TempDir tmp;
+        const fs::path box = tmp / "box";
+        fs::create_directories(box);
+        MakeArchive(box / ("photos." + format), format, kEntries);
+        // Readable for the unprivileged user the job runs as, writable by nobody but root.
+        fs::permissions(tmp.path(), fs::perms(0755));
+        fs::permissions(box, fs::perms(0555));
+        fs::permissions(box / ("photos." + format), fs::perms(0644));
+        const auto before = Snapshot(tmp.path());
+        Outcome out = UnpackInChild(box / ("photos." + format), format, true);
+        fs::permissions(box, fs::perms(0755));
+        EXPECT_EQ(out.errors, std::vector<std::string>{"Unable to create the folder \"" + (box / "photos").string() + "\""}) << format;
+        EXPECT_EQ(Snapshot(tmp.path()), before) << format;
+    }
+}
+
+TEST(UnpackDestination, AnArchiveThatIsNotARegularFileIsRefusedWithoutBlocking)
+{
+    const std::map<std::string, std::string> openLine = {{"zip", "Couldn't create/open file"}, {"rar", "Cannot open x.rar"}};
+    for (const std::string format : {"zip", "rar"}) {
+        TempDir tmp;
+        const fs::path fifo = tmp / ("x." + format);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        Outcome out = UnpackInChild(fifo, format, false);
+        EXPECT_EQ(out.errors, std::vector<std::string>{openLine.at(format)}) << format;
+        fs::create_directories(tmp / ("folder." + format));
+        EXPECT_EQ(Unpack(tmp / ("folder." + format), format)->m_errors.size(), 1u) << format;
+        EXPECT_EQ(testsupport::ListTree(tmp.path()), (std::vector<std::string>{"folder." + format + "/", "x." + format})) << format;
+    }
+}
