@@ -48,6 +48,10 @@ private:
     void SetPrefixLength(const std::string& folderPath);
     std::string RelativeName(const std::string& path) const;
     std::string FindFirstVolume(const std::string& archivePath);
+
+    // The archive CreateZip is writing, which its folder walk must not read.
+    std::uint64_t m_archiveDevice = 0;
+    std::uint64_t m_archiveInode = 0;
 };
 
 // Dispatches every window message already waiting; never waits. Calls less
