@@ -64,6 +64,10 @@ private:
     // The set's first volume, or "" after a line. Only the set's own names are
     // looked for, and only when the chosen file is a later volume.
     std::string FindFirstVolume(const std::string& archivePath, bool isLaterVolume);
+
+    // The archive CreateZip is writing, which its folder walk must not read.
+    std::uint64_t m_archiveDevice = 0;
+    std::uint64_t m_archiveInode = 0;
 };
 
 // Dispatches every window message already waiting; never waits. Calls less

@@ -8,22 +8,92 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
 namespace {
-// Absolute, so that entry names and the archive's place never depend on a
-// folder the path happens to lack.
+// Absolute and without "." or ".." steps, so that entry names and the
+// archive's place never depend on a folder the path happens to lack.
 std::string AbsoluteSource(std::string path)
 {
     if (!path.empty() && path.front() != '/') {
         std::string cwd = platform::CurrentDirectory();
         path = cwd + SeparatorFor(cwd) + path;
     }
+    path = std::filesystem::path(path).lexically_normal().string();
     // A folder given with a trailing separator is taken without it.
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
+}
+
+// The archive's name for a number: 1 gives NAME.zip, 2 gives NAME (2).zip.
+std::string NumberedArchiveName(const std::string& base, unsigned number)
+{
+    if (number == 1)
+        return base + ".zip";
+    return base + " (" + std::to_string(number) + ").zip";
+}
+
+// A hidden name beside the archive to write it under until it is complete.
+std::string TemporaryName(const std::string& folder, unsigned attempt)
+{
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::uint64_t x = now ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^ attempt;
+    // splitmix64's finaliser, so that names made a moment apart differ everywhere.
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    char tail[32];
+    std::snprintf(tail, sizeof tail, ".stavemere-%08x.part", static_cast<unsigned>(x));
+    return folder + tail;
+}
+
+// The archive being written: removed unless it was put in place.
+class TemporaryArchive {
+public:
+    TemporaryArchive() = default;
+    TemporaryArchive(const TemporaryArchive&) = delete;
+    TemporaryArchive& operator=(const TemporaryArchive&) = delete;
+    ~TemporaryArchive()
+    {
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
+    }
+    void Hold(std::string path) { m_path = std::move(path); }
+    const std::string& Path() const { return m_path; }
+    void Release() { m_path.clear(); }
+
+private:
+    std::string m_path;
+};
+
+struct WriterCloser {
+    void operator()(ZipHandle* handle) const { CloseZipHandle(handle); }
+};
+using WriterHandle = std::unique_ptr<ZipHandle, WriterCloser>;
+
+// Creates the writer on a fresh hidden file in folder; null when none can be made.
+WriterHandle CreateTemporaryWriter(const std::string& folder, ZipWriterProgress* progress, TemporaryArchive& temp)
+{
+    constexpr unsigned kAttempts = 100;
+    for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
+        std::string path = TemporaryName(folder, attempt);
+        WriterHandle writer(ZipWriter::Create(path, progress));
+        if (writer) {
+            temp.Hold(std::move(path));
+            return writer;
+        }
+        if (ZipLastErrno() != EEXIST)
+            break;
+    }
+    return nullptr;
 }
 }  // namespace
 
@@ -68,15 +138,25 @@ std::string CArchiveWorker::RelativeName(const std::string& path) const
 
 void CArchiveWorker::AddFolderTree(ZipHandle* handle, const std::string& folderPath)
 {
-    for (const auto& item : platform::ListFolderSorted(folderPath)) {
+    std::vector<platform::DirItem> items;
+    // A folder left out would make the archive look complete when it is not.
+    if (!platform::ListFolderSorted(folderPath, &items)) {
+        m_errors.push_back(DescribeZipResult(ZIPRESULT_OPEN_FAILED));
+        m_bCancel = 1;
+        return;
+    }
+    for (const auto& item : items) {
         if (m_pWindow)
             PumpWaitingMessages();
         if (m_bCancel)
             return;
         if (item.kind == platform::ItemKind::Folder) {
-            ZipWriter::Add(handle, RelativeName(item.fullPath), nullptr, ZIPSOURCE_FOLDER);
+            ZipWriter::Add(handle, RelativeName(item.fullPath), item.fullPath.c_str(), ZIPSOURCE_FOLDER);
             AddFolderTree(handle, item.fullPath);
         } else if (item.kind == platform::ItemKind::File) {
+            // The archive itself, reached through a link or a mount, would be read while it grows.
+            if (item.device == m_archiveDevice && item.inode == m_archiveInode)
+                continue;
             ZipResult result = ZipWriter::Add(handle, RelativeName(item.fullPath), item.fullPath.c_str(), ZIPSOURCE_FILE);
             if (result != ZIPRESULT_OK) {
                 m_errors.push_back(DescribeZipResult(result));
@@ -84,7 +164,8 @@ void CArchiveWorker::AddFolderTree(ZipHandle* handle, const std::string& folderP
                 return;
             }
         }
-        // Links to folders are not entered, dangling links and devices are left out.
+        // Links to folders are not entered; dangling links, pipes, sockets and
+        // devices are never opened and are left out.
     }
 }
 
@@ -99,35 +180,66 @@ void CArchiveWorker::CreateZip(int sourceIsFile, const std::string& sourcePath)
         }
         AddSizesToTotal(source, sourceIsFile);
 
-        std::string zipPath;
-        if (!sourceIsFile || GetExtensionLower(source) == "zip")
-            zipPath = source + ".zip";
-        else
-            zipPath = NameWithoutExtension(source) + ".zip";
+        // The archive is NAME.zip, or the first NAME (N).zip that is free.
+        std::string base = source;
+        if (sourceIsFile && GetExtensionLower(source) != "zip")
+            base = NameWithoutExtension(source);
+        unsigned number = 1;
 
-        ZipHandle* handle = ZipWriter::Create(zipPath, this);
-        if (!handle) {
+        // Written under a hidden name and put in place only when complete, so
+        // neither a failure nor a Cancel can touch a file that was there.
+        // Declared before the writer: the writer is closed before the file goes.
+        TemporaryArchive temp;
+        WriterHandle writer = CreateTemporaryWriter(FolderPart(base, true), this, temp);
+        if (!writer) {
             m_errors.emplace_back("Failed to create ZIP file");
             return;
         }
-        m_zipPath = zipPath;
+        m_zipPath = NumberedArchiveName(base, number);
+        platform::DirItem archive;
+        if (platform::DescribePath(temp.Path(), archive)) {
+            m_archiveDevice = archive.device;
+            m_archiveInode = archive.inode;
+        }
 
         if (!sourceIsFile) {
             SetPrefixLength(source);
-            ZipWriter::Add(handle, RelativeName(source), nullptr, ZIPSOURCE_FOLDER);
-            AddFolderTree(handle, source);
+            ZipWriter::Add(writer.get(), RelativeName(source), source.c_str(), ZIPSOURCE_FOLDER);
+            AddFolderTree(writer.get(), source);
         } else {
-            ZipResult result = ZipWriter::Add(handle, FileNamePart(source), source.c_str(), ZIPSOURCE_FILE);
+            platform::DirItem item;
+            // A pipe or device chosen as the file is not opened at all.
+            ZipResult result = ZIPRESULT_OPEN_FAILED;
+            if (platform::DescribePath(source, item) && item.kind == platform::ItemKind::File)
+                result = ZipWriter::Add(writer.get(), FileNamePart(source), source.c_str(), ZIPSOURCE_FILE);
             if (result != ZIPRESULT_OK)
                 m_errors.push_back(DescribeZipResult(result));
         }
-        ZipResult closed = CloseZipHandle(handle);
+        ZipResult closed = CloseZipHandle(writer.release());
         // An archive whose directory could not be written is no archive.
         if (closed != ZIPRESULT_OK && m_errors.empty() && m_bCancel == 0)
             m_errors.push_back(DescribeZipResult(closed));
         if (!m_errors.empty() || m_bCancel != 0)
-            ::unlink(m_zipPath.c_str());
+            return;
+
+        for (;;) {
+            const std::string target = NumberedArchiveName(base, number);
+            const platform::MoveOutcome moved = platform::MoveWithoutReplacing(temp.Path(), target);
+            if (moved == platform::MoveOutcome::Moved) {
+                temp.Release();
+                m_zipPath = target;
+                return;
+            }
+            if (moved == platform::MoveOutcome::Failed || number == std::numeric_limits<unsigned>::max()) {
+                m_errors.emplace_back("Failed to create ZIP file");
+                return;
+            }
+            ++number;
+        }
     } catch (const std::bad_alloc&) {
+        // What the job held (the writer, the unfinished archive) is released by now.
+        m_errors.emplace_back("Failed to allocate memory");
     } catch (const std::length_error&) {
+        m_errors.emplace_back("Failed to allocate memory");
     }
 }

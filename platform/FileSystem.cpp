@@ -1,12 +1,14 @@
 #include "FileSystem.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -53,6 +55,8 @@ bool DescribePath(const std::string& path, DirItem& item)
         return false;
     item.fullPath = path;
     item.size = 0;
+    item.device = st.st_dev;
+    item.inode = st.st_ino;
     if (S_ISDIR(st.st_mode)) {
         item.kind = ItemKind::Folder;
     } else if (S_ISREG(st.st_mode)) {
@@ -67,6 +71,8 @@ bool DescribePath(const std::string& path, DirItem& item)
         } else if (S_ISREG(target.st_mode)) {
             item.kind = ItemKind::File;
             item.size = static_cast<std::uint64_t>(target.st_size);
+            item.device = target.st_dev;
+            item.inode = target.st_ino;
         } else {
             item.kind = ItemKind::Other;
         }
@@ -79,24 +85,64 @@ bool DescribePath(const std::string& path, DirItem& item)
 std::vector<DirItem> ListFolderSorted(const std::string& folder)
 {
     std::vector<DirItem> items;
+    ListFolderSorted(folder, &items);
+    return items;
+}
+
+bool ListFolderSorted(const std::string& folder, std::vector<DirItem>* items)
+{
+    items->clear();
     DirPtr dir(opendir(folder.c_str()));
     if (!dir)
-        return items;
+        return false;
     std::string base = folder;
     if (base.empty() || base.back() != '/')
         base += '/';
-    while (dirent* e = readdir(dir.get())) {
+    bool complete = true;
+    for (;;) {
+        errno = 0;
+        dirent* e = readdir(dir.get());
+        if (!e) {
+            if (errno != 0)
+                complete = false;
+            break;
+        }
         std::string name = e->d_name;
         if (name == "." || name == "..")
             continue;
         DirItem item;
         item.name = name;
-        if (!DescribePath(base + name, item))
+        if (!DescribePath(base + name, item)) {
+            if (errno != ENOENT)
+                complete = false;
             continue;
-        items.push_back(std::move(item));
+        }
+        items->push_back(std::move(item));
     }
-    std::sort(items.begin(), items.end(), [](const DirItem& a, const DirItem& b) { return NameLessNoCase(a.name, b.name); });
-    return items;
+    std::sort(items->begin(), items->end(), [](const DirItem& a, const DirItem& b) { return NameLessNoCase(a.name, b.name); });
+    return complete;
+}
+
+MoveOutcome MoveWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return MoveOutcome::Moved;
+    if (errno == EEXIST)
+        return MoveOutcome::NameTaken;
+    if (errno != EINVAL && errno != ENOSYS)
+        return MoveOutcome::Failed;
+    // No exclusive rename here: hold the name with an exclusive create, then
+    // rename onto the empty file that is ours.
+    const int reserved = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (reserved < 0)
+        return errno == EEXIST ? MoveOutcome::NameTaken : MoveOutcome::Failed;
+    close(reserved);
+    if (rename(from.c_str(), to.c_str()) == 0)
+        return MoveOutcome::Moved;
+    const int error = errno;
+    unlink(to.c_str());
+    errno = error;
+    return MoveOutcome::Failed;
 }
 
 std::vector<std::string> ListFolderNames(const std::string& folder)

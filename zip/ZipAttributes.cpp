@@ -8,9 +8,8 @@ namespace {
 
 constexpr std::uint32_t UNIX_DIRECTORY = 0x40000000;  // S_IFDIR << 16
 constexpr std::uint32_t UNIX_REGULAR = 0x80000000;    // S_IFREG << 16
-constexpr std::uint32_t UNIX_OWNER_READ = 0x01000000;
 constexpr std::uint32_t UNIX_OWNER_WRITE = 0x00800000;
-constexpr std::uint32_t UNIX_OWNER_EXECUTE = 0x00400000;
+constexpr mode_t PERMISSION_BITS = 0777;  // rwx of owner, group and others; never set-id or sticky
 
 bool HostUsesDosAttributes(std::uint8_t host)
 {
@@ -44,12 +43,13 @@ std::uint32_t ExternalFromFileMode(mode_t mode, bool hiddenName)
     if (directory)
         external |= ATTRIBUTE_DIRECTORY;
     external |= directory ? UNIX_DIRECTORY : UNIX_REGULAR;
-    external |= UNIX_OWNER_READ;
-    if (!readOnly)
-        external |= UNIX_OWNER_WRITE;
-    if (mode & S_IXUSR)
-        external |= UNIX_OWNER_EXECUTE;
+    external |= static_cast<std::uint32_t>(mode & PERMISSION_BITS) << 16;
     return external;
+}
+
+std::uint32_t ExternalFromFolderMode(mode_t mode)
+{
+    return ATTRIBUTE_DIRECTORY | UNIX_DIRECTORY | static_cast<std::uint32_t>(mode & PERMISSION_BITS) << 16;
 }
 
 }  // namespace zipdetail

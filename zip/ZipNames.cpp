@@ -145,10 +145,30 @@ std::string SanitiseEntryName(std::string_view name)
 
 bool NeedsUtf8Flag(std::string_view name)
 {
-    for (char c : name)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return true;
-    return false;
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return !ascii && IsValidUtf8(name);
+}
+
+std::string StoredEntryName(std::string_view path, bool folder)
+{
+    std::string name(path);
+    std::replace(name.begin(), name.end(), '\\', '_');
+    if (folder && name.ends_with('/'))
+        name.pop_back();
+    // Checked after the rewrite, on exactly the parts that will be stored.
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view part = std::string_view(name).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return {};
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    if (folder)
+        name += '/';
+    return name;
 }
 
 }  // namespace zipdetail

@@ -17,7 +17,14 @@ std::string DecodeEntryName(std::string_view stored);
 // last one, treating "/" and "\" alike; the separators that remain are kept.
 std::string SanitiseEntryName(std::string_view name);
 
-// True when the name needs flag bit 11 to be read as UTF-8.
+// True when the name needs flag bit 11 to be read as UTF-8: it has bytes
+// outside ASCII and is valid UTF-8. Other names are stored as their raw bytes.
 bool NeedsUtf8Flag(std::string_view name);
+
+// The name a writer stores for a Linux path: "\" is an ordinary character
+// there, but a separator to readers elsewhere, so it becomes "_". A folder's
+// name ends with one "/". Empty when the result would have an empty, "." or
+// ".." part.
+std::string StoredEntryName(std::string_view path, bool folder);
 
 }  // namespace zipdetail

@@ -45,14 +45,27 @@ bool DescribeFileSource(int fd, std::string_view entryName, SourceDescription* o
     return true;
 }
 
-SourceDescription DescribeFolderSource()
+bool DescribeFolderSource(const char* path, SourceDescription* out)
 {
     SourceDescription d;
-    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
     d.externalAttributes = FOLDER_EXTERNAL_ATTRIBUTES;
+    if (path) {
+        struct stat st {};
+        if (::stat(path, &st) != 0) {
+            NoteOsError(errno);
+            return false;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            NoteOsError(ENOTDIR);
+            return false;
+        }
+        d.externalAttributes = ExternalFromFolderMode(st.st_mode);
+    }
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
     d.accessTime = d.modificationTime = d.creationTime = now;
     d.dosDateTime = DosFromUnix(now);
-    return d;
+    *out = d;
+    return true;
 }
 
 std::size_t ZipSourceReader::Read(std::uint8_t* out, std::size_t size)
@@ -63,6 +76,10 @@ std::size_t ZipSourceReader::Read(std::uint8_t* out, std::size_t size)
         m_cancelled = true;
         return 0;
     }
+    if (m_bytesRead >= m_limit)
+        return 0;
+    if (size > m_limit - m_bytesRead)
+        size = static_cast<std::size_t>(m_limit - m_bytesRead);
     ssize_t n;
     do {
         n = ::read(m_fd, out, size);

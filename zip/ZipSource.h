@@ -18,18 +18,26 @@ struct SourceDescription {
     std::uint32_t dosDateTime = 0;      // modification time, local, packed
     std::uint64_t size = 0;             // at open
     bool regularFile = false;
+
+    // How much of the source an entry takes: a file as large as it was when it
+    // was opened (so one that keeps growing still ends), a stream all it gives.
+    std::uint64_t ReadLimit() const { return regularFile ? size : UINT64_MAX; }
 };
 
 // Describes an open file for the entry `entryName`; false (errno noted) when it cannot be queried.
 bool DescribeFileSource(int fd, std::string_view entryName, SourceDescription* out);
-// A folder entry: fixed attributes, the current time.
-SourceDescription DescribeFolderSource();
+// A folder entry: the current time, and the permission bits of the folder at
+// path (fixed ones without a path). False (errno noted) when the path is no folder.
+bool DescribeFolderSource(const char* path, SourceDescription* out);
 
 class ZipSourceReader {
 public:
-    ZipSourceReader(int fd, ZipWriterProgress* progress) : m_fd(fd), m_progress(progress) {}
+    ZipSourceReader(int fd, ZipWriterProgress* progress, std::uint64_t limit)
+        : m_fd(fd), m_progress(progress), m_limit(limit)
+    {
+    }
 
-    // Up to `size` bytes; 0 at the end of the source, after Cancel, or on a read failure.
+    // Up to `size` bytes; 0 at the end of the source or its limit, after Cancel, or on a read failure.
     std::size_t Read(std::uint8_t* out, std::size_t size);
 
     std::uint64_t BytesRead() const { return m_bytesRead; }
@@ -40,6 +48,7 @@ public:
 private:
     int m_fd;
     ZipWriterProgress* m_progress;
+    std::uint64_t m_limit;
     std::uint64_t m_bytesRead = 0;
     std::uint32_t m_crc = 0;
     bool m_cancelled = false;

@@ -14,19 +14,23 @@ enum ZipSourceKind {
     ZIPSOURCE_HANDLE = 1,  // an open descriptor (sourceFd); read from its start, not closed
     ZIPSOURCE_FILE = 2,    // a path (sourcePath); opened, following links, and closed after the entry
     ZIPSOURCE_MEMORY = 3,  // refused with ZIPRESULT_BAD_ARGUMENT
-    ZIPSOURCE_FOLDER = 4,  // no source; the entry is a folder
+    ZIPSOURCE_FOLDER = 4,  // the entry is a folder; a path given (sourcePath) is the folder whose permission bits it keeps
 };
 
 class ZipWriter {
 public:
     ZipWriter() = delete;
 
-    // Creates (or replaces) the archive file. Progress may be null; otherwise it
-    // is asked for Cancel before every source read and told of every read's size.
+    // Creates the archive file, which must not exist yet: nothing is ever
+    // replaced (ZIPRESULT_OPEN_FAILED, ZipLastErrno EEXIST). Progress may be
+    // null; otherwise it is asked for Cancel before every source read and told
+    // of every read's size.
     static ZipHandle* Create(const std::string& path, ZipWriterProgress* progress);
-    // Adds one entry named entryName ("\" is stored as "/"; a folder gets a final
-    // "/"). An entry that fails is taken back out of the file; a Cancel during
-    // the source keeps the entry with the bytes read until then.
+    // Adds one entry named entryName, a "/"-separated path ("\" is stored as
+    // "_"; a folder gets a final "/"); a name with an empty, "." or ".." part is
+    // refused. A file is read up to the size it had when it was opened. An entry
+    // that fails is taken back out of the file; a Cancel during the source keeps
+    // the entry with the bytes read until then.
     static ZipResult Add(ZipHandle* handle, const std::string& entryName, const char* sourcePath,
                          ZipSourceKind kind, int sourceFd = -1);
     // Writes the central directory and end record and closes the file; the

@@ -28,7 +28,6 @@ constexpr std::size_t PENDING_MAX_ENTRIES = 32;
 constexpr std::size_t PENDING_MAX_BYTES = 512 * 1024;
 constexpr std::size_t SPARE_TASKS = 16;
 constexpr std::size_t SPARE_MAX_CAPACITY = 64 * 1024;
-constexpr std::size_t GROWTH_STEP = 256 * 1024;
 
 // The most bytes an entry's data can take: stored as it is, or one finished
 // deflate stream (zlib's bound for these settings, with room to spare).
@@ -62,7 +61,6 @@ ZipResult ZipWriterState::AddDeferred(ZipWriterEntry entry, const SourceDescript
     PendingEntry pending;
     pending.source = source;
     std::size_t held = 0;
-    bool fits = true;
     if (sourceFd >= 0) {
         if (m_spareTasks.empty()) {
             pending.task = std::make_shared<DeflateTask>();
@@ -71,19 +69,15 @@ ZipResult ZipWriterState::AddDeferred(ZipWriterEntry entry, const SourceDescript
             m_spareTasks.pop_back();
         }
         std::vector<std::uint8_t>& data = pending.task->input;
-        // One byte more than the size, so the read that finds the end is the next one.
-        data.resize(source.size + 1);
-        ZipSourceReader reader(sourceFd, m_progress);
+        // The reader stops at the size the file had when it was opened.
+        data.resize(source.size);
+        ZipSourceReader reader(sourceFd, m_progress, source.ReadLimit());
         std::size_t got = 0;
         for (;;) {
-            if (got == data.size())
-                data.resize(data.size() + GROWTH_STEP);  // the file grew since it was opened
             const std::size_t n = reader.Read(data.data() + got, data.size() - got);
             if (n == 0)
                 break;
             got += n;
-            if (reader.BytesRead() > MAX_32BIT_VALUE)
-                return ZIPRESULT_WRITE_FAILED;
         }
         // Fewer bytes than the size at open, without a Cancel, is a failed read, not a short file.
         if (reader.Failed() || (!reader.Cancelled() && reader.BytesRead() < source.size))
@@ -92,8 +86,6 @@ ZipResult ZipWriterState::AddDeferred(ZipWriterEntry entry, const SourceDescript
         held = got;
         entry.crc = reader.Crc();
         entry.uncompressedSize = static_cast<std::uint32_t>(got);
-        // A file that grew past what was planned for is written at once, with the exact checks.
-        fits = got <= source.size || FitsAfterPending(entry, got);
         pending.task->dictionarySize = 0;
         pending.task->final = true;
         if (entry.method == METHOD_DEFLATED) {
@@ -109,7 +101,7 @@ ZipResult ZipWriterState::AddDeferred(ZipWriterEntry entry, const SourceDescript
     m_pendingBytes += held;
     m_pending.push_back(std::move(pending));
 
-    const ZipResult result = WritePending(!fits);
+    const ZipResult result = WritePending(false);
     // Still queued: from here on, only the writer answers for it.
     if (result == ZIPRESULT_OK && !m_pending.empty())
         m_pending.back().promised = true;

@@ -12,7 +12,9 @@
 
 namespace zipdetail {
 
-inline constexpr std::uint16_t VERSION_MADE_BY = 0x0B17;
+// Host 3 (Unix), so that readers take the file modes from the high 16 bits of
+// the external attributes; format version 2.3.
+inline constexpr std::uint16_t VERSION_MADE_BY = 0x0317;
 inline constexpr std::uint16_t VERSION_NEEDED = 20;
 inline constexpr std::size_t LOCAL_EXTRA_SIZE = 17;
 inline constexpr std::size_t CENTRAL_EXTRA_SIZE = 9;

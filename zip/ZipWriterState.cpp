@@ -44,7 +44,8 @@ ZipWriterState::ZipWriterState(UniqueFd file, ZipWriterProgress* progress)
 ZipResult ZipWriterState::Create(const std::string& path, ZipWriterProgress* progress,
                                  std::unique_ptr<ZipWriterState>* out)
 {
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // Exclusive: the writer never replaces a file that is already there.
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd.Valid()) {
         NoteOsError(errno);
         return ZIPRESULT_OPEN_FAILED;
@@ -70,11 +71,8 @@ ZipResult ZipWriterState::Add(const std::string& entryName, const char* sourcePa
         return ZIPRESULT_BAD_ARGUMENT;
 
     ZipWriterEntry entry;
-    entry.name = entryName;
-    std::replace(entry.name.begin(), entry.name.end(), '\\', '/');
-    if (kind == ZIPSOURCE_FOLDER && !entry.name.ends_with('/'))
-        entry.name += '/';
-    if (entry.name.size() > 0xFFFF)
+    entry.name = StoredEntryName(entryName, kind == ZIPSOURCE_FOLDER);
+    if (entry.name.empty() || entry.name.size() > 0xFFFF)
         return ZIPRESULT_BAD_ARGUMENT;
     if (m_entries.size() + m_pending.size() >= MAX_ENTRIES)
         return ZIPRESULT_WRITE_FAILED;
@@ -83,7 +81,8 @@ ZipResult ZipWriterState::Add(const std::string& entryName, const char* sourcePa
     UniqueFd owned;
     SourceDescription source;
     if (kind == ZIPSOURCE_FOLDER) {
-        source = DescribeFolderSource();
+        if (!DescribeFolderSource(sourcePath, &source))
+            return ZIPRESULT_OPEN_FAILED;
         sourceFd = -1;
     } else {
         if (kind == ZIPSOURCE_FILE) {
@@ -158,7 +157,7 @@ ZipResult ZipWriterState::WriteEntry(ZipWriterEntry& entry, const SourceDescript
     std::uint64_t bytesRead = 0;
     std::uint32_t crc = 0;
     if (!folder) {
-        ZipSourceReader reader(sourceFd, m_progress);
+        ZipSourceReader reader(sourceFd, m_progress, source.ReadLimit());
         ZipResult copied;
         if (entry.method == METHOD_DEFLATED) {
             entry.flags |= FLAG_MAXIMUM_COMPRESSION;

@@ -3,7 +3,25 @@
 #include "ProgressView.h"
 #include "ZipResult.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <new>
+#include <sstream>
+#include <stdexcept>
+
+#include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace jobtest;
@@ -94,34 +112,22 @@ TEST(CreateZip, ArchiveNamesAndPlaces)
     }
 }
 
-TEST(CreateZip, ReplacesAnExistingArchiveAndKeepsRelativeSourcesBesideThemselves)
+TEST(CreateZip, RelativeSourcesStayBesideThemselves)
 {
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "notes.txt", "fresh");
-    testsupport::WriteFileBytes(tmp / "notes.zip", "an old file in the way");
+    testsupport::WriteFileBytes(tmp / "sub/keep.txt", "kept");
     fs::path old = fs::current_path();
-    fs::current_path(tmp.path());
-    auto worker = Create("notes.txt", true);
+    fs::current_path(tmp / "sub");
+    auto file = Create("../notes.txt", true);
+    auto folder = Create(".", false);
     fs::current_path(old);
-    EXPECT_TRUE(worker->m_errors.empty());
-    EXPECT_EQ(worker->m_zipPath, (tmp / "notes.zip").string());
-    ASSERT_EQ(Unzip(tmp / "notes.zip", tmp / "out"), "");
-    EXPECT_EQ(testsupport::ReadFileBytes(tmp / "out/notes.txt"), "fresh");
-}
-
-TEST(CreateZip, UnreadableFileDeepInTheTreeLeavesOneLineAndNoArchive)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    TempDir tmp;
-    testsupport::WriteFileBytes(tmp / "tree/a.txt", "a");
-    testsupport::WriteFileBytes(tmp / "tree/deep/er/locked.txt", "locked");
-    testsupport::WriteFileBytes(tmp / "tree/deep/zz.txt", "z");
-    fs::permissions(tmp / "tree/deep/er/locked.txt", fs::perms::none);
-    auto worker = Create(tmp / "tree", false);
-    EXPECT_EQ(worker->m_errors, std::vector<std::string>{"Couldn't create/open file"});
-    EXPECT_EQ(worker->m_bCancel, 1);
-    EXPECT_FALSE(fs::exists(tmp / "tree.zip"));
+    EXPECT_TRUE(file->m_errors.empty());
+    EXPECT_EQ(file->m_zipPath, (tmp / "notes.zip").string());
+    EXPECT_EQ(EntryNames(tmp / "notes.zip"), std::vector<std::string>{"notes.txt"});
+    EXPECT_TRUE(folder->m_errors.empty());
+    EXPECT_EQ(folder->m_zipPath, (tmp / "sub.zip").string());
+    EXPECT_EQ(EntryNames(tmp / "sub.zip"), (std::vector<std::string>{"sub/", "sub/keep.txt"}));
 }
 
 TEST(CreateZip, VanishedSourceLeavesOneLineAndNoArchive)
@@ -130,21 +136,443 @@ TEST(CreateZip, VanishedSourceLeavesOneLineAndNoArchive)
     auto worker = Create(tmp / "gone.txt", true);
     EXPECT_EQ(worker->m_errors, std::vector<std::string>{"Couldn't create/open file"});
     EXPECT_FALSE(fs::exists(tmp / "gone.zip"));
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
-TEST(CreateZip, UnwritableFolderAndTheRootCannotHoldAnArchive)
+TEST(CreateZip, TheRootCannotHoldAnArchive)
 {
     auto root = Create("/", false);
     EXPECT_EQ(root->m_errors, std::vector<std::string>{"Failed to create ZIP file"});
     EXPECT_TRUE(root->m_zipPath.empty());
     EXPECT_FALSE(fs::exists("/.zip"));
+}
 
+namespace {
+// Everything below a folder: kind, permission bits and content (a file's bytes,
+// a link's target), so that a job can be shown to have changed nothing.
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot TakeSnapshot(const fs::path& root)
+{
+    Snapshot shot;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0)
+            continue;
+        std::string value = std::to_string(st.st_mode & 07777) + " ";
+        if (S_ISREG(st.st_mode)) {
+            std::ifstream in(it->path(), std::ios::binary);
+            std::ostringstream bytes;
+            if (in)
+                bytes << in.rdbuf();
+            value += in ? "file " + bytes.str() : "unreadable file of " + std::to_string(st.st_size);
+        } else if (S_ISLNK(st.st_mode)) {
+            value += "link " + fs::read_symlink(it->path(), ec).string();
+        } else if (S_ISDIR(st.st_mode)) {
+            value += "folder";
+        } else {
+            value += S_ISFIFO(st.st_mode) ? "fifo" : S_ISSOCK(st.st_mode) ? "socket" : "other";
+        }
+        shot[fs::relative(it->path(), root).string()] = value;
+    }
+    return shot;
+}
+
+// Each entry of an archive as Python's zipfile reads it: the stored name bytes,
+// then whether the UTF-8 flag is set, the host that made it and the mode in octal.
+struct StoredEntry {
+    std::string name;
+    bool utf8 = false;
+    int host = -1;
+    unsigned mode = 0;
+};
+
+std::vector<StoredEntry> StoredEntries(const fs::path& archive)
+{
+    const std::string script =
+        "import sys, zipfile\n"
+        "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+        "    raw = i.orig_filename.encode('utf-8' if i.flag_bits & 0x800 else 'cp437')\n"
+        "    sys.stdout.buffer.write(raw + b'\\t%d\\t%d\\t%o\\n' % (i.flag_bits >> 11 & 1, i.create_system, i.external_attr >> 16))\n";
     TempDir tmp;
-    testsupport::WriteFileBytes(tmp / "x.txt", "x");
-    fs::create_directories(tmp / "x.zip");  // a folder takes the archive's name
-    auto blocked = Create(tmp / "x.txt", true);
-    EXPECT_EQ(blocked->m_errors, std::vector<std::string>{"Failed to create ZIP file"});
-    EXPECT_TRUE(fs::is_directory(tmp / "x.zip"));
+    testsupport::WriteFileBytes(tmp / "list.py", script);
+    std::string out;
+    EXPECT_EQ(testsupport::Run("python3 " + ShellQuote((tmp / "list.py").string()) + " " + ShellQuote(archive.string()), &out), 0) << out;
+    std::vector<StoredEntry> entries;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string v; std::getline(fields, v, '\t');)
+            f.push_back(v);
+        if (f.size() != 4) {
+            ADD_FAILURE() << "unexpected line from zipfile: " << line;
+            continue;
+        }
+        entries.push_back({f[0], f[1] == "1", std::stoi(f[2]), static_cast<unsigned>(std::stoul(f[3], nullptr, 8))});
+    }
+    return entries;
+}
+
+mode_t ModeOf(const fs::path& p)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 07777;
+}
+
+// Finds the job's hidden file: the one name in the folder that was not there before.
+fs::path NewNameIn(const fs::path& folder, const Snapshot& before, const fs::path& root)
+{
+    for (const auto& e : fs::directory_iterator(folder))
+        if (!before.count(fs::relative(e.path(), root).string()))
+            return e.path();
+    return {};
+}
+
+// Makes renameat2 fail with EINVAL, as it does on NFS and many FUSE mounts.
+bool RefuseExclusiveRename()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Calls back from inside the job each time it reports progress.
+struct HookView : ProgressView {
+    CArchiveWorker* worker = nullptr;
+    std::function<void(CArchiveWorker&)> hook;
+    int ProgressPosition() const override
+    {
+        hook(*worker);
+        return 0;
+    }
+    void SetProgressPosition(int) override {}
+    void SetOwnerTaskbarProgress(int) override {}
+    void SetItemLabel(const std::string&) override {}
+};
+
+struct Outcome {
+    std::vector<std::string> errors;
+    std::string zipPath;
+};
+
+struct PackCase {
+    const char* what;
+    std::function<void(const fs::path& dir)> setup;  // makes the source and its neighbours in dir
+    const char* source;
+    bool isFile;
+    std::vector<std::string> errors;
+    const char* archive;                    // expected name in dir; null when none may remain
+    std::vector<std::string> entries;       // stored name bytes, in order
+    bool asNobody = false;                  // run as uid 65534, so that modes shut root out too
+    bool noExclusiveRename = false;
+    std::function<void(CArchiveWorker&, const fs::path& dir, const Snapshot& before)> onProgress = {};
+    std::function<void(const fs::path& dir)> afterJob = {};  // undoes what onProgress changed
+    std::function<void(const fs::path& archive, const std::vector<StoredEntry>&)> check = {};  // more on the archive
+};
+
+Outcome RunPackJob(const PackCase& c, const fs::path& dir, const Snapshot& before)
+{
+    auto runJob = [&](Outcome& out) {
+        CArchiveWorker worker;
+        HookView view;
+        if (c.onProgress) {
+            view.worker = &worker;
+            view.hook = [&](CArchiveWorker& w) { c.onProgress(w, dir, before); };
+            worker.m_pWindow = &view;
+        }
+        worker.CreateZip(c.isFile ? 1 : 0, (dir / c.source).string());
+        out.errors = worker.m_errors;
+        out.zipPath = worker.m_zipPath;
+    };
+    Outcome out;
+    if (!c.asNobody && !c.noExclusiveRename) {
+        runJob(out);
+        return out;
+    }
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        bool ready = !c.noExclusiveRename || RefuseExclusiveRename();
+        if (c.asNobody && ::geteuid() == 0)
+            ready = ready && ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        Outcome result;
+        if (ready)
+            runJob(result);
+        std::string report = std::string(ready ? "ready" : "not ready") + '\n' + result.zipPath + '\n';
+        for (const auto& line : result.errors)
+            report += line + '\n';
+        (void)!::write(fds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        report.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::istringstream lines(report);
+    std::string ready;
+    std::getline(lines, ready);
+    std::getline(lines, out.zipPath);
+    EXPECT_EQ(ready, "ready") << "the child could not drop its rights or set its filter";
+    for (std::string line; std::getline(lines, line);)
+        out.errors.push_back(line);
+    return out;
+}
+
+void ChownTree(const fs::path& root, uid_t uid)
+{
+    ASSERT_EQ(::lchown(root.c_str(), uid, uid), 0);
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        ASSERT_EQ(::lchown(e.path().c_str(), uid, uid), 0) << e.path();
+}
+
+void MakeFifo(const fs::path& p)
+{
+    ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+}
+
+void MakeSocket(const fs::path& p)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(p.string().size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, p.c_str());
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+}
+
+const std::string kBig = testsupport::MakeData(3 << 20, 21);
+}  // namespace
+
+// Packing leaves everything that was there as it was, whatever happens: only
+// the new archive appears, under a free name, and no temporary file remains.
+TEST(CreateZip, PackingTable)
+{
+    using testsupport::WriteFileBytes;
+    const auto existingPackZip = [](const fs::path& dir) { WriteFileBytes(dir / "pack.zip", "the user's own pack.zip"); };
+    const std::string growing = testsupport::MakeData(2 << 20, 22);
+    const PackCase cases[] = {
+        {"the archive's name is taken by a file, a link and a folder",
+         [](const fs::path& dir) {
+             WriteFileBytes(dir / "report.txt", "fresh report");
+             WriteFileBytes(dir / "report.zip", "an unrelated report.zip");
+             fs::create_symlink("nowhere", dir / "report (2).zip");
+             fs::create_directory(dir / "report (3).zip");
+         },
+         "report.txt", true, {}, "report (4).zip", {"report.txt"}},
+        {"a file system without exclusive rename",
+         [](const fs::path& dir) {
+             WriteFileBytes(dir / "report.txt", "fresh report");
+             WriteFileBytes(dir / "report.zip", "an unrelated report.zip");
+         },
+         "report.txt", true, {}, "report (2).zip", {"report.txt"}, false, true},
+        {"an unreadable file deep in the tree",
+         [&](const fs::path& dir) {
+             existingPackZip(dir);
+             WriteFileBytes(dir / "pack/a.txt", "a");
+             WriteFileBytes(dir / "pack/deep/er/locked.txt", "locked");
+             WriteFileBytes(dir / "pack/deep/zz.txt", "z");
+             fs::permissions(dir / "pack/deep/er/locked.txt", fs::perms::none);
+         },
+         "pack", false, {"Couldn't create/open file"}, nullptr, {}, true},
+        {"a folder that cannot be listed",
+         [&](const fs::path& dir) {
+             existingPackZip(dir);
+             WriteFileBytes(dir / "pack/a.txt", "a");
+             WriteFileBytes(dir / "pack/shut/inside.txt", "inside");
+             WriteFileBytes(dir / "pack/zz.txt", "z");
+             fs::permissions(dir / "pack/shut", fs::perms::none);
+         },
+         "pack", false, {"Couldn't create/open file"}, nullptr, {}, true},
+        {"a folder that can be listed but not entered",
+         [&](const fs::path& dir) {
+             existingPackZip(dir);
+             WriteFileBytes(dir / "pack/shut/inside.txt", "inside");
+             fs::permissions(dir / "pack/shut", fs::perms(0444));
+         },
+         "pack", false, {"Couldn't create/open file"}, nullptr, {}, true},
+        {"a folder that cannot hold the archive",
+         [](const fs::path& dir) {
+             WriteFileBytes(dir / "locked/x.txt", "x");
+             fs::permissions(dir / "locked", fs::perms(0555));
+         },
+         "locked/x.txt", true, {"Failed to create ZIP file"}, nullptr, {}, true},
+        {"Cancel while a large file is read",
+         [&](const fs::path& dir) {
+             existingPackZip(dir);
+             WriteFileBytes(dir / "pack/big.bin", kBig);
+         },
+         "pack", false, {}, nullptr, {}, false, false,
+         [](CArchiveWorker& w, const fs::path&, const Snapshot&) { w.m_bCancel = 1; }},
+        {"a link to the archive being written",
+         [](const fs::path& dir) {
+             WriteFileBytes(dir / "pack/big.bin", kBig);
+             fs::create_directory(dir / "pack/later");
+         },
+         "pack", false, {}, "pack.zip", {"pack/", "pack/big.bin", "pack/later/"}, false, false,
+         [](CArchiveWorker&, const fs::path& dir, const Snapshot& before) {
+             // Made while big.bin is read, in a folder the walk lists after it.
+             if (!fs::is_symlink(dir / "pack/later/link"))
+                 fs::create_symlink(NewNameIn(dir, before, dir), dir / "pack/later/link");
+         },
+         [](const fs::path& dir) { fs::remove(dir / "pack/later/link"); }},
+        {"a file that keeps growing",
+         [&](const fs::path& dir) { WriteFileBytes(dir / "pack/growing.log", growing); },
+         "pack", false, {}, "pack.zip", {"pack/", "pack/growing.log"}, false, false,
+         [](CArchiveWorker&, const fs::path& dir, const Snapshot&) {
+             // Bounded, so that a job that follows the growth still ends.
+             if (fs::file_size(dir / "pack/growing.log") < (64u << 20)) {
+                 std::ofstream(dir / "pack/growing.log", std::ios::app | std::ios::binary) << std::string(256 * 1024, 'g');
+             }
+         },
+         [&](const fs::path& dir) {
+             const std::string now = testsupport::ReadFileBytes(dir / "pack/growing.log");
+             EXPECT_GT(now.size(), growing.size());
+             EXPECT_TRUE(now.compare(0, growing.size(), growing) == 0);
+             fs::resize_file(dir / "pack/growing.log", growing.size());
+         },
+         [&](const fs::path& archive, const std::vector<StoredEntry>&) {
+             TempDir out;
+             ASSERT_EQ(Unzip(archive, out.path()), "");
+             EXPECT_TRUE(testsupport::ReadFileBytes(out / "pack/growing.log") == growing) << "exactly the size it had when opened";
+         }},
+        {"a file that shrinks while it is read",
+         [&](const fs::path& dir) { WriteFileBytes(dir / "pack/big.bin", kBig); existingPackZip(dir); },
+         "pack", false, {"Error reading file"}, nullptr, {}, false, false,
+         [](CArchiveWorker&, const fs::path& dir, const Snapshot&) { fs::resize_file(dir / "pack/big.bin", 1000); },
+         [](const fs::path& dir) { WriteFileBytes(dir / "pack/big.bin", kBig); }},
+        {"pipes, sockets and devices inside the folder",
+         [](const fs::path& dir) {
+             WriteFileBytes(dir / "pack/a.txt", "a");
+             MakeFifo(dir / "pack/fifo");
+             fs::create_symlink("fifo", dir / "pack/link-to-fifo");
+             MakeSocket(dir / "pack/socket");
+             fs::create_symlink("/dev/zero", dir / "pack/zero");
+         },
+         "pack", false, {}, "pack.zip", {"pack/", "pack/a.txt"}},
+        {"a pipe chosen as the file",
+         [](const fs::path& dir) { MakeFifo(dir / "fifo"); }, "fifo", true, {"Couldn't create/open file"}, nullptr, {}},
+        {"backslashes and names that are not UTF-8",
+         [](const fs::path& dir) {
+             WriteFileBytes(dir / "src/..\\..\\x.txt", "escape");
+             WriteFileBytes(dir / "src/caf\xe9.txt", "latin-1");
+             WriteFileBytes(dir / "src/na\xc3\xafve.txt", "utf-8");
+             WriteFileBytes(dir / "src/sub\\dir/in.txt", "in");
+         },
+         "src", false, {}, "src.zip",
+         {"src/", "src/.._.._x.txt", "src/caf\xe9.txt", "src/na\xc3\xafve.txt", "src/sub_dir/", "src/sub_dir/in.txt"}, false, false,
+         nullptr, nullptr,
+         [](const fs::path& archive, const std::vector<StoredEntry>& entries) {
+             for (const auto& e : entries)
+                 EXPECT_EQ(e.utf8, e.name == "src/na\xc3\xafve.txt") << e.name;
+             TempDir out;
+             std::string said;
+             EXPECT_EQ(testsupport::Run("bsdtar -xf " + ShellQuote(archive.string()) + " -C " + ShellQuote(out.path().string()), &said), 0) << said;
+             EXPECT_EQ(testsupport::ReadFileBytes(out / "src/.._.._x.txt"), "escape");
+             EXPECT_EQ(testsupport::ReadFileBytes(out / "src/sub_dir/in.txt"), "in");
+         }},
+        {"execute bits and folder modes",
+         [](const fs::path& dir) {
+             WriteFileBytes(dir / "tools/run.sh", "#!/bin/sh\necho hi\n");
+             WriteFileBytes(dir / "tools/notes.txt", "notes");
+             WriteFileBytes(dir / "tools/bin/helper", "helper");
+             fs::permissions(dir / "tools/run.sh", fs::perms(0755));
+             fs::permissions(dir / "tools/notes.txt", fs::perms(0640));
+             fs::permissions(dir / "tools/bin/helper", fs::perms(0700));
+             fs::permissions(dir / "tools/bin", fs::perms(0750));
+         },
+         "tools", false, {}, "tools.zip", {"tools/", "tools/bin/", "tools/bin/helper", "tools/notes.txt", "tools/run.sh"}, false,
+         false, nullptr, nullptr,
+         [](const fs::path& archive, const std::vector<StoredEntry>& entries) {
+             const std::map<std::string, unsigned> modes = {{"tools/bin/", 040750},
+                                                            {"tools/bin/helper", 0100700},
+                                                            {"tools/notes.txt", 0100640},
+                                                            {"tools/run.sh", 0100755}};
+             for (const auto& e : entries) {
+                 if (modes.count(e.name)) {
+                     EXPECT_EQ(e.mode, modes.at(e.name)) << e.name;
+                 }
+             }
+             const mode_t oldMask = ::umask(022);
+             TempDir byUnzip;
+             EXPECT_EQ(Unzip(archive, byUnzip.path()), "");
+             TempDir byUs;
+             fs::copy_file(archive, byUs / "tools.zip");
+             auto worker = jobtest::Extract(byUs / "tools.zip");
+             ::umask(oldMask);
+             EXPECT_TRUE(worker->m_errors.empty());
+             for (const fs::path& root : {byUnzip / "tools", byUs / "tools/tools"}) {
+                 SCOPED_TRACE(root.string());
+                 EXPECT_EQ(ModeOf(root / "run.sh") & 0111, 0111u);
+                 EXPECT_EQ(ModeOf(root / "bin/helper") & 0100, 0100u);
+                 EXPECT_EQ(ModeOf(root / "notes.txt") & 0111, 0u);
+             }
+         }},
+        {"memory runs out while a file is read",
+         [&](const fs::path& dir) { existingPackZip(dir); WriteFileBytes(dir / "pack/big.bin", kBig); },
+         "pack", false, {"Failed to allocate memory"}, nullptr, {}, false, false,
+         [](CArchiveWorker&, const fs::path&, const Snapshot&) { throw std::bad_alloc(); }},
+        {"a string grows past its limit while a file is read",
+         [&](const fs::path& dir) { existingPackZip(dir); WriteFileBytes(dir / "pack/big.bin", kBig); },
+         "pack", false, {"Failed to allocate memory"}, nullptr, {}, false, false,
+         [](CArchiveWorker&, const fs::path&, const Snapshot&) { throw std::length_error("stands in for the job's own strings"); }},
+    };
+    for (const PackCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        const fs::path dir = tmp.path();
+        c.setup(dir);
+        if (c.asNobody && ::geteuid() == 0)
+            ChownTree(dir, 65534);
+        const Snapshot before = TakeSnapshot(dir);
+
+        const Outcome outcome = RunPackJob(c, dir, before);
+        if (c.afterJob)
+            c.afterJob(dir);
+
+        EXPECT_EQ(outcome.errors, c.errors);
+        Snapshot after = TakeSnapshot(dir);
+        if (c.archive) {
+            EXPECT_EQ(outcome.zipPath, (dir / c.archive).string());
+            EXPECT_EQ(after.count(c.archive), 1u) << "no archive " << c.archive;
+            after.erase(c.archive);
+        }
+        // Byte for byte what was there, and nothing more: no temporary file either.
+        EXPECT_EQ(after, before);
+        if (!c.archive || !fs::exists(dir / c.archive))
+            continue;
+
+        const fs::path archive = dir / c.archive;
+        const std::vector<StoredEntry> entries = StoredEntries(archive);
+        std::vector<std::string> names;
+        for (const auto& e : entries) {
+            names.push_back(e.name);
+            EXPECT_EQ(e.host, 3) << e.name;
+            EXPECT_EQ(e.mode & 0170000, e.name.ends_with('/') ? 0040000u : 0100000u) << e.name;
+        }
+        EXPECT_EQ(names, c.entries);
+        std::string listed;
+        EXPECT_EQ(testsupport::Run("bsdtar -tf " + ShellQuote(archive.string()), &listed), 0) << listed;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(listed.begin(), listed.end(), '\n')), c.entries.size()) << listed;
+        if (c.check)
+            c.check(archive, entries);
+    }
 }
 
 TEST(CreateZip, LinksInsideTheFolder)

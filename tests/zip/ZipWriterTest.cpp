@@ -175,6 +175,7 @@ TEST(ZipWriterFormat, FieldsOfFilesAndFolders)
         {"notes", MakeData(3000, 9)},
         {"empty", ""},
         {"\xc3\xa9t\xc3\xa9.txt", "summer"},
+        {"caf\xe9.txt", "latin-1 bytes"},
     };
     WriteArchive(archive, dir.path(), sources);
     const auto rows = PythonListing(archive);
@@ -183,9 +184,11 @@ TEST(ZipWriterFormat, FieldsOfFilesAndFolders)
         std::string flags, method;
     };
     const Expect expects[] = {
-        {"photos/", "0", "0"},         {"docs/readme.txt", "2", "8"}, {"pics/a.ZIP", "0", "0"},
+        {"photos/", "0", "0"},         {"docs_readme.txt", "2", "8"}, {"pics/a.ZIP", "0", "0"},
         {"x.tgz", "0", "0"},           {"dir.zip/readme", "2", "8"},  {"notes", "2", "8"},
         {"empty", "2", "8"},           {"\xc3\xa9t\xc3\xa9.txt", std::to_string(0x0802), "8"},
+        // Not UTF-8: raw bytes without the flag, which Python reads as code page 437.
+        {"caf\xce\x98.txt", "2", "8"},
     };
     for (const Expect& e : expects) {
         SCOPED_TRACE(e.name);
@@ -193,7 +196,7 @@ TEST(ZipWriterFormat, FieldsOfFilesAndFolders)
         const auto& f = rows.at(e.name);
         EXPECT_EQ(f[FLAGS], e.flags);
         EXPECT_EQ(f[METHOD], e.method);
-        EXPECT_EQ(f[MADE_BY], std::to_string(0x0B17));
+        EXPECT_EQ(f[MADE_BY], std::to_string(0x0317));
         EXPECT_EQ(f[NEEDED], "20");
         // The central "UT" block: size 5, flags 7, the modification time.
         EXPECT_EQ(f[EXTRA].substr(0, 10), "5554050007");
@@ -288,14 +291,15 @@ TEST(ZipWriterFormat, TimesAndAttributesOfTheSource)
     struct Row {
         std::string name;
         mode_t mode;
-        std::uint32_t external;
-        std::uint32_t readBack;  // attributes the reader reports (host NTFS: the low byte)
+        std::uint32_t external;  // the attribute bits low, the type and rwx bits high
+        std::uint32_t readBack;  // attributes the reader reports (host Unix: from the mode)
     };
     const Row rows[] = {
-        {"plain.txt", 0644, 0x81800020, 0x20},
-        {".secret", 0444, 0x81000023, 0x23},
-        {"tool.sh", 0755, 0x81C00020, 0x20},
-        {"sub/.cfg", 0600, 0x81800022, 0x22},
+        {"plain.txt", 0644, 0x81A40020, 0x20},
+        {".secret", 0444, 0x81240023, 0x21},
+        {"tool.sh", 0755, 0x81ED0020, 0x20},
+        {"sub/.cfg", 0600, 0x81800022, 0x20},
+        {"setid", 06751, 0x81E90020, 0x20},  // set-id bits are never stored
     };
     ZipHandle* h = ZipWriter::Create((dir / "t.zip").string(), nullptr);
     ASSERT_NE(h, nullptr);
@@ -307,6 +311,12 @@ TEST(ZipWriterFormat, TimesAndAttributesOfTheSource)
         ASSERT_EQ(chmod(p.c_str(), row.mode), 0);
         ASSERT_EQ(ZipWriter::Add(h, row.name, p.c_str(), ZIPSOURCE_FILE), ZIPRESULT_OK);
     }
+    // A folder keeps its own permission bits when it is named; without one it gets owner rwx.
+    fs::create_directory(dir / "shared");
+    ASSERT_EQ(chmod((dir / "shared").c_str(), 0750), 0);
+    ASSERT_EQ(ZipWriter::Add(h, "shared", (dir / "shared").c_str(), ZIPSOURCE_FOLDER), ZIPRESULT_OK);
+    ASSERT_EQ(ZipWriter::Add(h, "unnamed", nullptr, ZIPSOURCE_FOLDER), ZIPRESULT_OK);
+    EXPECT_EQ(ZipWriter::Add(h, "plain", (dir / "s_0").c_str(), ZIPSOURCE_FOLDER), ZIPRESULT_OPEN_FAILED);
     ASSERT_EQ(CloseZipHandle(h), ZIPRESULT_OK);
 
     ReaderHandle r((dir / "t.zip").string());
@@ -317,9 +327,14 @@ TEST(ZipWriterFormat, TimesAndAttributesOfTheSource)
         ASSERT_EQ(ZipReader::GetEntry(r.handle, static_cast<std::int32_t>(i), &info), ZIPRESULT_OK);
         EXPECT_EQ(info.externalAttributes, rows[i].external);
         EXPECT_EQ(info.attributes, rows[i].readBack);
-        EXPECT_EQ(info.host, 11);
+        EXPECT_EQ(info.host, 3);
         EXPECT_EQ(info.writeTime, (static_cast<std::uint64_t>(mtime) + 11644473600ull) * 10000000ull);
         EXPECT_EQ(info.accessTime, (static_cast<std::uint64_t>(atime) + 11644473600ull) * 10000000ull);
+    }
+    for (const auto& [index, external] : {std::pair{5, 0x41E80010u}, std::pair{6, 0x41C00010u}}) {
+        ZipEntryInfo info;
+        ASSERT_EQ(ZipReader::GetEntry(r.handle, index, &info), ZIPRESULT_OK);
+        EXPECT_EQ(info.externalAttributes, external) << info.name;
     }
     if (HaveTool("python3")) {
         const auto rowsPy = PythonListing(dir / "t.zip");
@@ -334,6 +349,8 @@ TEST(ZipWriterProgress, EveryReadIsReportedAndCancelKeepsWhatWasRead)
     WriteFileBytes(dir / "big.txt", data);
     for (const char* entry : {"big.txt", "big.zip"}) {  // deflated, then stored
         SCOPED_TRACE(entry);
+        fs::remove(dir / "p.zip");
+        fs::remove(dir / "c.zip");
         CountingProgress full;
         ZipHandle* h = ZipWriter::Create((dir / "p.zip").string(), &full);
         ASSERT_NE(h, nullptr);
@@ -363,6 +380,11 @@ TEST(ZipWriterFailures, RefusedArgumentsWriteNothing)
 {
     TempDir dir;
     WriteFileBytes(dir / "f.txt", "x");
+    // An existing file is never replaced.
+    EXPECT_EQ(ZipWriter::Create((dir / "f.txt").string(), nullptr), nullptr);
+    EXPECT_EQ(LastWriterResult, ZIPRESULT_OPEN_FAILED);
+    EXPECT_EQ(ZipLastErrno(), EEXIST);
+    EXPECT_EQ(ReadFileBytes(dir / "f.txt"), "x");
     ZipHandle* h = ZipWriter::Create((dir / "a.zip").string(), nullptr);
     ASSERT_NE(h, nullptr);
     struct Row {
@@ -381,6 +403,15 @@ TEST(ZipWriterFailures, RefusedArgumentsWriteNothing)
         {"handle without a descriptor", "n", nullptr, ZIPSOURCE_HANDLE, ZIPRESULT_BAD_ARGUMENT},
         {"source removed before Add", "gone", (dir / "gone.txt").c_str(), ZIPSOURCE_FILE, ZIPRESULT_OPEN_FAILED},
         {"a folder given as a file", "d", dir.path().c_str(), ZIPSOURCE_FILE, ZIPRESULT_OPEN_FAILED},
+        // No stored name may step out of the folder it is unpacked into, on any system.
+        {"parent step", "a/../../x", f.c_str(), ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
+        {"parent folder", "..", nullptr, ZIPSOURCE_FOLDER, ZIPRESULT_BAD_ARGUMENT},
+        {"current folder step", "./x", f.c_str(), ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
+        {"current folder", "a/.", nullptr, ZIPSOURCE_FOLDER, ZIPRESULT_BAD_ARGUMENT},
+        {"absolute", "/x", f.c_str(), ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
+        {"empty part", "a//x", f.c_str(), ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
+        {"file named like a folder", "a/", f.c_str(), ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
+        {"folder named by its separator", "/", nullptr, ZIPSOURCE_FOLDER, ZIPRESULT_BAD_ARGUMENT},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
