@@ -24,20 +24,25 @@ build=build-fuzz
 instrument="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DSTAVEMERE_FUZZ=ON -DSTAVEMERE_TESTS=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS="$instrument" -DCMAKE_CXX_FLAGS="$instrument" >/dev/null
+# Every target is expected: one that is missing from the build fails the run.
+# (The list is read whole before matching; a grep that stops early would kill
+# cmake with SIGPIPE and make a present target look absent.)
+available="$(cmake --build "$build" --target help 2>/dev/null || true)"
 built=()
+status=0
 for row in "${targets[@]}"; do
     read -r name _ <<<"$row"
-    if cmake --build "$build" --target help 2>/dev/null | grep -q "^$name:"; then
+    if grep -q "^$name:" <<<"$available"; then
         cmake --build "$build" --target "$name" -j2
         built+=("$name")
     else
-        echo "fuzz: $name is not part of this build; skipped"
+        echo "fuzz: $name is not part of this build" >&2
+        status=1
     fi
 done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-status=0
 for row in "${targets[@]}"; do
     read -r name folder patterns <<<"$row"
     [[ " ${built[*]-} " == *" $name "* ]] || continue
@@ -50,13 +55,21 @@ for row in "${targets[@]}"; do
         for p in $patterns; do
             find "$fixtures/$folder" -maxdepth 1 -type f -name "$p" -exec cp {} "$corpus/" \;
         done
+    elif [ "${STAVEMERE_REQUIRE_FIXTURES:-OFF}" = ON ]; then
+        echo "fuzz: no seeds for $name: $fixtures/$folder is absent" >&2
+        status=1
+        continue
     else
         echo "fuzz: no seeds for $name ($fixtures/$folder is absent)"
     fi
     echo "fuzz: $name for ${seconds}s with $(ls "$corpus" | wc -l) seeds"
     if ! ASAN_OPTIONS=detect_leaks=1 "$binary" "$corpus" -max_total_time="$seconds" -timeout=25 \
         -rss_limit_mb=2048 -artifact_prefix="$crashes/" -print_final_stats=1 >"$work/$name.log" 2>&1; then
-        echo "fuzz: $name found a problem; input kept in $crashes/" >&2
+        # Kept in the tree too, where the replay test runs it from now on.
+        regressions="tests/fuzz/regressions/$name"
+        mkdir -p "$regressions"
+        find "$crashes" -maxdepth 1 -type f -newer "$work" -exec cp {} "$regressions/" \;
+        echo "fuzz: $name found a problem; input kept in $crashes/ and $regressions/ (commit it with the fix)" >&2
         tail -n 60 "$work/$name.log" >&2
         status=1
     else

@@ -1,18 +1,50 @@
 #!/usr/bin/env bash
 # Builds Stavemere and runs every test. With --sanitize the build uses
-# AddressSanitizer and UndefinedBehaviorSanitizer (folder build-sanitize).
+# AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer (folder
+# build-sanitize); with --thread, ThreadSanitizer for the ZIP library and the
+# ZIP jobs (folder build-tsan). STAVEMERE_REQUIRE_FIXTURES=ON makes missing
+# fixtures or peer tools fail instead of skip, as CI has it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 build=build
 args=()
-if [ "${1:-}" = "--sanitize" ]; then
+filter=()
+case "${1:-}" in
+--sanitize)
     build=build-sanitize
     args=(-DSTAVEMERE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
-fi
+    ;;
+--thread)
+    build=build-tsan
+    args=(-DSTAVEMERE_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug)
+    filter=(-R '^(Zip|CreateZip|ExtractZip|ParallelDeflate|WriterPipeline|UnpackDestination)')
+    ;;
+esac
+args+=(-DSTAVEMERE_REQUIRE_FIXTURES="${STAVEMERE_REQUIRE_FIXTURES:-OFF}")
+[ -n "${STAVEMERE_WERROR:-}" ] && args+=(-DSTAVEMERE_WERROR="$STAVEMERE_WERROR")
 cmake -S . -B "$build" -G Ninja "${args[@]}" >/dev/null
-cmake --build "$build"
+if [ "$build" = build-tsan ]; then
+    # Only what the threaded code runs in: the ZIP library and the jobs.
+    cmake --build "$build" --target test_zip test_jobs unrar
+else
+    cmake --build "$build"
+fi
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=0
+# Leaks are reported; suppressions cover only third-party libraries.
+export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+log="$build/Testing/full-output.log"
+mkdir -p "$build/Testing"
+status=0
 # A private session bus, so launcher and file-manager messages are really sent.
-dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j2
+dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j2 --output-log "$log" "${filter[@]}" || status=$?
+# What did not run, and why: gtest prints the reason after "Skipped".
+skipped=$(grep -c '(Skipped)$' "$log" || true)
+echo "tests skipped: $skipped"
+if [ "$skipped" -gt 0 ]; then
+    grep -A1 -E ': Skipped$' "$build/Testing/Temporary/LastTest.log" | grep -v -E ': Skipped$|^--$' |
+        sort | uniq -c | sort -rn | sed 's/^/  /'
+fi
+exit $status

@@ -216,9 +216,21 @@ int Run(const std::string& command, std::string* output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool RequireEverything()
+{
+#ifdef STAVEMERE_REQUIRE_FIXTURES
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool HaveTool(const std::string& name)
 {
-    return Run("command -v " + ShellQuote(name) + " >/dev/null") == 0;
+    const bool found = Run("command -v " + ShellQuote(name) + " >/dev/null") == 0;
+    if (!found && RequireEverything())
+        ADD_FAILURE() << "tool " << name << " is required but not installed";
+    return found;
 }
 
 std::string ShellQuote(const std::string& s)

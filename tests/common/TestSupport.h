@@ -29,6 +29,8 @@ private:
 
 fs::path FixturesDir();
 bool HaveFixtures();
+// True where nothing may be skipped for want of fixtures or peer tools (CI).
+bool RequireEverything();
 
 // One line of ARCHIVES.tsv.
 struct ArchiveRow {
@@ -65,6 +67,8 @@ std::string MakeData(std::size_t size, std::uint32_t seed, bool compressible = t
 
 // Runs a shell command; returns its exit status and, when wanted, its combined output.
 int Run(const std::string& command, std::string* output = nullptr);
+// Whether a peer tool is installed; a missing one is a test failure when
+// everything is required.
 bool HaveTool(const std::string& name);
 std::string ShellQuote(const std::string& s);
 
@@ -77,8 +81,17 @@ std::vector<std::string> ListTree(const fs::path& root);
 
 }  // namespace testsupport
 
+// Skips on a developer's machine without the fixtures or a peer tool; where
+// everything is required (CI), the same absence fails the test instead.
 #define SKIP_WITHOUT_FIXTURES() \
-    do { if (!::testsupport::HaveFixtures()) GTEST_SKIP() << "fixtures folder " << ::testsupport::FixturesDir() << " is absent"; } while (0)
+    do { \
+        if (!::testsupport::HaveFixtures()) { \
+            if (::testsupport::RequireEverything()) \
+                FAIL() << "fixtures folder " << ::testsupport::FixturesDir() << " is absent but required"; \
+            GTEST_SKIP() << "fixtures folder " << ::testsupport::FixturesDir() << " is absent"; \
+        } \
+    } while (0)
 
+// HaveTool itself records the failure when tools are required.
 #define SKIP_WITHOUT_TOOL(tool) \
     do { if (!::testsupport::HaveTool(tool)) GTEST_SKIP() << "tool " << (tool) << " is not installed"; } while (0)

@@ -149,6 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string first = (root / "set.part1.rar").string();
     const std::string dest = (root / "out").string();
     Pass(first, RAR_OM_LIST_INCSPLIT, nullptr, dest);
+    // The engine writes only into a folder its caller made, as the program does.
+    fs::create_directory(root / "out", ec);
     Pass(first, RAR_OM_EXTRACT, "password", dest);
     fs::remove_all(root / "out", ec);
     for (const fs::path& p : written)
