@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 targets=(
     "zip_fuzz zip *.zip"
     "engine_fuzz rar *.rar *.r[0-9][0-9]"
+    "inflate_diff_fuzz zip *.zip"
 )
 
 seconds="${1:-}"
