@@ -6,10 +6,8 @@
 #include "zip_job_support.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <functional>
 #include <algorithm>
 #include <map>
@@ -98,46 +96,27 @@ struct Outcome {
     std::string outputFolder;
 };
 
-// Runs the job in a child, optionally as an unprivileged user (CI runs as
-// root, who may write anywhere), with a bound on its time so a hang fails.
+// Runs the job in a child, optionally as an unprivileged user, so that a hang
+// or a folder only root could write fails instead of passing.
 Outcome UnpackInChild(const fs::path& archive, const std::string& format, bool asNobody)
 {
     // Made here, so the engine library is loaded before the child gives up root.
     CArchiveWorker worker;
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::alarm(20);
-        if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(3);
-        if (format == "zip")
-            worker.ExtractZip(archive.string());
-        else
-            worker.ExtractRar(archive.string());
-        std::string text = worker.m_outputFolder + "\n";
-        for (const auto& line : worker.m_errors)
-            text += line + "\n";
-        (void)!::write(fds[1], text.data(), text.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string text;
-    char buf[4096];
-    ssize_t n = 0;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
-        text.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the job did not end by itself";
+    const auto lines = LinesFromChild(
+        [&] {
+            if (format == "zip")
+                worker.ExtractZip(archive.string());
+            else
+                worker.ExtractRar(archive.string());
+            std::vector<std::string> report{worker.m_outputFolder};
+            report.insert(report.end(), worker.m_errors.begin(), worker.m_errors.end());
+            return report;
+        },
+        asNobody);
     Outcome out;
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
-        if (start == 0)
-            out.outputFolder = text.substr(0, nl);
-        else
-            out.errors.push_back(text.substr(start, nl - start));
+    if (!lines.empty()) {
+        out.outputFolder = lines.front();
+        out.errors.assign(lines.begin() + 1, lines.end());
     }
     return out;
 }

@@ -298,38 +298,19 @@ Outcome RunPackJob(const PackCase& c, const fs::path& dir, const Snapshot& befor
         runJob(out);
         return out;
     }
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        bool ready = !c.noExclusiveRename || RefuseExclusiveRename();
-        if (c.asNobody && ::geteuid() == 0)
-            ready = ready && ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
-        Outcome result;
-        if (ready)
+    const auto lines = LinesFromChild(
+        [&] {
+            Outcome result;
             runJob(result);
-        std::string report = std::string(ready ? "ready" : "not ready") + '\n' + result.zipPath + '\n';
-        for (const auto& line : result.errors)
-            report += line + '\n';
-        (void)!::write(fds[1], report.data(), report.size());
-        ::_exit(0);
+            std::vector<std::string> report{result.zipPath};
+            report.insert(report.end(), result.errors.begin(), result.errors.end());
+            return report;
+        },
+        c.asNobody, [&] { return !c.noExclusiveRename || RefuseExclusiveRename(); });
+    if (!lines.empty()) {
+        out.zipPath = lines.front();
+        out.errors.assign(lines.begin() + 1, lines.end());
     }
-    ::close(fds[1]);
-    std::string report;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        report.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    std::istringstream lines(report);
-    std::string ready;
-    std::getline(lines, ready);
-    std::getline(lines, out.zipPath);
-    EXPECT_EQ(ready, "ready") << "the child could not drop its rights or set its filter";
-    for (std::string line; std::getline(lines, line);)
-        out.errors.push_back(line);
     return out;
 }
 

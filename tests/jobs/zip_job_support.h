@@ -4,9 +4,16 @@
 #include "ArchiveWorker.h"
 #include "TestSupport.h"
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace jobtest {
 
@@ -47,6 +54,49 @@ inline void ExpectSameTree(const fs::path& a, const fs::path& b)
             continue;
         EXPECT_EQ(testsupport::ReadFileBytes(a / rel), testsupport::ReadFileBytes(b / rel)) << rel;
     }
+}
+
+// Runs body in a forked child, after prepare and, when asked, as the
+// unprivileged uid 65534 (CI runs as root, who may read and write anything),
+// and returns the lines body gave. A child that cannot get ready, or that does
+// not end by itself within 20 s, fails the test.
+inline std::vector<std::string> LinesFromChild(const std::function<std::vector<std::string>()>& body, bool asNobody,
+                                               const std::function<bool()>& prepare = {})
+{
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        ::alarm(20);
+        bool ready = !prepare || prepare();
+        if (asNobody && ::geteuid() == 0)
+            ready = ready && ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        std::string report = ready ? "ready\n" : "not ready\n";
+        if (ready) {
+            for (const auto& line : body())
+                report += line + '\n';
+        }
+        (void)!::write(fds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        report.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the job did not end by itself";
+    std::istringstream lines(report);
+    std::string ready;
+    std::getline(lines, ready);
+    EXPECT_EQ(ready, "ready") << "the child could not drop its rights or set itself up";
+    std::vector<std::string> out;
+    for (std::string line; std::getline(lines, line);)
+        out.push_back(line);
+    return out;
 }
 
 }  // namespace jobtest
