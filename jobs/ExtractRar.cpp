@@ -1,6 +1,7 @@
 #include "ArchiveWorker.h"
 
 #include "FileSystem.h"
+#include "FreeSpaceCheck.h"
 #include "PathHelpers.h"
 #include "UnrarObject.h"
 
@@ -83,6 +84,12 @@ void CArchiveWorker::ExtractRar(const std::string& archivePath)
     }
     unrar.SetDestination(m_outputFolder);
     unrar.ListArchive(first);
+    // Refused up front, like a ZIP archive, so a bomb cannot fill the disk.
+    if (m_errors.empty()) {
+        std::string shortfall = FreeSpaceShortfallLine(m_totalBytes, m_outputFolder);
+        if (!shortfall.empty())
+            m_errors.push_back(shortfall);
+    }
     if (m_errors.empty())
         unrar.ExtractArchive(first);
 }
