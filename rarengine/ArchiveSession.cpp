@@ -293,8 +293,8 @@ int ArchiveSession::ReadHeader(RarEntryHeader& header)
             // Older versions of a file stay in the archive: only the current one
             // is listed and unpacked. A solid stream still decodes through them.
             if (m_entry.olderVersion) {
-                if (const int code = SkipEntry(m_entry); code != 0)
-                    return WalkCode(code);
+                if (const int skipped = SkipEntry(m_entry); skipped != 0)
+                    return WalkCode(skipped);
                 continue;
             }
             m_headerPending = true;
