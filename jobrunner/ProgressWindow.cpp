@@ -2,6 +2,7 @@
 
 #include "ArchiveWorker.h"
 #include "DialogLayout.h"
+#include "ErrorBoxText.h"
 #include "FileManager.h"
 #include "LauncherEntry.h"
 #include "MainWindowServices.h"
@@ -120,11 +121,9 @@ void CQuorvelCompact::EndDialog()
 
 void CQuorvelCompact::ReportErrors()
 {
-    std::string text;
-    for (const auto& line : m_pWorker->m_errors)
-        text += line + "\r\n";
+    const ErrorBoxText box = ErrorBoxTextFor(m_pWorker->m_errors);
     ForceForeground(MainWidget());
-    platform::ShowMessageBox(this, text, platform::MessageIcon::Error);
+    platform::ShowMessageBox(this, box.shown, platform::MessageIcon::Error, box.details);
 }
 
 void CQuorvelCompact::ReportOutcome(const std::function<void()>& showResult)

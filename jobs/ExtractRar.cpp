@@ -2,6 +2,7 @@
 
 #include "EventPump.h"
 #include "FileSystem.h"
+#include "FreeSpaceCheck.h"
 #include "PathHelpers.h"
 #include "UnrarObject.h"
 
@@ -112,6 +113,12 @@ void CArchiveWorker::UnpackRar(const std::string& archivePath)
         return;
     unrar.SetDestination(m_outputFolder);
     unrar.ListArchive(first);
+    // Refused up front, like a ZIP archive, so a bomb cannot fill the disk.
+    if (m_errors.empty()) {
+        std::string shortfall = FreeSpaceShortfallLine(m_totalBytes, m_outputFolder);
+        if (!shortfall.empty())
+            m_errors.push_back(shortfall);
+    }
     if (m_errors.empty())
         unrar.ExtractArchive(first);
 }

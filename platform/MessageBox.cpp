@@ -18,7 +18,7 @@ void SetMessageBoxHook(MessageBoxHook hook)
     Hook() = std::move(hook);
 }
 
-void ShowMessageBox(QWidget* parent, const std::string& text, MessageIcon icon)
+void ShowMessageBox(QWidget* parent, const std::string& text, MessageIcon icon, const std::string& details)
 {
     if (Hook()) {
         Hook()(text, icon);
@@ -30,6 +30,9 @@ void ShowMessageBox(QWidget* parent, const std::string& text, MessageIcon icon)
     else if (icon == MessageIcon::Information)
         qtIcon = QMessageBox::Information;
     QMessageBox box(qtIcon, QApplication::applicationName(), QString::fromUtf8(text.c_str()), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (!details.empty())
+        box.setDetailedText(QString::fromUtf8(details.c_str()));
     box.exec();
 }
 

@@ -1,4 +1,5 @@
-// The program's message box: the application's name as title, one OK button.
+// The program's message box: the application's name as title, one OK button,
+// plain text only (an entry name is never taken for markup).
 #pragma once
 
 #include <functional>
@@ -10,9 +11,11 @@ namespace platform {
 
 enum class MessageIcon { Error, Information, None };
 
-void ShowMessageBox(QWidget* parent, const std::string& text, MessageIcon icon);
+// details, when not empty, is offered behind the box's "Show Details..." button.
+void ShowMessageBox(QWidget* parent, const std::string& text, MessageIcon icon, const std::string& details = {});
 
-// Test and benchmark seam: when set, boxes are reported here instead of shown.
+// Test and benchmark seam: when set, boxes are reported here (their text, not
+// their details) instead of shown.
 using MessageBoxHook = std::function<void(const std::string& text, MessageIcon icon)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -83,6 +84,59 @@ void CUnrarObject::ExtractArchive(const std::string& path)
     RunPass(path, Pass::Extract);
 }
 
+namespace {
+// Closes an opened archive however its pass ends.
+struct ArchiveCloser {
+    decltype(&RARCloseArchive) close;
+    void* archive;
+    ~ArchiveCloser() { close(archive); }
+};
+
+std::string Utf8Of(const wchar_t* text, std::size_t limit)
+{
+    std::string out;
+    for (std::size_t i = 0; i < limit && text[i] != 0; ++i) {
+        const auto c = static_cast<std::uint32_t>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Entry names and copy targets compared the same way whatever separator they use.
+std::string NameKey(std::string name)
+{
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    return name;
+}
+
+constexpr std::size_t kRedirNameChars = 2048;
+}  // namespace
+
+std::string MemoryFigure(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+    if (bytes >= kGiB)
+        return std::to_string(bytes / kGiB + (bytes % kGiB != 0 ? 1 : 0)) + " GiB";
+    return std::to_string(bytes / kMiB + (bytes % kMiB != 0 ? 1 : 0)) + " MiB";
+}
+
 void CUnrarObject::RunPass(const std::string& path, Pass pass)
 {
     if (!HasEngine())
@@ -93,6 +147,12 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         std::memset(request.get(), 0, sizeof(RarOpenRequest));
         m_stopForPassword = 0;
         m_passwordHandedOver = 0;
+        if (pass == Pass::List) {
+            m_listedSizes.clear();
+            m_listedEntries = 0;
+        }
+        m_extractedEntries = 0;
+        const std::size_t linesBefore = m_pWorker->m_errors.size();
         std::vector<char> archiveName(path.begin(), path.end());
         archiveName.push_back('\0');
         std::vector<char> comment(kCommentBufferSize);
@@ -108,6 +168,7 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
             ReportOpenError(request->OpenResult, path);
             return;
         }
+        ArchiveCloser closer{m_pCloseArchive, archive};
         if (pass == Pass::Extract)
             m_volumeName = path;
         std::vector<char> password(m_pWorker->m_password.begin(), m_pWorker->m_password.end());
@@ -121,18 +182,18 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         auto header = std::make_unique<RarEntryHeader>();
         std::memset(header.get(), 0, sizeof(RarEntryHeader));
         header->CmtBuf = nullptr;
+        std::vector<wchar_t> redirName(kRedirNameChars);
+        if (pass == Pass::List) {
+            header->RedirName = redirName.data();
+            header->RedirNameSize = static_cast<unsigned>(redirName.size());
+        }
         // The engine takes the folder as a writable text of at least 1024 bytes.
         std::vector<char> dest(m_destFolder.begin(), m_destFolder.end());
         dest.resize(std::max<std::size_t>(dest.size() + 1, 1024), '\0');
 
         int code = 0;
         while ((code = m_pReadHeaderEx(archive, header.get())) == 0) {
-            header->ArcName[sizeof(header->ArcName) - 1] = '\0';
-            header->FileName[sizeof(header->FileName) - 1] = '\0';
-            m_entryName = header->FileName;
-            if (pass == Pass::List && (header->Flags & RHDF_SPLITAFTER) == 0)
-                m_pWorker->m_totalBytes += static_cast<std::int64_t>((static_cast<std::uint64_t>(header->UnpSizeHigh) << 32) | header->UnpSize);
-            m_volumeName = header->ArcName;
+            ReadEntryHeader(*header, pass);
             int result = pass == Pass::List ? m_pProcessFile(archive, RAR_SKIP, nullptr, nullptr)
                                             : m_pProcessFile(archive, RAR_EXTRACT, dest.data(), nullptr);
             if (result != 0) {
@@ -140,13 +201,74 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
                     ReportProcessError(result);
                 if (pass == Pass::Extract && m_stopForPassword == 1)
                     break;
+                // A full or failing disk fails every later entry the same way: one line says it.
+                if (pass == Pass::Extract && result == RAR_EWRITE && m_pWorker->m_bCancel == 0)
+                    break;
             }
         }
-        if (code == RAR_BAD_DATA)
-            AddLine(FileNamePart(m_volumeName) + (pass == Pass::List ? ": File header broken" : ": File is broken"));
-        m_pCloseArchive(archive);
+        ReportEndOfWalk(code, pass);
+        // An extraction that ended before the entries the listing found, without
+        // a word about why, must not pass for success.
+        if (pass == Pass::Extract && m_pWorker->m_bCancel == 0 && m_stopForPassword == 0 &&
+            m_pWorker->m_bNeedPassword == 0 && m_pWorker->m_errors.size() == linesBefore &&
+            m_extractedEntries < m_listedEntries)
+            AddLine(FileNamePart(m_volumeName) + ": File is broken");
     } catch (const std::bad_alloc&) {
+        AddLine("Failed to allocate memory");
     } catch (const std::length_error&) {
+        AddLine("Failed to allocate memory");
+    }
+}
+
+void CUnrarObject::ReadEntryHeader(const RarEntryHeader& header, Pass pass)
+{
+    std::string volume(header.ArcName, strnlen(header.ArcName, sizeof(header.ArcName)));
+    m_entryName.assign(header.FileName, strnlen(header.FileName, sizeof(header.FileName)));
+    const std::uint64_t size = (static_cast<std::uint64_t>(header.UnpSizeHigh) << 32) | header.UnpSize;
+    m_entryWindow = static_cast<std::uint64_t>(header.DictSize) * 1024;
+    if ((header.Flags & RHDF_SOLID) == 0 && size > 0)
+        m_entryWindow = std::min(m_entryWindow, size);
+    if (pass == Pass::List) {
+        // An entry that spans volumes is counted once, by its last part.
+        if ((header.Flags & RHDF_SPLITAFTER) == 0) {
+            auto counted = static_cast<std::int64_t>(size);
+            if (header.RedirType == RAR_REDIR_FILECOPY && header.RedirName) {
+                auto target = m_listedSizes.find(NameKey(Utf8Of(header.RedirName, header.RedirNameSize)));
+                if (target != m_listedSizes.end())
+                    counted = target->second;
+            }
+            m_pWorker->m_totalBytes += counted;
+            m_listedSizes[NameKey(m_entryName)] = counted;
+        }
+        if ((header.Flags & RHDF_SPLITBEFORE) == 0)
+            ++m_listedEntries;
+    } else {
+        ++m_extractedEntries;
+    }
+    m_volumeName = volume;
+}
+
+void CUnrarObject::ReportEndOfWalk(int code, Pass pass)
+{
+    // 0: the pass itself left the walk, having said why.
+    if (code == RAR_SUCCESS || code == RAR_END_ARCHIVE || m_pWorker->m_bCancel != 0)
+        return;
+    const std::string volume = FileNamePart(m_volumeName);
+    switch (code) {
+    case RAR_BAD_DATA: AddLine(volume + (pass == Pass::List ? ": File header broken" : ": File is broken")); break;
+    case RAR_EOPEN:
+        // A missing volume was already named by the volume callback.
+        if (m_pWorker->m_errors.empty() || m_pWorker->m_errors.back().rfind("File missing:", 0) != 0)
+            AddLine(volume + ": Could not open the RAR file");
+        break;
+    case RAR_MISSING_PASSWORD:
+    case RAR_BAD_PASSWORD: m_pWorker->m_bNeedPassword = 1; break;
+    case RAR_NO_MEMORY: AddLine(volume + ": out of memory"); break;
+    case RAR_LARGE_DICT: AddLine(volume + ": needs " + MemoryFigure(m_entryWindow) + " of memory to unpack"); break;
+    case RAR_BAD_ARCHIVE:
+    case RAR_UNKNOWN_FORMAT: AddLine(volume + ": unsupported format or encryption"); break;
+    case RAR_EREAD: AddLine(volume + ": read error"); break;
+    default: AddLine(volume + ": damaged or unsupported data"); break;
     }
 }
 
@@ -182,8 +304,15 @@ void CUnrarObject::ReportProcessError(int code)
     case RAR_EREAD: AddLine("Unable to extract \"" + m_entryName + "\" because of a read error."); break;
     case RAR_EWRITE: AddLine("Unable to write " + m_entryName + " to the hard disk drive."); break;
     case RAR_UNKNOWN: AddLine(volume + ": Unknown error"); break;
-    case RAR_MISSING_PASSWORD: m_stopForPassword = 1; break;
-    default: break;
+    case RAR_MISSING_PASSWORD:
+    case RAR_BAD_PASSWORD:
+        // The user is asked, however the engine came to give up on the password.
+        m_stopForPassword = 1;
+        m_pWorker->m_bNeedPassword = 1;
+        break;
+    case RAR_NO_MEMORY: AddLine(m_entryName + ": out of memory"); break;
+    case RAR_LARGE_DICT: AddLine(m_entryName + ": needs " + MemoryFigure(m_entryWindow) + " of memory to unpack"); break;
+    default: AddLine(m_entryName + ": damaged or unsupported data"); break;
     }
 }
 

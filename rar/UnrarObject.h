@@ -4,6 +4,8 @@
 
 #include "rar_engine_api.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 class CArchiveWorker;
@@ -47,12 +49,28 @@ public:
     // The password was given to the engine in this pass (set after the open, or
     // answered to a request); a further request means the engine found it wrong.
     int m_passwordHandedOver = 0;
+    // Bytes of memory the current entry's window takes: its declared dictionary,
+    // capped by its size unless it continues a solid stream.
+    std::uint64_t m_entryWindow = 0;
 
 private:
     enum class Pass { List, Extract };
     void RunPass(const std::string& path, Pass pass);
+    void ReadEntryHeader(const RarEntryHeader& header, Pass pass);
+    void ReportEndOfWalk(int code, Pass pass);
     static int ListCallback(unsigned int msg, ptrdiff_t user, ptrdiff_t p1, ptrdiff_t p2);
     static int ExtractCallback(unsigned int msg, ptrdiff_t user, ptrdiff_t p1, ptrdiff_t p2);
     int OnCallback(unsigned int msg, ptrdiff_t p1, ptrdiff_t p2, Pass pass);
     void AddLine(const std::string& line);
+
+    // What the listing pass counted of each entry by name, so that a file copy
+    // counts at the size of what it copies.
+    std::map<std::string, std::int64_t> m_listedSizes;
+    // Entries the listing pass found (each once, however many volumes it spans),
+    // and headers the extraction pass reached.
+    std::int64_t m_listedEntries = 0;
+    std::int64_t m_extractedEntries = 0;
 };
+
+// "12 GiB" for what is 1 GiB or more (whole GiB, rounded up), else "300 MiB".
+std::string MemoryFigure(std::uint64_t bytes);

@@ -73,6 +73,7 @@ struct ArchiveEntry {
     std::string redirTarget;        // UTF-8
     bool redirDirectory = false;
     bool linkTargetInData = false;  // RAR 1.5-4.x Unix link: the data is the target text
+    bool olderVersion = false;      // an earlier version of a file kept beside the current one
     EncryptionParams encryption;
 };
 

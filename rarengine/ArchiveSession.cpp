@@ -156,6 +156,9 @@ BlockStatus ArchiveSession::ReadBlock(std::uint64_t pos, Block& block, int& code
                                                  : ReadRar4Block(m_volume.file, pos, block, m_volume.main);
     } else if (pos == m_volume.file.Size()) {
         status = BlockStatus::EndOfData;
+    } else if (!CanDecrypt(m_volume.main.headerEncryption)) {
+        code = RAR_UNKNOWN_FORMAT;  // said before a password is asked for that could not help
+        return BlockStatus::Encrypted;
     } else {
         while (true) {
             if (!m_keys.HasPassword() && !AskPassword()) {
@@ -287,6 +290,13 @@ int ArchiveSession::ReadHeader(RarEntryHeader& header)
             m_entry = std::move(block.entry);
             m_entryDataPos = block.dataPos;
             m_lastEntryName = m_entry.name;
+            // Older versions of a file stay in the archive: only the current one
+            // is listed and unpacked. A solid stream still decodes through them.
+            if (m_entry.olderVersion) {
+                if (const int skipped = SkipEntry(m_entry); skipped != 0)
+                    return WalkCode(skipped);
+                continue;
+            }
             m_headerPending = true;
             FillEntryHeader(m_entry, m_volume.file.Path(), header);
             return RAR_SUCCESS;

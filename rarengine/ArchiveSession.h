@@ -50,6 +50,8 @@ private:
     // The password in use was found wrong: forgets it and asks for another.
     // True when a new one was given and the read may be tried again.
     bool RetryWithAnotherPassword();
+    // False for a cipher this reader does not know or a key derivation past its limit.
+    static bool CanDecrypt(const EncryptionParams& encryption);
     // What an operation ends with when the password stays wrong or missing.
     int PasswordFailureCode() const { return m_callback ? RAR_MISSING_PASSWORD : RAR_BAD_DATA; }
     bool ReportData(const std::uint8_t* data, std::size_t size);

@@ -29,10 +29,11 @@ enum class DecodeResult {
     Stopped,    // the output refused more data
     ReadError,  // the input reported a read error
     NoMemory,   // the dictionary could not be allocated
+    TooLarge,   // the window or model asked for exceeds the memory limit; nothing was allocated for it
 };
 
 // How a decoder's work on one entry ended, before it is reported.
-enum class DecodeStop { Ok, DataError, Output, NoMemory };
+enum class DecodeStop { Ok, DataError, Output, NoMemory, TooLarge };
 
 // The result to report for a stop; readError (the input failed) outranks it.
 // Every ending but a clean one leaves the decoder's state unusable: broken is set.
@@ -51,6 +52,9 @@ inline DecodeResult ResultOfStop(DecodeStop stop, bool readError, bool& broken)
     case DecodeStop::Output:
         broken = true;
         return DecodeResult::Stopped;
+    case DecodeStop::TooLarge:
+        broken = true;
+        return DecodeResult::TooLarge;
     case DecodeStop::NoMemory:
         break;
     }
@@ -67,14 +71,20 @@ public:
     virtual DecodeResult Decode(PackedInput& in, UnpackedOutput& out, std::uint64_t unpackedSize, bool solid) = 0;
 };
 
+// The most memory one window or model may take: half the physical memory, so a
+// header cannot make the engine claim what the machine does not have.
+std::uint64_t DecoderMemoryLimit();
+
 // unpackVersion is the archive's algorithm number: 15 (RAR 1.5), 20 and 26 (RAR 2.x),
 // 29 and 36 (RAR 2.9/3.x/4.x), 50 and 70 (RAR 5 formats). dictionarySize is in bytes
-// and is taken only as the archive declares it. Null for an unknown version.
-std::unique_ptr<Decoder> MakeDecoder(int unpackVersion, std::uint64_t dictionarySize);
+// and is taken only as the archive declares it. A window or model beyond
+// memoryLimit is refused with TooLarge before it is allocated. Null for an unknown version.
+std::unique_ptr<Decoder> MakeDecoder(int unpackVersion, std::uint64_t dictionarySize,
+                                     std::uint64_t memoryLimit = DecoderMemoryLimit());
 
 // One factory per family; MakeDecoder dispatches to them.
 std::unique_ptr<Decoder> MakeRar5Decoder(std::uint64_t dictionarySize);
-std::unique_ptr<Decoder> MakeRar29Decoder(std::uint64_t dictionarySize);
+std::unique_ptr<Decoder> MakeRar29Decoder(std::uint64_t dictionarySize, std::uint64_t memoryLimit = DecoderMemoryLimit());
 std::unique_ptr<Decoder> MakeRar20Decoder();
 std::unique_ptr<Decoder> MakeRar15Decoder();
 

@@ -19,6 +19,15 @@ std::uint64_t RoundUp16(std::uint64_t n) { return (n + 15) & ~std::uint64_t{15};
 
 }  // namespace
 
+bool ArchiveSession::CanDecrypt(const EncryptionParams& encryption)
+{
+    switch (encryption.scheme) {
+    case EncryptionScheme::None: return false;
+    case EncryptionScheme::Rar5Aes: return encryption.kdfLog2 <= kRar5MaxLg2Count;
+    default: return true;
+    }
+}
+
 BlockStatus ArchiveSession::ReadEncryptedRar5Block(std::uint64_t pos, Block& block, int& code, bool& wrongPassword)
 {
     wrongPassword = false;

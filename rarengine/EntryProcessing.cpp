@@ -20,6 +20,7 @@ int DecodeResultCode(DecodeResult result)
     case DecodeResult::DataError: return RAR_BAD_DATA;
     case DecodeResult::ReadError: return RAR_EREAD;
     case DecodeResult::NoMemory: return RAR_NO_MEMORY;
+    case DecodeResult::TooLarge: return RAR_LARGE_DICT;
     case DecodeResult::Stopped: return RAR_UNKNOWN;
     }
     return RAR_UNKNOWN;
@@ -223,9 +224,12 @@ int ArchiveSession::PrepareDecryption(const ArchiveEntry& entry)
     m_rar3Keys.reset();
     if (!entry.encrypted)
         return 0;
+    const EncryptionParams& enc = entry.encryption;
+    // No password can open what cannot be decrypted: the user is not asked for one.
+    if (!CanDecrypt(enc))
+        return RAR_UNKNOWN_FORMAT;
     if (!m_keys.HasPassword() && !AskPassword())
         return RAR_MISSING_PASSWORD;
-    const EncryptionParams& enc = entry.encryption;
     switch (enc.scheme) {
     case EncryptionScheme::Rar5Aes:
         while (true) {

@@ -116,12 +116,15 @@ std::uint32_t WindowSizeFor(std::uint64_t dictionarySize)
 
 }  // namespace
 
-std::unique_ptr<Decoder> MakeRar29Decoder(std::uint64_t dictionarySize)
+std::unique_ptr<Decoder> MakeRar29Decoder(std::uint64_t dictionarySize, std::uint64_t memoryLimit)
 {
-    return std::make_unique<Rar29Decoder>(dictionarySize);
+    return std::make_unique<Rar29Decoder>(dictionarySize, memoryLimit);
 }
 
-Rar29Decoder::Rar29Decoder(std::uint64_t dictionarySize) : m_maxWindow(WindowSizeFor(dictionarySize)) {}
+Rar29Decoder::Rar29Decoder(std::uint64_t dictionarySize, std::uint64_t memoryLimit)
+    : m_maxWindow(WindowSizeFor(dictionarySize)), m_memoryLimit(memoryLimit)
+{
+}
 
 void Rar29Decoder::ResetStream()
 {
@@ -143,19 +146,21 @@ void Rar29Decoder::ResetStream()
     m_broken = false;
 }
 
-bool Rar29Decoder::ReserveWindow(std::uint64_t upTo)
+Rar29Decoder::Stop Rar29Decoder::ReserveWindow(std::uint64_t upTo)
 {
     std::uint64_t want = 0x10000;
     while (want < upTo && want < m_maxWindow)
         want <<= 1;
     if (m_window.size() >= want)
-        return true;
+        return Stop::Ok;
+    if (want > m_memoryLimit)
+        return Stop::TooLarge;
 
     std::vector<std::uint8_t> grown;
     try {
         grown.resize(want);
     } catch (const std::bad_alloc&) {
-        return false;
+        return Stop::NoMemory;
     }
     // Keep the history the new window can hold, at its new place.
     const std::uint64_t oldSize = m_window.size();
@@ -172,7 +177,7 @@ bool Rar29Decoder::ReserveWindow(std::uint64_t upTo)
     }
     m_window.swap(grown);
     m_mask = static_cast<std::uint32_t>(newMask);
-    return true;
+    return Stop::Ok;
 }
 
 DecodeResult Rar29Decoder::Decode(PackedInput& in, UnpackedOutput& out, std::uint64_t unpackedSize, bool solid)
@@ -207,8 +212,7 @@ DecodeResult Rar29Decoder::Decode(PackedInput& in, UnpackedOutput& out, std::uin
                 return bits.InputFailed() ? DecodeResult::ReadError : DecodeResult::Ok;
             }
         }
-        if (!ReserveWindow(m_entryEnd + 2 * kMaxSymbolOutput))
-            stop = Stop::NoMemory;
+        stop = ReserveWindow(m_entryEnd + 2 * kMaxSymbolOutput);
         if (stop == Stop::Ok && (!solid || !m_tablesRead))
             stop = ReadBlockHeader();
 
@@ -363,6 +367,8 @@ Rar29Decoder::Stop Rar29Decoder::StartPpmBlock()
         m_ppmdReady = false;
         if (order < PpmdModel::kMinOrder)
             return Stop::DataError;
+        if ((std::uint64_t{memoryMb} << 20) > m_memoryLimit)
+            return Stop::TooLarge;
         if (!m_ppmd.Allocate(memoryMb << 20))
             return Stop::NoMemory;
         m_ppmd.Init(order);

@@ -23,7 +23,8 @@ namespace rarengine {
 
 class Rar29Decoder final : public Decoder {
 public:
-    explicit Rar29Decoder(std::uint64_t dictionarySize);
+    // A window or PPMd model beyond memoryLimit is refused before it is allocated.
+    explicit Rar29Decoder(std::uint64_t dictionarySize, std::uint64_t memoryLimit = DecoderMemoryLimit());
     DecodeResult Decode(PackedInput& in, UnpackedOutput& out, std::uint64_t unpackedSize, bool solid) override;
 
     static constexpr std::uint32_t kMaxWindow = 4u << 20;
@@ -45,7 +46,7 @@ private:
     };
 
     void ResetStream();
-    bool ReserveWindow(std::uint64_t upTo);
+    Stop ReserveWindow(std::uint64_t upTo);
     Stop ReadBlockHeader();
     Stop ReadLzTables();
     Stop StartPpmBlock();
@@ -73,6 +74,7 @@ private:
 
     // Window.
     std::uint32_t m_maxWindow;
+    std::uint64_t m_memoryLimit;
     std::vector<std::uint8_t> m_window;
     std::uint32_t m_mask = 0;
     std::uint64_t m_pos = 0;      // decoded so far, from the start of the stream

@@ -29,6 +29,7 @@ enum : std::uint16_t {
     kFileLarge = 0x0100,
     kFileUnicode = 0x0200,
     kFileSalt = 0x0400,
+    kFileVersion = 0x0800,
 };
 
 constexpr std::size_t kBaseHeaderSize = 7;
@@ -104,6 +105,7 @@ bool ParseFileFields(FieldReader& r, std::uint16_t flags, ArchiveEntry& e)
     e.splitBefore = (flags & kFileSplitBefore) != 0;
     e.splitAfter = (flags & kFileSplitAfter) != 0;
     e.encrypted = (flags & kFilePassword) != 0;
+    e.olderVersion = (flags & kFileVersion) != 0;
     if (e.encrypted)
         e.encryption.scheme = SchemeFor(e.unpVer);
     e.mtime = DosTimeToUnix(e.dosTime);

@@ -132,6 +132,8 @@ bool ParseFileExtras(const std::uint8_t* extra, std::size_t size, ArchiveEntry& 
             break;
         }
         case kExtraVersion:
+            entry.olderVersion = true;
+            break;
         case kExtraOwner:
         default:
             break;  // nothing the extraction needs

@@ -23,7 +23,7 @@ constexpr std::uint32_t kMaxMatchLength = 0x1001 + 3;
 constexpr std::uint64_t kMinWindow = 256 * 1024;
 constexpr std::uint64_t kMinWrappingWindow = 8 * 1024 * 1024;
 // The largest dictionary compressors offer; a window beyond it is refused as
-// out of memory instead of tried, whatever a header declares.
+// too large instead of tried, whatever a header declares.
 constexpr std::uint64_t kLargestWindow = std::uint64_t{64} << 30;
 
 // Output goes out in pieces of at least this size (except the last of an entry),
@@ -84,8 +84,8 @@ void SkipTo(BitInput& bits, std::uint64_t target)
 
 }  // namespace
 
-Rar5Decoder::Rar5Decoder(std::uint64_t dictionarySize, int algorithmVersion)
-    : m_dictionarySize(dictionarySize), m_distanceSlots(algorithmVersion >= 70 ? 80 : 64)
+Rar5Decoder::Rar5Decoder(std::uint64_t dictionarySize, int algorithmVersion, std::uint64_t memoryLimit)
+    : m_dictionarySize(dictionarySize), m_distanceSlots(algorithmVersion >= 70 ? 80 : 64), m_memoryLimit(memoryLimit)
 {
 }
 
@@ -123,7 +123,8 @@ DecodeResult Rar5Decoder::DecodeEntry(PackedInput& in, UnpackedOutput& out, std:
 
     m_broken = true;  // until this entry completes
     m_haveStream = true;
-    GrowWindow(WindowSizeFor(m_pos + unpackedSize));
+    if (!GrowWindow(WindowSizeFor(m_pos + unpackedSize)))
+        return DecodeResult::TooLarge;
     if (m_staging.empty())
         m_staging.resize(kOutputBlock);
 
@@ -176,12 +177,12 @@ std::uint64_t Rar5Decoder::WindowSizeFor(std::uint64_t streamEnd) const
     return std::min(full, enough);
 }
 
-void Rar5Decoder::GrowWindow(std::uint64_t size)
+bool Rar5Decoder::GrowWindow(std::uint64_t size)
 {
     if (size <= m_windowSize)
-        return;
-    if (size > kLargestWindow || size > SIZE_MAX)
-        throw std::bad_alloc();
+        return true;
+    if (size > kLargestWindow || size > SIZE_MAX || size > m_memoryLimit)
+        return false;
     auto fresh = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
     const std::uint64_t newMask = size - 1;
     // Carry over the history a solid successor can still reach.
@@ -196,6 +197,7 @@ void Rar5Decoder::GrowWindow(std::uint64_t size)
     m_window = std::move(fresh);
     m_windowSize = size;
     m_mask = newMask;
+    return true;
 }
 
 std::uint64_t Rar5Decoder::ProduceLimit() const
@@ -563,9 +565,9 @@ bool Rar5Decoder::FlushStaging()
     return m_out->Write(m_staging.data(), n);
 }
 
-std::unique_ptr<Decoder> MakeRar5Decoder(std::uint64_t dictionarySize, int algorithmVersion)
+std::unique_ptr<Decoder> MakeRar5Decoder(std::uint64_t dictionarySize, int algorithmVersion, std::uint64_t memoryLimit)
 {
-    return std::make_unique<Rar5Decoder>(dictionarySize, algorithmVersion);
+    return std::make_unique<Rar5Decoder>(dictionarySize, algorithmVersion, memoryLimit);
 }
 
 std::unique_ptr<Decoder> MakeRar5Decoder(std::uint64_t dictionarySize)

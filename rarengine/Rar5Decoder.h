@@ -20,8 +20,9 @@ namespace rarengine {
 class Rar5Decoder final : public Decoder {
 public:
     // algorithmVersion is 50, or 70 for the variant whose distance alphabet
-    // reaches dictionaries beyond 4 GiB.
-    Rar5Decoder(std::uint64_t dictionarySize, int algorithmVersion);
+    // reaches dictionaries beyond 4 GiB. A window beyond memoryLimit is refused.
+    Rar5Decoder(std::uint64_t dictionarySize, int algorithmVersion,
+                std::uint64_t memoryLimit = DecoderMemoryLimit());
 
     // An unpackedSize of kUnknownSize stands for a size the archive did not
     // record: the entry then ends with the last block of its data.
@@ -36,7 +37,8 @@ private:
     DecodeResult DecodeEntry(PackedInput& in, UnpackedOutput& out, std::uint64_t unpackedSize, bool solid);
     void ResetStream();
     std::uint64_t WindowSizeFor(std::uint64_t streamEnd) const;
-    void GrowWindow(std::uint64_t size);
+    // False, with nothing allocated, for a window past the limits.
+    bool GrowWindow(std::uint64_t size);
     std::uint64_t ProduceLimit() const;
 
     DecodeResult Produce(BitInput& bits, std::uint64_t limit);
@@ -55,6 +57,7 @@ private:
 
     const std::uint64_t m_dictionarySize;
     const unsigned m_distanceSlots;
+    const std::uint64_t m_memoryLimit;
 
     // The window: stream position p lives at m_window[p & m_mask].
     std::unique_ptr<std::uint8_t[]> m_window;
@@ -99,6 +102,7 @@ private:
 
 // The same factory with the algorithm version; the one-argument factory in
 // Decoder.h makes version 50.
-std::unique_ptr<Decoder> MakeRar5Decoder(std::uint64_t dictionarySize, int algorithmVersion);
+std::unique_ptr<Decoder> MakeRar5Decoder(std::uint64_t dictionarySize, int algorithmVersion,
+                                         std::uint64_t memoryLimit = DecoderMemoryLimit());
 
 }  // namespace rarengine

@@ -18,6 +18,7 @@ inline constexpr std::size_t END_RECORD_SIZE = 22;
 inline constexpr std::uint64_t END_RECORD_SEARCH_SPAN = 65535;
 
 inline constexpr std::uint16_t FLAG_ENCRYPTED = 0x0001;
+inline constexpr std::uint16_t FLAG_STRONG_ENCRYPTION = 0x0040;  // PKWARE's certificate and strong ciphers
 inline constexpr std::uint16_t FLAG_MAXIMUM_COMPRESSION = 0x0002;
 inline constexpr std::uint16_t FLAG_DATA_DESCRIPTOR = 0x0008;
 inline constexpr std::uint16_t FLAG_UTF8_NAME = 0x0800;

@@ -304,6 +304,10 @@ ZipResult ZipReaderState::OpenEntryStream(std::int32_t index)
     LocalHeader local;
     if (!CheckLocalHeader(central, &local))
         return ZIPRESULT_CODEC_FAILED;
+    // Strong encryption is not the traditional cipher: no password could make
+    // the data readable here, so it is refused rather than asked for.
+    if (central.flags & FLAG_STRONG_ENCRYPTION)
+        return ZIPRESULT_CODEC_FAILED;
     EntryStreamSetup setup;
     setup.method = central.method;
     setup.encrypted = central.flags & FLAG_ENCRYPTED;

@@ -32,7 +32,8 @@ enum {
     RAR_UNKNOWN = 21,
     RAR_MISSING_PASSWORD = 22,
     RAR_EREFERENCE = 23,
-    RAR_BAD_PASSWORD = 24
+    RAR_BAD_PASSWORD = 24,
+    RAR_LARGE_DICT = 25 /* the entry's window or model needs more memory than the engine allows itself */
 };
 
 /* Open modes. */
@@ -57,6 +58,16 @@ enum {
     RHDF_ENCRYPTED = 0x04,
     RHDF_SOLID = 0x10,
     RHDF_DIRECTORY = 0x20
+};
+
+/* Link and copy kinds reported in RarEntryHeader.RedirType. */
+enum {
+    RAR_REDIR_NONE = 0,
+    RAR_REDIR_UNIX_SYMLINK = 1,
+    RAR_REDIR_WIN_SYMLINK = 2,
+    RAR_REDIR_JUNCTION = 3,
+    RAR_REDIR_HARDLINK = 4,
+    RAR_REDIR_FILECOPY = 5
 };
 
 /* Host systems reported in RarEntryHeader.HostOS. */
@@ -103,11 +114,11 @@ typedef struct RarEntryHeader {
     unsigned int CmtBufSize;
     unsigned int CmtSize;
     unsigned int CmtState;
-    unsigned int DictSize;
+    unsigned int DictSize; /* the declared dictionary, in KiB */
     unsigned int HashType;
     unsigned char Hash[32];
     unsigned int RedirType;
-    wchar_t* RedirName;
+    wchar_t* RedirName; /* the caller's buffer for a link or copy target, RedirNameSize characters */
     unsigned int RedirNameSize;
     unsigned int DirTarget;
     unsigned int MtimeLow;

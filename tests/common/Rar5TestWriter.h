@@ -34,6 +34,9 @@ public:
         bool withCrc = true;
         bool badCrc = false;                 // store a CRC that does not match the data
         std::uint64_t declaredSize = ~std::uint64_t{0};  // unpacked size to declare; default: the data's
+        bool unknownSize = false;            // the header says the unpacked size is not known
+        std::uint64_t version = 0;           // non-zero: an older version of the file, with its version record
+        std::string record;                  // one more extra record: type vint and fields (its size is added)
     };
 
     Rar5TestWriter& Add(Entry e)
@@ -205,7 +208,7 @@ private:
                                   bool splitAfter)
     {
         const bool hasCrc = e.withCrc && !e.folder;
-        const std::uint64_t fileFlags = (e.folder ? 0x1 : 0) | 0x2 | (hasCrc ? 0x4 : 0);
+        const std::uint64_t fileFlags = (e.folder ? 0x1 : 0) | 0x2 | (hasCrc ? 0x4 : 0) | (e.unknownSize ? 0x8 : 0);
         const std::uint64_t size = e.declaredSize != ~std::uint64_t{0} ? e.declaredSize : e.data.size();
         std::string fields = Vint(fileFlags) + Vint(size) + Vint(e.attributes) + U32(e.mtime);
         if (hasCrc)
@@ -216,6 +219,12 @@ private:
             const std::string record = Vint(5) + Vint(e.redirection) + Vint(0) + Vint(e.target.size()) + e.target;
             extra = Vint(record.size()) + record;
         }
+        if (e.version != 0) {
+            const std::string record = Vint(4) + Vint(0) + Vint(e.version);
+            extra += Vint(record.size()) + record;
+        }
+        if (!e.record.empty())
+            extra += Vint(e.record.size()) + e.record;
         const std::uint64_t flags = 0x2 | (splitBefore ? 0x8 : 0) | (splitAfter ? 0x10 : 0);
         return Header(2, flags, fields, partSize, extra);
     }

@@ -4,7 +4,7 @@
 //
 // Script lines (set with FakeEngineScript before a pass):
 //   open LIST EXTRACT             open results of the listing and extraction passes
-//   entry VOLUME NAME FLAGS SIZE LISTCODE EXTRACTCODE [CALL...]
+//   entry VOLUME NAME FLAGS SIZE LISTCODE EXTRACTCODE [CALL or ATTRIBUTE...]
 //   end LIST EXTRACT              header code that ends each pass (10 = end of archive)
 //   askatopen                     the open asks for the password (as encrypted headers
 //                                 need) and fails with code 22 when none is given
@@ -14,9 +14,16 @@
 //   ask:NAME    volume-change message asking for NAME
 //   move:NAME   volume-change message after moving to NAME
 //   password    password message
+// ATTRIBUTEs describe the entry:
+//   dict=KIB     declared dictionary in KiB
+//   copy=TARGET  a file copy of the entry named TARGET
+//   listonly     seen by the listing pass only
+//   throw        RARProcessFile throws std::bad_alloc, as an allocation failing
+//                in the binding's own code would
 #include "rar_engine_api.h"
 
 #include <cstring>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +37,10 @@ struct Entry {
     int listCode = 0;
     int extractCode = 0;
     std::vector<std::string> calls;
+    unsigned dictKiB = 0;
+    std::string copyOf;
+    bool listOnly = false;
+    bool throws = false;
 };
 
 struct Script {
@@ -80,8 +91,18 @@ RAR_ENGINE_EXPORT void FakeEngineScript(const char* text)
             Entry e;
             words >> e.volume >> e.name >> e.flags >> e.size >> e.listCode >> e.extractCode;
             std::string call;
-            while (words >> call)
-                e.calls.push_back(call);
+            while (words >> call) {
+                if (call.rfind("dict=", 0) == 0)
+                    e.dictKiB = static_cast<unsigned>(std::stoul(call.substr(5)));
+                else if (call.rfind("copy=", 0) == 0)
+                    e.copyOf = call.substr(5);
+                else if (call == "listonly")
+                    e.listOnly = true;
+                else if (call == "throw")
+                    e.throws = true;
+                else
+                    e.calls.push_back(call);
+            }
             g_script.entries.push_back(e);
         }
     }
@@ -130,6 +151,8 @@ int RARReadHeader(void*, RarEntryHeaderLegacy*)
 int RARReadHeaderEx(void* handle, RarEntryHeader* header)
 {
     auto* archive = static_cast<Archive*>(handle);
+    while (archive->extract && archive->next < g_script.entries.size() && g_script.entries[archive->next].listOnly)
+        ++archive->next;
     if (archive->next >= g_script.entries.size())
         return archive->extract ? g_script.endExtract : g_script.endList;
     const Entry& e = g_script.entries[archive->next];
@@ -140,6 +163,14 @@ int RARReadHeaderEx(void* handle, RarEntryHeader* header)
     header->Flags = e.flags;
     header->UnpSize = static_cast<unsigned>(e.size & 0xFFFFFFFFu);
     header->UnpSizeHigh = static_cast<unsigned>(e.size >> 32);
+    header->DictSize = e.dictKiB;
+    header->RedirType = e.copyOf.empty() ? RAR_REDIR_NONE : RAR_REDIR_FILECOPY;
+    if (header->RedirName && header->RedirNameSize > 0) {
+        std::size_t i = 0;
+        for (; i < e.copyOf.size() && i + 1 < header->RedirNameSize; ++i)
+            header->RedirName[i] = static_cast<unsigned char>(e.copyOf[i]);
+        header->RedirName[i] = 0;
+    }
     return 0;
 }
 
@@ -148,6 +179,8 @@ int RARProcessFile(void* handle, int operation, char* destPath, char*)
     auto* archive = static_cast<Archive*>(handle);
     const Entry& e = g_script.entries[archive->next++];
     Log("process " + e.name + " op " + std::to_string(operation) + (destPath ? std::string(" into ") + destPath : std::string()));
+    if (e.throws)
+        throw std::bad_alloc();
     char passwordBuffer[128] = {};
     for (const auto& call : e.calls) {
         char pass = call[0];

@@ -10,9 +10,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTimer>
+
+#include <dlfcn.h>
 
 #include <filesystem>
 
@@ -124,6 +128,71 @@ TEST(ProgressWindow, ErrorsAreShownInOneBoxEachLineEnded)
     EXPECT_EQ(seen.boxes[0].text, "Couldn't create/open file\r\n");
     EXPECT_EQ(seen.boxes[0].icon, platform::MessageIcon::Error);
     EXPECT_TRUE(seen.launches.empty());
+}
+
+// The real box, as the user sees it, for a job with 300 error lines: one of
+// them names an entry that looks like markup.
+TEST(ProgressWindow, LongErrorListsShowTwentyLinesAndKeepTheRestInTheDetails)
+{
+    App();
+    void* engine = dlopen(STAVEMERE_FAKE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(engine, nullptr) << dlerror();
+    auto script = reinterpret_cast<void (*)(const char*)>(dlsym(engine, "FakeEngineScript"));
+    ASSERT_NE(script, nullptr);
+    std::string entries = "entry /v/set.rar <b>x</b> 0 1 0 16\n";
+    for (int i = 1; i < 300; ++i)
+        entries += "entry /v/set.rar f" + std::to_string(i) + " 0 1 0 16\n";
+    script(entries.c_str());
+
+    struct Seen {
+        QString text, details;
+        Qt::TextFormat format = Qt::AutoText;
+        bool detailsButton = false;
+    };
+    for (const bool longList : {true, false}) {
+        SCOPED_TRACE(longList ? "300 lines" : "1 line");
+        if (!longList)
+            script("entry /v/set.rar <b>x</b> 0 1 0 16\n");
+        TempDir tmp;
+        testsupport::WriteFileBytes(tmp / "set.rar", "");
+        CQuorvelCompact dlg(nullptr);
+        dlg.m_pWorker->m_hUnrar = engine;
+        dlg.m_strPath = (tmp / "set.rar").string();
+        Seen seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen.text = box->text();
+            seen.details = box->detailedText();
+            seen.format = box->textFormat();
+            for (QAbstractButton* button : box->buttons())
+                seen.detailsButton |= box->buttonRole(button) == QMessageBox::ActionRole;
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll.start(10);
+        dlg.DoModal();
+
+        EXPECT_EQ(seen.format, Qt::PlainText);
+        const QStringList shown = seen.text.split("\r\n", Qt::SkipEmptyParts);
+        EXPECT_EQ(shown.front(), "Unable to create \"<b>x</b>\" on the hard disk drive.") << "shown as typed, not as markup";
+        if (longList) {
+            ASSERT_EQ(shown.size(), 21);
+            EXPECT_EQ(shown[19], "Unable to create \"f19\" on the hard disk drive.");
+            EXPECT_EQ(shown[20], QString::fromUtf8("\u2026 and 280 more"));
+            // The details pane gives its text back with its own line ends.
+            const QStringList details = seen.details.split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts);
+            ASSERT_EQ(details.size(), 300);
+            EXPECT_EQ(details.front(), shown.front());
+            EXPECT_EQ(details.back(), "Unable to create \"f299\" on the hard disk drive.");
+            EXPECT_TRUE(seen.detailsButton);
+        } else {
+            EXPECT_EQ(seen.text, "Unable to create \"<b>x</b>\" on the hard disk drive.\r\n");
+            EXPECT_TRUE(seen.details.isEmpty());
+            EXPECT_FALSE(seen.detailsButton);
+        }
+    }
 }
 
 TEST(ProgressWindow, CancelDuringAJobIsSilentAndLeavesNoPartialFile)

@@ -56,7 +56,8 @@ struct JobRun {
 };
 
 // Runs the whole RAR job on an empty "set.rar" with the scripted engine.
-JobRun RunJob(const std::string& script, const std::string& password = "", int prompts = 0, bool cancelOnData = false)
+JobRun RunJob(const std::string& script, const std::string& password = "", int prompts = 0, bool cancelOnData = false,
+              bool cancelledFromStart = false)
 {
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "set.rar", "");
@@ -69,6 +70,7 @@ JobRun RunJob(const std::string& script, const std::string& password = "", int p
     worker.m_passwordPrompts = prompts;
     if (cancelOnData)
         view.cancelOn = &worker;
+    worker.m_bCancel = cancelledFromStart ? 1 : 0;
     worker.ExtractRar((tmp / "set.rar").string());
     return {worker.m_errors, Engine().log(), worker.m_totalBytes, worker.m_doneBytes, worker.m_bNeedPassword, view.labels};
 }
@@ -106,30 +108,139 @@ TEST_F(Binding, OpenCodesGiveTheirLineAndSkipExtraction)
     }
 }
 
-TEST_F(Binding, ProcessingCodesGiveTheirLineAndTheLoopGoesOn)
+// Every code the engine can end an entry or the header walk with, in either
+// pass: a line (or, for a password, the request), never silent success, and
+// nothing at all once the user has cancelled.
+TEST_F(Binding, EveryCodeInEitherPassEndsInItsLineAndIsSilentUnderCancel)
 {
-    const std::pair<int, const char*> cases[] = {
-        {12, "vol2.rar: CRC error"},
-        {13, "vol2.rar: Bad volume"},
-        {14, "vol2.rar: Unknown archive format"},
-        {15, "vol2.rar: Could not open the RAR file"},
-        {16, "Unable to create \"dir/f.txt\" on the hard disk drive."},
-        {17, "vol2.rar: File close error"},
-        {18, "Unable to extract \"dir/f.txt\" because of a read error."},
-        {19, "Unable to write dir/f.txt to the hard disk drive."},
-        {20, nullptr},
-        {21, "vol2.rar: Unknown error"},
-        {11, nullptr},
-        {30, nullptr},
+    struct Row {
+        int code;
+        const char* entryLine;  // the entry failed with the code; null: a password request
+        const char* walkLine;   // the header walk ended with it; null: a password request
     };
-    for (const auto& [code, line] : cases) {
-        JobRun run = RunJob("entry /v/vol2.rar dir/f.txt 0 5 0 " + std::to_string(code) + "\nentry /v/vol2.rar next.txt 0 1 0 0\n");
-        std::vector<std::string> expected;
-        if (line)
-            expected.push_back(line);
-        EXPECT_EQ(run.errors, expected) << code;
-        EXPECT_TRUE(Has(run.log, "process next.txt op 2")) << code;
+    const char* kPassword = nullptr;
+    const Row rows[] = {
+        {11, "dir/f.txt: out of memory", "vol2.rar: out of memory"},
+        {12, "vol2.rar: CRC error", "vol2.rar: File header broken|vol2.rar: File is broken"},
+        {13, "vol2.rar: Bad volume", "vol2.rar: unsupported format or encryption"},
+        {14, "vol2.rar: Unknown archive format", "vol2.rar: unsupported format or encryption"},
+        {15, "vol2.rar: Could not open the RAR file", "vol2.rar: Could not open the RAR file"},
+        {16, "Unable to create \"dir/f.txt\" on the hard disk drive.", "vol2.rar: damaged or unsupported data"},
+        {17, "vol2.rar: File close error", "vol2.rar: damaged or unsupported data"},
+        {18, "Unable to extract \"dir/f.txt\" because of a read error.", "vol2.rar: read error"},
+        {19, "Unable to write dir/f.txt to the hard disk drive.", "vol2.rar: damaged or unsupported data"},
+        {20, "dir/f.txt: damaged or unsupported data", "vol2.rar: damaged or unsupported data"},
+        {21, "vol2.rar: Unknown error", "vol2.rar: damaged or unsupported data"},
+        {22, kPassword, kPassword},
+        {23, "dir/f.txt: damaged or unsupported data", "vol2.rar: damaged or unsupported data"},
+        {24, kPassword, kPassword},
+        {25, "dir/f.txt: needs 2 GiB of memory to unpack", "vol2.rar: needs 2 GiB of memory to unpack"},
+        {30, "dir/f.txt: damaged or unsupported data", "vol2.rar: damaged or unsupported data"},
+    };
+    // A solid entry's window is its whole dictionary: 1.5 GiB, told as 2 GiB.
+    const std::string entry = "entry /v/vol2.rar dir/f.txt 16 5 ";
+    const std::string attributes = " dict=1572864\n";
+    for (const Row& row : rows) {
+        const std::string code = std::to_string(row.code);
+        const std::string walk = row.walkLine ? row.walkLine : "";
+        const std::size_t bar = walk.find('|');
+        struct Scenario {
+            const char* label;
+            std::string script;
+            std::string line;  // empty: a password request
+            bool listing;
+        };
+        const Scenario scenarios[] = {
+            {"listing entry", entry + code + " 0" + attributes, row.entryLine ? row.entryLine : "", true},
+            {"extracting entry", entry + "0 " + code + attributes, row.entryLine ? row.entryLine : "", false},
+            {"listing walk", entry + "0 0" + attributes + "end " + code + " 10\n", walk.substr(0, bar), true},
+            {"extracting walk", entry + "0 0" + attributes + "end 10 " + code + "\n",
+             bar == std::string::npos ? walk : walk.substr(bar + 1), false},
+        };
+        for (const Scenario& sc : scenarios) {
+            SCOPED_TRACE(std::string(sc.label) + " code " + code);
+            JobRun run = RunJob(sc.script);
+            if (sc.line.empty()) {
+                EXPECT_TRUE(run.errors.empty());
+                EXPECT_EQ(run.needPassword, 1) << "a password problem goes back to the user";
+            } else {
+                EXPECT_EQ(run.errors, std::vector<std::string>{sc.line});
+                EXPECT_EQ(Has(run.log, "open extract"), !sc.listing) << "a listing failure writes nothing";
+            }
+
+            JobRun cancelled = RunJob(sc.script, "", 0, false, true);
+            EXPECT_TRUE(cancelled.errors.empty());
+        }
     }
+}
+
+TEST_F(Binding, OnlyAFailingWriteOrAPasswordStopsTheExtraction)
+{
+    const std::pair<int, bool> cases[] = {{12, false}, {16, false}, {18, false}, {20, false}, {25, false},
+                                          {19, true}, {22, true}, {24, true}};
+    for (const auto& [code, stops] : cases) {
+        JobRun run = RunJob("entry /v/vol.rar a 0 5 0 " + std::to_string(code) + " dict=4096\n"
+                            "entry /v/vol.rar b 0 5 0 " + std::to_string(code) + " dict=4096\n"
+                            "entry /v/vol.rar c 0 5 0 0\n");
+        EXPECT_EQ(Has(run.log, "process b op 2"), !stops) << code;
+        EXPECT_EQ(run.errors.size(), code == 22 || code == 24 ? 0u : stops ? 1u : 2u) << code;
+        EXPECT_TRUE(Has(run.log, "close")) << code;
+    }
+    // The one line of a full disk, not one per file that followed.
+    JobRun full = RunJob("entry /v/vol.rar a 0 5 0 19\nentry /v/vol.rar b 0 5 0 19\n");
+    EXPECT_EQ(full.errors, std::vector<std::string>{"Unable to write a to the hard disk drive."});
+}
+
+TEST_F(Binding, WindowIsTheDictionaryCappedByTheSizeOfAnEntryOfItsOwn)
+{
+    const struct {
+        const char* flags;
+        const char* size;
+        const char* dictKiB;
+        const char* figure;
+    } cases[] = {
+        {"0", "5", "4194304", "1 MiB"},          // 5 bytes need no 4 GiB window
+        {"0", "20971521", "4194304", "21 MiB"},  // 20 MiB and a byte, rounded up
+        {"16", "5", "524288", "512 MiB"},        // a solid entry keeps its whole dictionary
+        {"16", "5", "1048576", "1 GiB"},
+        {"16", "5", "1048577", "2 GiB"},         // a KiB past 1 GiB is told as 2 GiB
+        {"16", "5", "67108864", "64 GiB"},
+    };
+    for (const auto& c : cases) {
+        JobRun refused = RunJob(std::string("entry /v/vol.rar big.bin ") + c.flags + " " + c.size + " 0 25 dict=" +
+                                c.dictKiB + "\n");
+        EXPECT_EQ(refused.errors, std::vector<std::string>{"big.bin: needs " + std::string(c.figure) + " of memory to unpack"})
+            << c.size << " " << c.dictKiB;
+    }
+}
+
+TEST_F(Binding, ExtractionThatEndsBeforeTheListedEntriesIsNoSuccess)
+{
+    JobRun run = RunJob("entry /v/vol.rar a 0 5 0 0\nentry /v/vol.rar b 0 5 0 0 listonly\n");
+    EXPECT_EQ(run.errors, std::vector<std::string>{"vol.rar: File is broken"});
+
+    // A split entry listed part by part is still one entry to extract.
+    JobRun split = RunJob("entry /v/set.part1.rar big 2 9 0 0\nentry /v/set.part2.rar big 1 9 0 0 listonly\n");
+    EXPECT_TRUE(split.errors.empty());
+}
+
+TEST_F(Binding, FileCopiesCountAtTheSizeOfWhatTheyCopy)
+{
+    JobRun run = RunJob(
+        "entry /v/set.rar big.bin 0 1000 0 0\n"
+        "entry /v/set.rar copy1 0 0 0 0 copy=big.bin\n"
+        "entry /v/set.rar sub/copy2 0 7 0 0 copy=copy1\n"
+        "entry /v/set.rar copy3 0 5 0 0 copy=nowhere\n");
+    EXPECT_TRUE(run.errors.empty());
+    EXPECT_EQ(run.total, 3005);
+}
+
+TEST_F(Binding, AnExceptionInAPassIsToldAndTheArchiveIsClosed)
+{
+    JobRun listing = RunJob("entry /v/set.rar a 0 5 0 0 throw\n");
+    EXPECT_EQ(listing.errors, std::vector<std::string>{"Failed to allocate memory"});
+    EXPECT_TRUE(Has(listing.log, "close"));
+    EXPECT_FALSE(Has(listing.log, "open extract"));
 }
 
 TEST_F(Binding, CrcErrorAfterAPromptSuggestsAWrongPassword)

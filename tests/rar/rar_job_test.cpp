@@ -2,12 +2,21 @@
 #include "ArchiveWorker.h"
 #include "Rar5TestWriter.h"
 #include "TestSupport.h"
+#include "rar5_test_stream.h"
 
 #include <dlfcn.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using testsupport::ShellQuote;
@@ -27,6 +36,107 @@ std::unique_ptr<CArchiveWorker> RunRar(const fs::path& archive, const std::strin
     worker->m_password = password;
     worker->ExtractRar(archive.string());
     return worker;
+}
+
+// What a job left behind: its lines, and the tree below its destination.
+struct Outcome {
+    std::vector<std::string> errors;
+    std::vector<std::string> tree;
+    std::int64_t total = 0;
+};
+
+// Runs the job on an archive in a child process that has a tmpfs of diskBytes
+// mounted over folder, in a mount namespace of its own: a disk that really fills.
+Outcome RunRarOnSmallDisk(const fs::path& folder, std::size_t diskBytes, const std::string& archiveName,
+                          const std::string& archiveBytes)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {{"pipe failed"}, {}, 0};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::ostringstream out;
+        const auto finish = [&](int status) {
+            const std::string text = out.str();
+            for (std::size_t done = 0; done < text.size();) {
+                const ssize_t n = ::write(pipeFds[1], text.data() + done, text.size() - done);
+                if (n <= 0)
+                    break;
+                done += static_cast<std::size_t>(n);
+            }
+            ::_exit(status);
+        };
+        // Root (as in CI) makes the namespace directly; elsewhere a user namespace gives the right.
+        if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            out << "E:cannot make a mount namespace: " << std::strerror(errno) << "\n";
+            finish(1);
+        }
+        const std::string options = "size=" + std::to_string(diskBytes);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            out << "E:cannot mount a tmpfs: " << std::strerror(errno) << "\n";
+            finish(1);
+        }
+        testsupport::WriteFileBytes(folder / archiveName, archiveBytes);
+        auto worker = RunRar(folder / archiveName);
+        for (const auto& line : worker->m_errors)
+            out << "E:" << line << "\n";
+        for (const auto& item : testsupport::ListTree(worker->m_outputFolder))
+            out << "T:" << item << "\n";
+        out << "S:" << worker->m_totalBytes << "\n";
+        finish(0);
+    }
+    ::close(pipeFds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Outcome outcome;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("E:", 0) == 0)
+            outcome.errors.push_back(line.substr(2));
+        else if (line.rfind("T:", 0) == 0)
+            outcome.tree.push_back(line.substr(2));
+        else if (line.rfind("S:", 0) == 0)
+            outcome.total = std::stoll(line.substr(2));
+    }
+    return outcome;
+}
+
+// RAR 5 compressed data that unpacks to about bytes: one literal repeated by
+// matches, a few KiB of archive for megabytes of output.
+struct Bomb {
+    std::string packed;
+    std::uint64_t unpacked = 0;
+};
+
+Bomb MakeBomb(std::uint64_t bytes)
+{
+    rar5test::StreamWriter w;
+    w.BeginBlock();
+    w.Tables();
+    w.Literal('A');
+    w.Match(4097, 1);
+    while (w.History().size() < bytes)
+        w.RepeatLast();
+    w.EndBlock(true);
+    return {std::string(w.Stream().begin(), w.Stream().end()), w.History().size()};
+}
+
+testsupport::Rar5TestWriter::Entry CompressedEntry(const std::string& name, const Bomb& bomb)
+{
+    testsupport::Rar5TestWriter::Entry e;
+    e.name = name;
+    e.data = bomb.packed;
+    e.compression = 3 << 7 | 3 << 10;  // RAR 5.0, method 3, 1 MiB dictionary
+    e.declaredSize = bomb.unpacked;
+    e.withCrc = false;
+    return e;
 }
 
 // Links whose target leaves the destination are refused, with the engine's create line.
@@ -142,4 +252,91 @@ TEST_F(RarJobWithEngine, HostileNamesNeverWriteOutsideTheDestination)
         // Nothing appears above the destination.
         EXPECT_EQ(testsupport::ListTree(tmp.path()).size(), 3 + c.insideDest.size()) << c.label;
     }
+}
+
+TEST_F(RarJobWithEngine, WhatCannotFitIsRefusedBeforeAnythingIsWritten)
+{
+    constexpr std::size_t kDisk = 1 << 20;
+    const Bomb bomb = MakeBomb(std::uint64_t{8} << 20);
+    ASSERT_LT(bomb.packed.size(), 8000u) << "a few KiB for megabytes";
+    const std::string big = testsupport::MakeData(200000, 3, false);
+    struct Case {
+        const char* label;
+        std::string archive;
+        std::vector<std::string> errors;
+        std::vector<std::string> tree;
+    };
+    const std::string noSpace = "Not enough free disk space to unpack this archive";
+    testsupport::Rar5TestWriter copies, fewCopies;
+    copies.AddFile("big.bin", big);
+    fewCopies.AddFile("big.bin", big);
+    for (int i = 0; i < 6; ++i)
+        copies.AddFileCopy("copy" + std::to_string(i) + ".bin", i == 0 ? "big.bin" : "copy0.bin", 0);
+    fewCopies.AddFileCopy("copy.bin", "big.bin", 0);
+    testsupport::Rar5TestWriter::Entry unknownSize = CompressedEntry("bomb.bin", bomb);
+    unknownSize.unknownSize = true;
+    unknownSize.declaredSize = 0;
+    const Case cases[] = {
+        {"bomb", testsupport::Rar5TestWriter().AddFile("first.txt", "one").Add(CompressedEntry("bomb.bin", bomb)).Build(),
+         {noSpace}, {}},
+        {"file copies past the free space", copies.Build(), {noSpace}, {}},
+        {"file copies that fit", fewCopies.Build(), {}, {"big.bin", "copy.bin"}},
+        // A size the archive does not declare passes the check; the disk then
+        // fills, and the first write error ends the job with its one line.
+        {"bomb of undeclared size",
+         testsupport::Rar5TestWriter().AddFile("first.txt", "one").Add(unknownSize).AddFile("later.txt", "two").Build(),
+         {"Unable to write bomb.bin to the hard disk drive."}, {"first.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir tmp;
+        fs::create_directories(tmp / "disk");
+        const Outcome o = RunRarOnSmallDisk(tmp / "disk", kDisk, "set.rar", c.archive);
+        EXPECT_EQ(o.errors, c.errors);
+        EXPECT_EQ(o.tree, c.tree);
+    }
+}
+
+TEST_F(RarJobWithEngine, OnlyTheCurrentVersionOfAFileIsUnpacked)
+{
+    TempDir tmp;
+    testsupport::Rar5TestWriter writer;
+    testsupport::Rar5TestWriter::Entry older;
+    older.name = "notes.txt";
+    older.data = "the oldest words";
+    older.version = 2;
+    writer.Add(older);
+    older.data = "older words";
+    older.version = 1;
+    writer.Add(older).AddFile("notes.txt", "current");
+    writer.Write(tmp / "notes.rar");
+    auto worker = RunRar(tmp / "notes.rar");
+    EXPECT_TRUE(worker->m_errors.empty());
+    EXPECT_EQ(worker->m_totalBytes, 7);
+    EXPECT_EQ(testsupport::ListTree(tmp / "notes"), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(testsupport::ReadFileBytes(tmp / "notes/notes.txt"), "current");
+}
+
+// A header that declares a dictionary past what the machine can give is
+// refused, and the user is told how much it would take.
+TEST_F(RarJobWithEngine, DictionaryPastTheMachinesMemoryIsRefusedWithItsSize)
+{
+    const std::uint64_t halfMemory = static_cast<std::uint64_t>(::sysconf(_SC_PHYS_PAGES)) *
+                                     static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) / 2;
+    unsigned dictLog = 0;
+    while (dictLog < 23 && (std::uint64_t{128 * 1024} << dictLog) <= halfMemory)
+        ++dictLog;
+    const std::uint64_t dictionary = std::uint64_t{128 * 1024} << dictLog;
+    const Bomb small = MakeBomb(1000);
+    // Its size not declared, the entry would need the whole dictionary.
+    testsupport::Rar5TestWriter::Entry e = CompressedEntry("big.bin", small);
+    e.compression = 1 | 3 << 7 | std::uint64_t{dictLog} << 10;
+    e.unknownSize = true;
+    e.declaredSize = 0;
+    TempDir tmp;
+    testsupport::Rar5TestWriter().Add(e).AddFile("after.txt", "still unpacked").Write(tmp / "big.rar");
+    auto worker = RunRar(tmp / "big.rar");
+    const std::string figure = std::to_string(dictionary >> 30) + " GiB";
+    EXPECT_EQ(worker->m_errors, std::vector<std::string>{"big.bin: needs " + figure + " of memory to unpack"});
+    EXPECT_EQ(testsupport::ListTree(tmp / "big"), std::vector<std::string>{"after.txt"});
 }

@@ -108,4 +108,46 @@ TEST(Rar29Engine, SolidArchiveMixingLzPpmdAndFilters)
     ExpectExtracted(WrapInRar4(b.members, true), b, true);
 }
 
+// Older versions of a file are kept in the archive under NAME;N with the
+// version flag. Only the current version is listed and unpacked, while the
+// solid stream still runs through the older ones.
+TEST(Rar29Engine, OlderFileVersionsAreSkippedInBothModes)
+{
+    Rar3Writer w;
+    Built b;
+    std::size_t before = 0;
+    const std::vector<std::uint8_t> draft = Bytes(testsupport::MakeData(3000, 21, true));
+    w.Tables(Rar3Writer::CompleteLengths());
+    w.Literals(draft);
+    w.EndOfEntry(true);
+    AddMember(b, w, before, "notes.txt;1");
+    b.members.back().extraFlags = 0x0800;
+    w.Tables(Rar3Writer::CompleteLengths());
+    w.Match(200, 2900);  // the current version reaches into the old one's bytes
+    w.Literals(Bytes(" and the last word"));
+    w.EndOfEntry(false);
+    AddMember(b, w, before, "notes.txt");
+
+    testsupport::TempDir dir;
+    const std::vector<std::uint8_t> archive = WrapInRar4(b.members, true);
+    testsupport::WriteFileBytes(dir / "set.rar", {archive.begin(), archive.end()});
+    for (const int mode : {RAR_OM_EXTRACT, RAR_OM_LIST, RAR_OM_LIST_INCSPLIT}) {
+        SCOPED_TRACE(mode);
+        const auto dest = dir / ("out" + std::to_string(mode));
+        std::filesystem::create_directories(dest);
+        enginetest::RunOptions options;
+        options.mode = mode;
+        options.operation = mode == RAR_OM_EXTRACT ? RAR_EXTRACT : RAR_SKIP;
+        const enginetest::EngineRun run = enginetest::RunEngine(dir / "set.rar", dest, options);
+        EXPECT_TRUE(run.AllOk()) << "open " << run.openCode << " end " << run.endCode;
+        ASSERT_EQ(run.entries.size(), 1u);
+        EXPECT_EQ(run.entries[0].name, "notes.txt");
+        if (mode == RAR_OM_EXTRACT) {
+            const std::string got = testsupport::ReadFileBytes(dest / "notes.txt");
+            EXPECT_EQ(std::vector<std::uint8_t>(got.begin(), got.end()), b.members[1].unpacked);
+            EXPECT_EQ(enginetest::ListTreeNoFollow(dest), std::vector<std::string>{"notes.txt"});
+        }
+    }
+}
+
 }  // namespace

@@ -165,6 +165,36 @@ TEST(Rar29Ppmd, BlocksWithEscapesMatchesAndFilters)
     EXPECT_TRUE(std::equal(block.begin(), block.begin() + 5000, out.bytes.begin() + filterStart));
 }
 
+// A PPMd block declares the model memory it wants; past the limit it is
+// refused before the model is allocated.
+TEST(Rar29Ppmd, ModelPastTheMemoryLimitIsRefused)
+{
+    const std::string text = testsupport::MakeData(5000, 6, true);
+    Rar3Writer w;
+    rarengine::PpmdModel model;
+    {
+        PpmBlock b(w, model, true, 6, 16, -1);
+        b.Literals(text);
+        b.EndOfEntry();
+    }
+    const auto packed = w.TakeStream();
+    const struct {
+        std::uint64_t limit;
+        DecodeResult result;
+    } cases[] = {{std::uint64_t{8} << 20, DecodeResult::TooLarge}, {std::uint64_t{16} << 20, DecodeResult::Ok}};
+    for (const auto& c : cases) {
+        auto decoder = rarengine::MakeRar29Decoder(64 << 10, c.limit);
+        MemoryInput in(packed, 1000);
+        MemoryOutput out;
+        EXPECT_EQ(decoder->Decode(in, out, w.expected.size(), false), c.result) << c.limit;
+        if (c.result == DecodeResult::Ok) {
+            EXPECT_EQ(out.bytes, w.expected);
+        } else {
+            EXPECT_TRUE(out.bytes.empty());
+        }
+    }
+}
+
 TEST(Rar29Ppmd, ModelRestartsWhenItsMemoryRunsOut)
 {
     // 1 MiB of model memory is exhausted several times over by this much varied data.

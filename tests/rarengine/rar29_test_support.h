@@ -568,6 +568,7 @@ struct Rar4Member {
     std::string name;
     std::vector<std::uint8_t> packed;    // the entry's RAR 3.x stream
     std::vector<std::uint8_t> unpacked;  // what it decodes to
+    std::uint16_t extraFlags = 0;        // further file header flags (0x0800: an older version)
 };
 
 // A RAR 4 archive around packed RAR 3.x streams, for readers that take whole
@@ -599,7 +600,7 @@ inline std::vector<std::uint8_t> WrapInRar4(const std::vector<Rar4Member>& membe
     for (std::size_t i = 0; i < members.size(); ++i) {
         const Rar4Member& m = members[i];
         std::vector<std::uint8_t> file = {0x74};
-        put16(file, 0x8000 | (6 << 5) | (solid && i > 0 ? 0x10 : 0));  // 4 MiB dictionary
+        put16(file, 0x8000 | (6 << 5) | (solid && i > 0 ? 0x10 : 0) | m.extraFlags);  // 4 MiB dictionary
         put16(file, static_cast<std::uint32_t>(32 + m.name.size()));
         put32(file, static_cast<std::uint32_t>(m.packed.size()));
         put32(file, static_cast<std::uint32_t>(m.unpacked.size()));

@@ -576,7 +576,7 @@ TEST(Rar5Decoder, WindowFollowsTheEntryUpToTheDeclaredDictionary)
 
     // A window beyond the format's largest is not even tried.
     Rar5Decoder huge(std::uint64_t{1} << 40, 50);
-    EXPECT_EQ(DecodeAll(huge, w.Stream(), std::uint64_t{1} << 40, false).result, DecodeResult::NoMemory);
+    EXPECT_EQ(DecodeAll(huge, w.Stream(), std::uint64_t{1} << 40, false).result, DecodeResult::TooLarge);
     StreamWriter small;
     small.BeginBlock();
     small.Tables();
@@ -585,6 +585,30 @@ TEST(Rar5Decoder, WindowFollowsTheEntryUpToTheDeclaredDictionary)
     o = DecodeAll(huge, small.Stream(), small.History().size(), false);
     EXPECT_EQ(o.result, DecodeResult::Ok);
     EXPECT_EQ(o.bytes, small.History());
+}
+
+// The memory limit is held against the window an entry needs, not against the
+// dictionary it declares: a small entry fits, a large one is refused unread.
+TEST(Rar5Decoder, WindowsPastTheMemoryLimitAreRefusedBeforeAllocation)
+{
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 20;
+    Rar5Decoder decoder(std::uint64_t{4} << 30, 50, kLimit);
+    StreamWriter w;
+    w.BeginBlock();
+    w.Tables();
+    w.Literals("fits in a small window");
+    w.EndBlock(true);
+    Outcome o = DecodeAll(decoder, w.Stream(), w.History().size(), false);
+    ASSERT_EQ(o.result, DecodeResult::Ok);
+    EXPECT_EQ(o.bytes, w.History());
+
+    Rar5Decoder refusing(std::uint64_t{4} << 30, 50, kLimit);
+    o = DecodeAll(refusing, w.Stream(), 3 * kMiB, false);
+    EXPECT_EQ(o.result, DecodeResult::TooLarge);
+    EXPECT_TRUE(o.bytes.empty());
+    EXPECT_EQ(refusing.WindowSize(), 0u) << "nothing allocated";
+    // A size the archive did not record takes the whole dictionary.
+    EXPECT_EQ(DecodeAll(refusing, w.Stream(), Rar5Decoder::kUnknownSize, false).result, DecodeResult::TooLarge);
 }
 
 }  // namespace

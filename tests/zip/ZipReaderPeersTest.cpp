@@ -130,6 +130,39 @@ TEST(ZipReaderPeers, WrongPasswordsAreRefusedEvenPastTheCheckByte)
     }
 }
 
+// An entry flagged for strong encryption is not the traditional cipher, so no
+// password can open it: it is unsupported, whatever password is given.
+TEST(ZipReaderPeers, StrongEncryptionIsUnsupportedNotAPasswordQuestion)
+{
+    SKIP_WITHOUT_TOOL("zip");
+    TempDir dir;
+    WriteFileBytes(dir / "src/text.txt", MakeData(40000, 32));
+    const fs::path archive = dir / "strong.zip";
+    ASSERT_EQ(testsupport::Run("cd " + Q(dir / "src") + " && zip -q -P right " + Q(archive) + " text.txt"), 0);
+    // Bit 6 of the flags, in the local header (offset 6) and the directory record (offset 8).
+    std::string bytes = ReadFileBytes(archive);
+    const auto setStrongFlag = [&](const std::string& signature, std::size_t flagsOffset) {
+        const std::size_t at = bytes.find(signature);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + flagsOffset] = static_cast<char>(bytes[at + flagsOffset] | 0x40);
+    };
+    setStrongFlag(std::string("PK\x03\x04", 4), 6);
+    setStrongFlag(std::string("PK\x01\x02", 4), 8);
+    WriteFileBytes(archive, bytes);
+    const std::string right = "right";
+    const std::string wrong = "wrong";
+    for (const std::string* password : {&right, &wrong, static_cast<const std::string*>(nullptr)}) {
+        SCOPED_TRACE(password ? *password : "no password");
+        ReaderHandle r(archive.string(), password);
+        ASSERT_NE(r.handle, nullptr);
+        ZipEntryInfo info;
+        ASSERT_EQ(ZipReader::GetEntry(r.handle, 0, &info), ZIPRESULT_OK);
+        const Extracted x = ExtractAll(r.handle, 0);
+        EXPECT_EQ(x.result, ZIPRESULT_CODEC_FAILED);
+        EXPECT_TRUE(x.data.empty());
+    }
+}
+
 TEST(ZipReaderPeers, SevenZip)
 {
     SKIP_WITHOUT_TOOL("7z");
