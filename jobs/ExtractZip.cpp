@@ -2,7 +2,7 @@
 
 #include "BufferedOutput.h"
 #include "DestinationFolder.h"
-#include "FileSystem.h"
+#include "FreeSpaceCheck.h"
 #include "ZipEntryInfo.h"
 #include "ZipHandle.h"
 #include "ZipReader.h"
@@ -63,9 +63,9 @@ public:
         }
         m_worker.m_totalBytes = total;
         // Checked before the first file, so a bomb cannot fill the disk either.
-        std::int64_t freeSpace = platform::FreeSpace(m_worker.m_outputFolder);
-        if (freeSpace >= 0 && total > freeSpace) {
-            Fail("Not enough free disk space to unpack this archive");
+        std::string shortfall = FreeSpaceShortfallLine(total, m_worker.m_outputFolder);
+        if (!shortfall.empty()) {
+            Fail(shortfall);
             return false;
         }
         return true;
