@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for SECONDS, seeded
-# from the shared fixtures. Fails when a target finds a crash; the crashing
+# from the shared fixtures and from tests/fuzz/seeds/<folder>. Fails when a target finds a crash; the crashing
 # input is left in build-fuzz/crashes/<target>/.
 # Usage: scripts/fuzz.sh SECONDS
 set -euo pipefail
@@ -51,7 +51,13 @@ for row in "${targets[@]}"; do
             find "$fixtures/$folder" -maxdepth 1 -type f -name "$p" -exec cp {} "$corpus/" \;
         done
     else
-        echo "fuzz: no seeds for $name ($fixtures/$folder is absent)"
+        echo "fuzz: no fixture seeds for $name ($fixtures/$folder is absent)"
+    fi
+    # Archives of the methods the fixtures do not hold.
+    if [ -d "tests/fuzz/seeds/$folder" ]; then
+        for p in $patterns; do
+            find "tests/fuzz/seeds/$folder" -maxdepth 1 -type f -name "$p" -exec cp {} "$corpus/" \;
+        done
     fi
     echo "fuzz: $name for ${seconds}s with $(ls "$corpus" | wc -l) seeds"
     if ! ASAN_OPTIONS=detect_leaks=1 "$binary" "$corpus" -max_total_time="$seconds" -timeout=25 \

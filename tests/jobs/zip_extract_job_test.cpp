@@ -168,7 +168,8 @@ TEST(ExtractZip, UndecodableEntriesEndWithTheirLine)
          [&](const fs::path& dir) {
              sevenZip("-mem=AES256 -ppw")(dir);
              std::string bytes = testsupport::ReadFileBytes(dir / "x.zip");
-             bytes[bytes.find("PK\x01\x02") / 2] ^= 0x20;
+             const std::size_t middle = bytes.find("PK\x01\x02") / 2;
+             bytes[middle] = static_cast<char>(bytes[middle] ^ 0x20);
              testsupport::WriteFileBytes(dir / "x.zip", bytes);
          },
          "Zipfile is corrupt or not a zipfile"},

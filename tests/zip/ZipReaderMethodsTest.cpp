@@ -162,8 +162,8 @@ HandMadeDeflate64 MakeDeflate64WithLongMatches()
     w.Bits(1, 1);  // final block
     w.Bits(1, 2);  // fixed codes
     const std::string start = MakeData(40000, 71, false);
-    for (unsigned char c : start)
-        w.Literal(c);
+    for (char c : start)
+        w.Literal(static_cast<std::uint8_t>(c));
     m.expected = start;
     const auto copy = [&](std::uint32_t length, std::uint32_t distance) {
         w.LongMatch(length, distance);
@@ -389,6 +389,30 @@ TEST(ZipReaderMethods, WindowsBeyondTheMemoryLimitAreRefused)
             EXPECT_TRUE(d.data.empty());
         }
     }
+}
+
+// The fuzz target's seeds of these methods are whole archives, so the fuzzer
+// starts from data that reaches every decoder (the AES ones with its password).
+TEST(ZipReaderMethods, FuzzSeedsReadWhole)
+{
+    const fs::path seeds = fs::path(STAVEMERE_SOURCE_DIR) / "tests/fuzz/seeds/zip";
+    const std::string password = "stave-pw";
+    int archives = 0;
+    for (const auto& item : fs::directory_iterator(seeds)) {
+        if (item.path().extension() != ".zip")
+            continue;
+        SCOPED_TRACE(item.path().filename().string());
+        ++archives;
+        ReaderHandle r(item.path().string(), &password);
+        ASSERT_NE(r.handle, nullptr);
+        ZipEntryInfo info;
+        ASSERT_EQ(ZipReader::GetEntry(r.handle, 0, &info), ZIPRESULT_OK);
+        const Extracted x = ExtractAll(r.handle, 0);
+        EXPECT_EQ(x.result, ZIPRESULT_OK);
+        EXPECT_EQ(x.data.size(), info.uncompressedSize);
+        EXPECT_GT(info.uncompressedSize, 0u);
+    }
+    EXPECT_GE(archives, 7);
 }
 
 TEST(Deflate64Decoder, LongLengthsAndFarDistancesInAnyPieces)
