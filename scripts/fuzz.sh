@@ -59,9 +59,15 @@ for row in "${targets[@]}"; do
             find "tests/fuzz/seeds/$folder" -maxdepth 1 -type f -name "$p" -exec cp {} "$corpus/" \;
         done
     fi
+    # The ZIP reader may reserve an entry's window up front when it fits in half the
+    # machine's memory (an LZMA entry claiming 4 GiB reserves up to that); only the
+    # pages its output reaches are used, so the memory actually held stays under
+    # -rss_limit_mb while one reservation may pass it.
+    extra=()
+    [ "$name" = zip_fuzz ] && extra=(-malloc_limit_mb=5120)
     echo "fuzz: $name for ${seconds}s with $(ls "$corpus" | wc -l) seeds"
     if ! ASAN_OPTIONS=detect_leaks=1 "$binary" "$corpus" -max_total_time="$seconds" -timeout=25 \
-        -rss_limit_mb=2048 -artifact_prefix="$crashes/" -print_final_stats=1 >"$work/$name.log" 2>&1; then
+        -rss_limit_mb=2048 "${extra[@]}" -artifact_prefix="$crashes/" -print_final_stats=1 >"$work/$name.log" 2>&1; then
         echo "fuzz: $name found a problem; input kept in $crashes/" >&2
         tail -n 60 "$work/$name.log" >&2
         status=1
