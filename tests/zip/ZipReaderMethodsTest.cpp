@@ -95,8 +95,9 @@ Decoded DecodeInPieces(EntryDecoder& decoder, const std::string& input, std::siz
     }
 }
 
-// Deflate64 written by hand with the fixed codes, to reach what an encoder may
-// never choose: length code 285 with its 16 extra bits, distance codes 30 and 31.
+// Deflate64 written by hand (a stored block, then fixed codes), to reach what an
+// encoder may never choose: length code 285 with its 16 extra bits, distance
+// codes 30 and 31, and a match reaching the whole window back.
 class FixedCodeWriter {
 public:
     void Bits(std::uint32_t value, int count)
@@ -123,6 +124,18 @@ public:
         const std::uint32_t code = distance >= 49153 ? 31 : 30;
         Code(code, 5);
         Bits(distance - (code == 31 ? 49153 : 32769), 14);
+    }
+    // A whole stored block, not the last one.
+    void StoredBlock(const std::string& data)
+    {
+        Bits(0, 3);
+        while (m_count != 0)
+            Bit(0);
+        const auto length = static_cast<std::uint32_t>(data.size());
+        Bits(length, 16);
+        Bits(~length & 0xFFFF, 16);
+        for (char c : data)
+            Bits(static_cast<std::uint8_t>(c), 8);
     }
     std::string Finish()
     {
@@ -159,12 +172,14 @@ HandMadeDeflate64 MakeDeflate64WithLongMatches()
 {
     HandMadeDeflate64 m;
     FixedCodeWriter w;
+    m.expected = MakeData(3000, 70, false);
+    w.StoredBlock(m.expected);
     w.Bits(1, 1);  // final block
     w.Bits(1, 2);  // fixed codes
     const std::string start = MakeData(40000, 71, false);
     for (char c : start)
         w.Literal(static_cast<std::uint8_t>(c));
-    m.expected = start;
+    m.expected += start;
     const auto copy = [&](std::uint32_t length, std::uint32_t distance) {
         w.LongMatch(length, distance);
         for (std::uint32_t i = 0; i < length; ++i)
