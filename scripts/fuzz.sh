@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for SECONDS, seeded
-# from the shared fixtures. Fails when a target finds a crash; the crashing
+# from the shared fixtures and from tests/fuzz/seeds/<folder>. Fails when a target finds a crash; the crashing
 # input is left in build-fuzz/crashes/<target>/.
 # Usage: scripts/fuzz.sh SECONDS
 set -euo pipefail
@@ -61,11 +61,23 @@ for row in "${targets[@]}"; do
         status=1
         continue
     else
-        echo "fuzz: no seeds for $name ($fixtures/$folder is absent)"
+        echo "fuzz: no fixture seeds for $name ($fixtures/$folder is absent)"
     fi
+    # Archives of the methods the fixtures do not hold.
+    if [ -d "tests/fuzz/seeds/$folder" ]; then
+        for p in $patterns; do
+            find "tests/fuzz/seeds/$folder" -maxdepth 1 -type f -name "$p" -exec cp {} "$corpus/" \;
+        done
+    fi
+    # The ZIP reader may reserve an entry's window up front when it fits in half the
+    # machine's memory (an LZMA entry claiming 4 GiB reserves up to that); only the
+    # pages its output reaches are used, so the memory actually held stays under
+    # -rss_limit_mb while one reservation may pass it.
+    extra=()
+    [ "$name" = zip_fuzz ] && extra=(-malloc_limit_mb=5120)
     echo "fuzz: $name for ${seconds}s with $(ls "$corpus" | wc -l) seeds"
     if ! ASAN_OPTIONS=detect_leaks=1 "$binary" "$corpus" -max_total_time="$seconds" -timeout=25 \
-        -rss_limit_mb=2048 -artifact_prefix="$crashes/" -print_final_stats=1 >"$work/$name.log" 2>&1; then
+        -rss_limit_mb=2048 "${extra[@]}" -artifact_prefix="$crashes/" -print_final_stats=1 >"$work/$name.log" 2>&1; then
         # Kept in the tree too, where the replay test runs it from now on.
         regressions="tests/fuzz/regressions/$name"
         mkdir -p "$regressions"

@@ -25,12 +25,20 @@ inline constexpr std::uint16_t FLAG_UTF8_NAME = 0x0800;
 
 inline constexpr std::uint16_t METHOD_STORED = 0;
 inline constexpr std::uint16_t METHOD_DEFLATED = 8;
+inline constexpr std::uint16_t METHOD_DEFLATE64 = 9;
+inline constexpr std::uint16_t METHOD_BZIP2 = 12;
+inline constexpr std::uint16_t METHOD_LZMA = 14;
+inline constexpr std::uint16_t METHOD_ZSTD = 93;
+inline constexpr std::uint16_t METHOD_XZ = 95;
+// Marks WinZip AES encryption; the real method is in the 0x9901 extra block.
+inline constexpr std::uint16_t METHOD_WINZIP_AES = 99;
 
 // Values that announce a 64-bit record; without 64-bit support they cannot be taken at face value.
 inline constexpr std::uint16_t ZIP64_COUNT_MARKER = 0xFFFF;
 inline constexpr std::uint32_t ZIP64_SIZE_MARKER = 0xFFFFFFFF;
 
 inline constexpr std::uint16_t EXTRA_TAG_UNIX_TIME = 0x5455;  // "UT"
+inline constexpr std::uint16_t EXTRA_TAG_WINZIP_AES = 0x9901;
 
 inline std::uint16_t Get16(const std::uint8_t* p)
 {

@@ -1,6 +1,7 @@
 #include "ZipReaderState.h"
 
 #include "ZipAttributes.h"
+#include "ZipCoding.h"
 #include "ZipFailureCause.h"
 #include "ZipFormat.h"
 #include "ZipNames.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr std::size_t DIRECTORY_WINDOW_SIZE = 64 * 1024;
 constexpr std::size_t DATA_WINDOW_SIZE = 256 * 1024;
-// Runs of inflated output: large enough that the codec writes in place.
+// Runs of decoded output: large enough that the codec writes in place.
 constexpr std::size_t INFLATE_RUN_SIZE = 256 * 1024;
 static_assert(DIRECTORY_WINDOW_SIZE >= END_RECORD_SEARCH_SPAN);
 
@@ -84,7 +85,8 @@ ZipReaderState::ZipReaderState(UniqueFd file, std::uint64_t fileSize)
     : m_file(std::move(file)),
       m_fileSize(fileSize),
       m_directoryWindow(m_file.Get(), DIRECTORY_WINDOW_SIZE),
-      m_dataWindow(m_file.Get(), DATA_WINDOW_SIZE)
+      m_dataWindow(m_file.Get(), DATA_WINDOW_SIZE),
+      m_memoryLimit(EntryMemoryLimit())
 {
 }
 
@@ -212,7 +214,7 @@ bool ZipReaderState::MoveCursorTo(std::int32_t index)
 
 bool ZipReaderState::CheckLocalHeader(const CentralRecord& central, LocalHeader* local)
 {
-    if (central.method != METHOD_STORED && central.method != METHOD_DEFLATED)
+    if (!IsReadableMethod(central.method))
         return false;
     const std::uint8_t* p = m_dataWindow.Peek(central.localHeaderOffset + m_shift, LOCAL_HEADER_SIZE);
     if (!p || Get32(p) != LOCAL_HEADER_SIGNATURE)
@@ -276,6 +278,9 @@ ZipResult ZipReaderState::GetEntry(std::int32_t index, ZipEntryInfo* info)
         central.localHeaderOffset + m_shift + LOCAL_HEADER_SIZE + local.nameLength;
     if (!m_dataWindow.ReadInto(extraPosition, extra.size(), extra.data()))
         return ZIPRESULT_READ_FAILED;
+    EntryCoding coding;
+    if (!ResolveCoding(central.flags, central.method, extra.data(), extra.size(), &coding))
+        return ZIPRESULT_CORRUPT;
 
     ZipEntryInfo entry;
     entry.index = index;
@@ -309,8 +314,16 @@ ZipResult ZipReaderState::OpenEntryStream(std::int32_t index)
     if (central.flags & FLAG_STRONG_ENCRYPTION)
         return ZIPRESULT_CODEC_FAILED;
     EntryStreamSetup setup;
-    setup.method = central.method;
-    setup.encrypted = central.flags & FLAG_ENCRYPTED;
+    // Only a WinZip AES entry needs its extra field to know how it is coded.
+    std::vector<std::uint8_t> extra;
+    if (central.method == METHOD_WINZIP_AES) {
+        extra.resize(local.extraLength);
+        if (!m_dataWindow.ReadInto(central.localHeaderOffset + m_shift + LOCAL_HEADER_SIZE + local.nameLength,
+                                   extra.size(), extra.data()))
+            return ZIPRESULT_CODEC_FAILED;
+    }
+    if (!ResolveCoding(central.flags, central.method, extra.data(), extra.size(), &setup.coding))
+        return ZIPRESULT_CODEC_FAILED;
     // Writers that stream (bit 3) do not know the CRC when they write the header,
     // so their check byte is the high byte of the DOS time instead.
     setup.checkByte = static_cast<std::uint8_t>((central.flags & FLAG_DATA_DESCRIPTOR) ? (central.dosDateTime >> 8)
@@ -319,13 +332,14 @@ ZipResult ZipReaderState::OpenEntryStream(std::int32_t index)
     setup.dataPosition = central.localHeaderOffset + m_shift + LOCAL_HEADER_SIZE + local.nameLength + local.extraLength;
     setup.compressedSize = central.compressedSize;
     setup.uncompressedSize = central.uncompressedSize;
-    if (setup.method == METHOD_DEFLATED && !m_inflated)
+    setup.memoryLimit = m_memoryLimit;
+    if (setup.coding.method != METHOD_STORED && !m_inflated)
         m_inflated = std::make_unique_for_overwrite<std::uint8_t[]>(INFLATE_RUN_SIZE);
     const std::span<std::uint8_t> inflated(m_inflated.get(), m_inflated ? INFLATE_RUN_SIZE : 0);
     auto stream = std::make_unique<ZipEntryStream>(m_dataWindow, m_inflater, inflated, setup,
                                                    m_password ? *m_password : std::string());
-    if (!stream->Start())
-        return ZIPRESULT_CODEC_FAILED;
+    if (const ZipResult started = stream->Start(); started != ZIPRESULT_OK)
+        return started;
     m_stream = std::move(stream);
     return ZIPRESULT_OK;
 }

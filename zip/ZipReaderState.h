@@ -74,7 +74,8 @@ private:
     std::int32_t m_openEntry = -1;
     std::unique_ptr<ZipEntryStream> m_stream;
     ZipInflater m_inflater;  // reused by every deflated entry
-    std::unique_ptr<std::uint8_t[]> m_inflated;  // the inflater's output, made with the first deflated entry
+    std::unique_ptr<std::uint8_t[]> m_inflated;  // decoded output, made with the first compressed entry
+    std::uint64_t m_memoryLimit;  // what one entry's decoder may allocate
     ZipEntryInfo m_cachedEntry;
     std::int32_t m_cachedEntryIndex = -1;
     std::optional<std::string> m_password;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 using namespace jobtest;
 using testsupport::ShellQuote;
@@ -135,6 +136,81 @@ TEST(ExtractZip, APasswordNeverGivenLeavesNoEmptyFolder)
         EXPECT_TRUE(fs::is_directory(tmp / "only"));
     }
     EXPECT_FALSE(fs::exists(tmp / "only"));
+}
+
+TEST(ExtractZip, AesArchiveAsksAgainUntilThePasswordIsRight)
+{
+    SKIP_WITHOUT_FIXTURES();
+    TempDir tmp;
+    const fs::path archive = tmp / "7z-aes256.zip";
+    fs::copy_file(testsupport::FixturesDir() / "zip/7z-aes256.zip", archive);
+    for (const char* password : {"", "wrong"}) {
+        SCOPED_TRACE(password);
+        auto worker = Extract(archive, password);
+        EXPECT_EQ(worker->m_bNeedPassword, 1);
+        EXPECT_TRUE(worker->m_errors.empty());
+        EXPECT_FALSE(fs::exists(tmp / "7z-aes256/bin.dat"));
+    }
+    auto worker = Extract(archive, "stave-aes");
+    EXPECT_EQ(worker->m_bNeedPassword, 0);
+    EXPECT_TRUE(worker->m_errors.empty());
+    testsupport::ExpectTreeMatchesManifest(tmp / "7z-aes256", testsupport::ManifestFor("zip/7z-aes256.zip"));
+}
+
+// Entries the reader will not or cannot decode end the job with one line, and no
+// partial file stays.
+TEST(ExtractZip, UndecodableEntriesEndWithTheirLine)
+{
+    SKIP_WITHOUT_TOOL("7zz");
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path& dir)> make;  // writes dir/x.zip from dir/data.bin
+        std::string line;
+    };
+    const auto sevenZip = [](const std::string& options) {
+        return [options](const fs::path& dir) {
+            ASSERT_EQ(testsupport::Run("cd " + ShellQuote(dir.string()) + " && 7zz a -tzip " + options +
+                                       " x.zip data.bin >/dev/null"),
+                      0);
+        };
+    };
+    const Row rows[] = {
+        {"a method still unsupported (PPMd)", sevenZip("-mm=PPMd"), "Failed to unzip file"},
+        {"a zstd window of 2 TiB",
+         [](const fs::path& dir) {
+             PythonZip(dir / "x.zip",
+                       "import struct\n"
+                       "data = bytes.fromhex('28b52ffd00f8010000')\n"
+                       "name = b'data.bin'\n"
+                       "local = struct.pack('<IHHHIIIIHH', 0x04034b50, 20, 0, 93, 0, 0, len(data), 100, len(name), 0)\n"
+                       "central = struct.pack('<IHHHHIIIIHHHHHII', 0x02014b50, 20, 20, 0, 93, 0, 0, len(data), 100,\n"
+                       "                      len(name), 0, 0, 0, 0, 0, 0)\n"
+                       "body = local + name + data\n"
+                       "cd = central + name\n"
+                       "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(cd), len(body), 0)\n"
+                       "open(out, 'wb').write(body + cd + end)\n");
+         },
+         "Failed to allocate memory"},
+        {"an AES entry with a damaged byte",
+         [&](const fs::path& dir) {
+             sevenZip("-mem=AES256 -ppw")(dir);
+             std::string bytes = testsupport::ReadFileBytes(dir / "x.zip");
+             const std::size_t middle = bytes.find("PK\x01\x02") / 2;
+             bytes[middle] = static_cast<char>(bytes[middle] ^ 0x20);
+             testsupport::WriteFileBytes(dir / "x.zip", bytes);
+         },
+         "Zipfile is corrupt or not a zipfile"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir tmp;
+        testsupport::WriteFileBytes(tmp / "data.bin", testsupport::MakeData(100000, 61));
+        row.make(tmp.path());
+        auto worker = Extract(tmp / "x.zip", "pw");
+        EXPECT_EQ(worker->m_errors, std::vector<std::string>{row.line});
+        EXPECT_EQ(worker->m_bNeedPassword, 0);
+        EXPECT_FALSE(fs::exists(tmp / "x/data.bin"));
+    }
 }
 
 TEST(ExtractZip, EdgeCasesOfLayout)

@@ -92,38 +92,6 @@ TEST(ZipReaderFixtures, ArchivesExpectedToOpenMatchTheirManifest)
     EXPECT_GT(checked, 20);
 }
 
-TEST(ZipReaderFixtures, UnsupportedMethodsAreCorruptNotGarbage)
-{
-    SKIP_WITHOUT_FIXTURES();
-    struct Case {
-        const char* archive;
-        int unsupported;  // entries whose method is bzip2 (12) or WinZip AES (99)
-    };
-    for (const Case& c : {Case{"zip/7z-bzip2.zip", 2}, Case{"zip/7z-aes256.zip", 4}}) {
-        SCOPED_TRACE(c.archive);
-        const std::string password = "stave-aes";
-        ReaderHandle reader(FixturePath(c.archive), &password);
-        ASSERT_NE(reader.handle, nullptr);
-        ZipEntryInfo count;
-        ASSERT_EQ(ZipReader::GetEntry(reader.handle, -1, &count), ZIPRESULT_OK);
-        int refused = 0;
-        for (std::int32_t i = 0; i < count.index; ++i) {
-            ZipEntryInfo info;
-            const ZipResult r = ZipReader::GetEntry(reader.handle, i, &info);
-            if (r == ZIPRESULT_OK) {
-                // Stored entries beside them still read.
-                EXPECT_EQ(ExtractAll(reader.handle, i).result, ZIPRESULT_OK);
-                continue;
-            }
-            EXPECT_EQ(r, ZIPRESULT_CORRUPT) << i;
-            std::vector<std::uint8_t> buffer(ZIP_CHUNK_SIZE);
-            EXPECT_EQ(ZipReader::Extract(reader.handle, i, buffer.data()), ZIPRESULT_CODEC_FAILED) << i;
-            ++refused;
-        }
-        EXPECT_EQ(refused, c.unsupported);
-    }
-}
-
 TEST(ZipReaderFixtures, FlippedDataByteIsCorruptAndItsNeighboursAreFine)
 {
     SKIP_WITHOUT_FIXTURES();
@@ -155,7 +123,8 @@ TEST(ZipReaderFixtures, EncryptedArchivesWantTheirPassword)
     };
     for (const Case& c : {Case{"zip/infozip-encrypted.zip", nullptr}, Case{"zip/infozip-encrypted.zip", "wrong"},
                           Case{"zip/la-traditional-encryption.zip", nullptr},
-                          Case{"zip/la-traditional-encryption.zip", "1234567"}}) {
+                          Case{"zip/la-traditional-encryption.zip", "1234567"}, Case{"zip/7z-aes256.zip", nullptr},
+                          Case{"zip/7z-aes256.zip", "stave-pw"}}) {
         SCOPED_TRACE(std::string(c.archive) + " with " + (c.password ? c.password : "no password"));
         const std::string password = c.password ? c.password : "";
         ReaderHandle reader(FixturePath(c.archive), c.password ? &password : nullptr);
@@ -168,7 +137,7 @@ TEST(ZipReaderFixtures, EncryptedArchivesWantTheirPassword)
             ASSERT_EQ(ZipReader::GetEntry(reader.handle, i, &info), ZIPRESULT_OK);
             const Extracted e = ExtractAll(reader.handle, i);
             if (info.uncompressedSize == 0)
-                continue;  // an empty entry ends before any data, so nothing is decrypted
+                continue;  // an empty entry ends before any data, so nothing is decrypted or checked
             EXPECT_EQ(e.result, ZIPRESULT_BAD_PASSWORD) << info.name;
             EXPECT_EQ(e.calls, 1) << "the check byte arrives with the first read";
             ++refused;

@@ -1,5 +1,6 @@
 // Archives made by other tools, read back exactly: Info-ZIP zip at several
-// levels and with a password, 7-Zip, and Python's zipfile in its three ways.
+// levels and with a password, 7-Zip with every method and AES strength it
+// writes, and Python's zipfile in its three ways and its other methods.
 #include "TestSupport.h"
 #include "ZipNames.h"
 #include "ZipTestHelpers.h"
@@ -203,6 +204,68 @@ with zipfile.ZipFile(out, 'w', method) as z:
         const fs::path archive = dir / (std::string(mode) + ".zip");
         ASSERT_EQ(testsupport::Run("python3 " + Q(dir / "make.py") + " " + Q(dir / "src") + " " + Q(archive) + " " + mode), 0);
         ExpectArchiveHolds(archive.string(), files);
+    }
+}
+
+// Every method and encryption other archivers write that the reader undoes.
+// Beside the usual tree, a file whose matches reach past 32 KiB and run past
+// 258 bytes, the two things Deflate64 adds to deflate.
+TEST(ZipReaderPeers, OtherMethodsAndAesRoundTrip)
+{
+    TempDir dir;
+    auto files = MakeTree(dir / "src");
+    std::string far;
+    const std::string block = MakeData(40000, 15, false);
+    for (int i = 0; i < 4; ++i)
+        far += block + std::string(70000 + i, static_cast<char>('a' + i));
+    files["far.bin"] = far;
+    WriteFileBytes(dir / "src/far.bin", far);
+    const std::string python = R"(
+import os, sys, zipfile
+src, out, method = sys.argv[1], sys.argv[2], getattr(zipfile, sys.argv[3])
+with zipfile.ZipFile(out, 'w', method) as z:
+    for base, dirs, names in os.walk(src):
+        for n in sorted(names):
+            p = os.path.join(base, n)
+            z.write(p, os.path.relpath(p, src))
+)";
+    WriteFileBytes(dir / "make.py", python);
+    const std::string password = "Stave AES pw!";
+    struct Row {
+        const char* label;
+        const char* tool;
+        std::string options;  // for 7zz: its switches; for python3: the zipfile method
+        bool encrypted;
+    };
+    const Row rows[] = {
+        {"7-Zip Deflate64", "7zz", "-mm=Deflate64", false},
+        {"7-Zip bzip2", "7zz", "-mm=BZip2", false},
+        {"7-Zip LZMA", "7zz", "-mm=LZMA", false},
+        {"7-Zip xz", "7zz", "-mm=XZ", false},
+        {"7-Zip AES-128", "7zz", "-mem=AES128", true},
+        {"7-Zip AES-192", "7zz", "-mem=AES192", true},
+        {"7-Zip AES-256", "7zz", "-mem=AES256", true},
+        {"7-Zip AES-256 over stored data", "7zz", "-mem=AES256 -mm=Copy", true},
+        {"7-Zip AES-128 over Deflate64", "7zz", "-mem=AES128 -mm=Deflate64", true},
+        {"7-Zip AES-256 over LZMA", "7zz", "-mem=AES256 -mm=LZMA", true},
+        {"Python bzip2", "python3", "ZIP_BZIP2", false},
+        {"Python LZMA", "python3", "ZIP_LZMA", false},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        if (!HaveTool(row.tool)) {
+            ADD_FAILURE() << row.tool << " is not installed; scripts/install-deps.sh installs it";
+            continue;
+        }
+        const fs::path archive = dir / ("m" + std::to_string(index++) + ".zip");
+        const std::string command =
+            std::string(row.tool) == "7zz"
+                ? "cd " + Q(dir / "src") + " && 7zz a -tzip " + row.options +
+                      (row.encrypted ? " -p" + ShellQuote(password) : std::string()) + " " + Q(archive) + " . >/dev/null"
+                : "python3 " + Q(dir / "make.py") + " " + Q(dir / "src") + " " + Q(archive) + " " + row.options;
+        ASSERT_EQ(testsupport::Run(command), 0) << command;
+        ExpectArchiveHolds(archive.string(), files, row.encrypted ? &password : nullptr);
     }
 }
 

@@ -1,7 +1,12 @@
 #include "ZipTestHelpers.h"
 
+#include <bzlib.h>
+#include <lzma.h>
 #include <zlib.h>
+#include <zstd.h>
 
+#include <array>
+#include <memory>
 #include <stdexcept>
 
 namespace ziptest {
@@ -64,6 +69,96 @@ std::string RawDeflate(const std::string& data)
 std::uint32_t Crc(const std::string& data)
 {
     return static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+}
+
+namespace {
+
+std::string RunLzma(lzma_stream* z, const std::string& data)
+{
+    std::string out(data.size() + data.size() / 2 + 4096, '\0');
+    z->next_in = reinterpret_cast<const std::uint8_t*>(data.data());
+    z->avail_in = data.size();
+    z->next_out = reinterpret_cast<std::uint8_t*>(out.data());
+    z->avail_out = out.size();
+    const lzma_ret r = lzma_code(z, LZMA_FINISH);
+    const std::size_t written = out.size() - z->avail_out;
+    lzma_end(z);
+    if (r != LZMA_STREAM_END)
+        throw std::runtime_error("lzma_code");
+    out.resize(written);
+    return out;
+}
+
+}  // namespace
+
+std::string XzCompress(const std::string& data, std::uint32_t preset)
+{
+    lzma_stream z = LZMA_STREAM_INIT;
+    if (lzma_easy_encoder(&z, preset, LZMA_CHECK_CRC64) != LZMA_OK)
+        throw std::runtime_error("lzma_easy_encoder");
+    return RunLzma(&z, data);
+}
+
+std::string ZipLzma(const std::string& data, bool endMarker, std::uint32_t dictionarySize)
+{
+    lzma_options_lzma options{};
+    if (lzma_lzma_preset(&options, 1))
+        throw std::runtime_error("lzma_lzma_preset");
+    options.dict_size = dictionarySize;
+    // LZMA1 always ends with the marker; the extended filter leaves it out unless asked.
+    const lzma_filter filters[] = {{endMarker ? LZMA_FILTER_LZMA1 : LZMA_FILTER_LZMA1EXT, &options},
+                                   {LZMA_VLI_UNKNOWN, nullptr}};
+    std::array<std::uint8_t, 5> properties{};
+    if (lzma_properties_encode(filters, properties.data()) != LZMA_OK)
+        throw std::runtime_error("lzma_properties_encode");
+    lzma_stream z = LZMA_STREAM_INIT;
+    if (lzma_raw_encoder(&z, filters) != LZMA_OK)
+        throw std::runtime_error("lzma_raw_encoder");
+    return std::string("\x10\x02\x05\x00", 4) + std::string(properties.begin(), properties.end()) + RunLzma(&z, data);
+}
+
+std::string Bzip2Compress(const std::string& data)
+{
+    std::string out(data.size() + data.size() / 100 + 1024, '\0');
+    auto size = static_cast<unsigned int>(out.size());
+    if (BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(data.data()),
+                                 static_cast<unsigned int>(data.size()), 9, 0, 0) != BZ_OK)
+        throw std::runtime_error("BZ2_bzBuffToBuffCompress");
+    out.resize(size);
+    return out;
+}
+
+std::string ZstdCompress(const std::string& data, int level, int windowLog)
+{
+    std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> ctx(ZSTD_createCCtx(), ZSTD_freeCCtx);
+    ZSTD_CCtx_setParameter(ctx.get(), ZSTD_c_compressionLevel, level);
+    if (windowLog != 0)
+        ZSTD_CCtx_setParameter(ctx.get(), ZSTD_c_windowLog, windowLog);
+    std::string out(ZSTD_compressBound(data.size()) + 1024, '\0');
+    ZSTD_outBuffer output{out.data(), out.size(), 0};
+    ZSTD_inBuffer input{data.data(), data.size(), 0};
+    // Continue first, so the size is not known when the frame header is made.
+    if (windowLog != 0 && ZSTD_isError(ZSTD_compressStream2(ctx.get(), &output, &input, ZSTD_e_continue)))
+        throw std::runtime_error("ZSTD_compressStream2");
+    for (;;) {
+        const std::size_t left = ZSTD_compressStream2(ctx.get(), &output, &input, ZSTD_e_end);
+        if (ZSTD_isError(left))
+            throw std::runtime_error("ZSTD_compressStream2");
+        if (left == 0)
+            break;
+    }
+    out.resize(output.pos);
+    return out;
+}
+
+std::string FirstEntryData(const std::string& archive)
+{
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<std::uint8_t>(archive.at(at)) |
+                                        static_cast<std::uint8_t>(archive.at(at + 1)) << 8);
+    };
+    const std::size_t compressed = u16(18) | u16(20) << 16;
+    return archive.substr(30 + u16(26) + u16(28), compressed);
 }
 
 std::string Le16(std::uint16_t v)

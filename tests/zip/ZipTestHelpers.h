@@ -34,6 +34,19 @@ struct ReaderHandle {
 std::string RawDeflate(const std::string& data);
 std::uint32_t Crc(const std::string& data);
 
+// Entry data in the other methods, made by their libraries.
+std::string XzCompress(const std::string& data, std::uint32_t preset = 6);
+std::string Bzip2Compress(const std::string& data);
+// LZMA as ZIP stores it (version, properties size, properties, raw LZMA1),
+// with or without the end marker after the data.
+std::string ZipLzma(const std::string& data, bool endMarker, std::uint32_t dictionarySize = 1u << 20);
+// One zstd frame; windowLog 0 keeps the level's window. With a window given, the
+// frame is written as a stream of unknown size, so the window stays as asked.
+std::string ZstdCompress(const std::string& data, int level = 3, int windowLog = 0);
+
+// The stored data of the first entry of an archive (from its local header).
+std::string FirstEntryData(const std::string& archive);
+
 // One entry of a hand-made archive. Sizes and CRC follow the data unless set;
 // the local header repeats the central values unless its own are set.
 struct RawEntry {

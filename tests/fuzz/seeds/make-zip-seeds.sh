@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Remakes the ZIP fuzz seeds in tests/fuzz/seeds/zip: one small archive per
+# method and encryption the reader decodes beyond what the shared fixtures
+# hold. Needs 7zz, python3 and zstd. The AES seeds use the fuzz target's
+# password, so the fuzzer gets past the verifier into the data.
+set -euo pipefail
+cd "$(dirname "$0")/zip"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+python3 - "$work" <<'PY'
+import sys
+words = b"stave mere deflate window match literal distance length block "
+data = b"".join(words[i % 7 * 9:] + bytes([i % 251]) for i in range(60))
+open(sys.argv[1] + "/a.txt", "wb").write(data * 3)
+PY
+seven() { rm -f "$1"; (cd "$work" && 7zz a -tzip $2 "$OLDPWD/$1" a.txt >/dev/null); }
+seven deflate64.zip "-mm=Deflate64"
+seven bzip2.zip "-mm=BZip2"
+seven lzma.zip "-mm=LZMA"
+seven xz.zip "-mm=XZ"
+seven aes128-deflate.zip "-mem=AES128 -pstave-pw"
+seven aes256-lzma.zip "-mem=AES256 -mm=LZMA -pstave-pw"
+zstd -q -19 -c "$work/a.txt" > "$work/a.zst"
+python3 - "$work/a.txt" "$work/a.zst" zstd.zip <<'PY'
+import struct, sys, zlib
+plain, packed, out = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read(), sys.argv[3]
+name, crc = b"a.txt", zlib.crc32(open(sys.argv[1], "rb").read())
+local = struct.pack("<IHHHIIIIHH", 0x04034B50, 63, 0, 93, 0, crc, len(packed), len(plain), len(name), 0)
+central = struct.pack("<IHHHHIIIIHHHHHII", 0x02014B50, 63, 63, 0, 93, 0, crc, len(packed), len(plain),
+                      len(name), 0, 0, 0, 0, 0, 0)
+body, directory = local + name + packed, central + name
+end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(directory), len(body), 0)
+open(out, "wb").write(body + directory + end)
+PY
+ls -l
