@@ -32,7 +32,10 @@ std::string WithForwardSlashes(std::string s)
 
 std::vector<std::string> SanitizedComponents(const std::string& storedName)
 {
-    const std::string name = WithForwardSlashes(storedName);
+    // A RAR 5 name is counted, not terminated, so it may hold a NUL; the system
+    // would end the name there, and "..\0" would climb out. It ends there for
+    // us too, as it does in the older headers.
+    const std::string name = WithForwardSlashes(storedName.substr(0, storedName.find('\0')));
     std::size_t at = 0;
     while (at < name.size()) {
         if (at + 1 < name.size() && name[at + 1] == ':') {

@@ -240,6 +240,8 @@ TEST_F(RarJobWithEngine, HostileNamesNeverWriteOutsideTheDestination)
         {"absolute", [](auto& w) { w.AddFile("/abs/file.txt", "f"); }, {"abs/", "abs/file.txt"}},
         {"backslash parent", [](auto& w) { w.AddFile("..\\w.txt", "w"); }, {"w.txt"}},
         {"link then file through it", [](auto& w) { w.AddSymlink("up", "..").AddFile("up/pwned.txt", "pwned"); }, {"up/", "up/pwned.txt"}},
+        // The name ends at its NUL, as the system would read it: "docs/.." is the folder's own "docs".
+        {"parent steps behind a NUL", [](auto& w) { w.AddFile(std::string("docs/..\0/..\0/x.txt", 18), "x"); }, {"docs"}},
     };
     for (const auto& c : cases) {
         TempDir tmp;

@@ -73,7 +73,9 @@ TEST(EngineSafety, HostileNamesStayInsideTheDestination)
 
 TEST(EngineSafety, NamesThatLeaveNothingToWriteAreRefused)
 {
-    for (const char* stored : {"..", "/", "../..", "C:"}) {
+    // A NUL ends the name, as in the other formats: what is behind it never becomes a path.
+    for (const std::string& stored : {std::string(".."), std::string("/"), std::string("../.."), std::string("C:"),
+                                      std::string("..\0/x.txt", 9), std::string("..\0/..\0/x.txt", 13)}) {
         SCOPED_TRACE(stored);
         Sandbox box;
         Writer().AddFile(stored, "payload").Write(box.archive);
@@ -161,6 +163,10 @@ TEST(EngineSafety, LinksLeavingTheDestinationAreRefusedAndNothingIsWrittenThroug
          [](Writer& w) { w.AddSymlink("name", "target").AddFile("name", "data"); },
          {0, 0},
          {"name"}},
+        {"a link named through a parent step hidden behind a NUL",
+         [](Writer& w) { w.AddSymlink(std::string("..\0/evil", 8), "x"); },
+         {RAR_ECREATE},
+         {}},
         {"a link deep inside that climbs back to the top",
          [](Writer& w) { w.AddSymlink("a/b/top", "../.."); },
          {0},
@@ -213,6 +219,10 @@ TEST(EngineSafety, HardLinksAndCopiesComeOnlyFromFilesInside)
         {"copy of an earlier file", [](Writer& w) { w.AddFile("a.txt", "hello").AddFileCopy("b.txt", "a.txt", 5); }, {0, 0}},
         {"hard link to a file outside", [](Writer& w) { w.AddHardLink("b.txt", "../outside.txt", 5); }, {RAR_ECREATE}},
         {"copy of a file outside", [](Writer& w) { w.AddFileCopy("b.txt", "/etc/passwd", 5); }, {RAR_ECREATE}},
+        {"hard link to a file outside behind a NUL",
+         [](Writer& w) { w.AddHardLink("b.txt", std::string("..\0/outside.txt", 15), 6); }, {RAR_ECREATE}},
+        {"copy of a file outside behind a NUL",
+         [](Writer& w) { w.AddFileCopy("b.txt", std::string("..\0/outside.txt", 15), 6); }, {RAR_ECREATE}},
         {"hard link to a symbolic link",
          [](Writer& w) { w.AddSymlink("s", "a.txt").AddFile("a.txt", "hello").AddHardLink("b.txt", "s", 5); },
          {0, 0, RAR_ECREATE}},
