@@ -58,6 +58,8 @@ private:
 
     void AddSizesToTotal(const std::string& path, int isFile);
     void AddFolderTree(ZipHandle* handle, const std::string& folderPath);
+    // True for ZIPRESULT_OK; otherwise the walk's line is given and it stops.
+    bool Added(std::uint32_t result);
     void SetPrefixLength(const std::string& folderPath);
     std::string RelativeName(const std::string& path) const;
     void UnpackRar(const std::string& archivePath);

@@ -23,8 +23,11 @@ namespace {
 std::string AbsoluteSource(std::string path)
 {
     if (!path.empty() && path.front() != '/') {
+        // A current folder that cannot be named (deleted meanwhile) leaves the
+        // path relative; joined with "" it would name a folder below the root.
         std::string cwd = platform::CurrentDirectory();
-        path = cwd + SeparatorFor(cwd) + path;
+        if (!cwd.empty())
+            path = cwd + SeparatorFor(cwd) + path;
     }
     path = std::filesystem::path(path).lexically_normal().string();
     // A folder given with a trailing separator is taken without it.
@@ -136,6 +139,15 @@ std::string CArchiveWorker::RelativeName(const std::string& path) const
     return path.substr(path.size() - static_cast<std::size_t>(keep));
 }
 
+bool CArchiveWorker::Added(std::uint32_t result)
+{
+    if (result == ZIPRESULT_OK)
+        return true;
+    m_errors.push_back(DescribeZipResult(static_cast<ZipResult>(result)));
+    m_bCancel = 1;
+    return false;
+}
+
 void CArchiveWorker::AddFolderTree(ZipHandle* handle, const std::string& folderPath)
 {
     std::vector<platform::DirItem> items;
@@ -151,18 +163,17 @@ void CArchiveWorker::AddFolderTree(ZipHandle* handle, const std::string& folderP
         if (m_bCancel)
             return;
         if (item.kind == platform::ItemKind::Folder) {
-            ZipWriter::Add(handle, RelativeName(item.fullPath), item.fullPath.c_str(), ZIPSOURCE_FOLDER);
+            // A folder entry that cannot be added (a full disk, too many
+            // entries) would go missing from an archive called complete.
+            if (!Added(ZipWriter::Add(handle, RelativeName(item.fullPath), item.fullPath.c_str(), ZIPSOURCE_FOLDER)))
+                return;
             AddFolderTree(handle, item.fullPath);
         } else if (item.kind == platform::ItemKind::File) {
             // The archive itself, reached through a link or a mount, would be read while it grows.
             if (item.device == m_archiveDevice && item.inode == m_archiveInode)
                 continue;
-            ZipResult result = ZipWriter::Add(handle, RelativeName(item.fullPath), item.fullPath.c_str(), ZIPSOURCE_FILE);
-            if (result != ZIPRESULT_OK) {
-                m_errors.push_back(DescribeZipResult(result));
-                m_bCancel = 1;
+            if (!Added(ZipWriter::Add(handle, RelativeName(item.fullPath), item.fullPath.c_str(), ZIPSOURCE_FILE)))
                 return;
-            }
         }
         // Links to folders are not entered; dangling links, pipes, sockets and
         // devices are never opened and are left out.
@@ -204,8 +215,8 @@ void CArchiveWorker::CreateZip(int sourceIsFile, const std::string& sourcePath)
 
         if (!sourceIsFile) {
             SetPrefixLength(source);
-            ZipWriter::Add(writer.get(), RelativeName(source), source.c_str(), ZIPSOURCE_FOLDER);
-            AddFolderTree(writer.get(), source);
+            if (Added(ZipWriter::Add(writer.get(), RelativeName(source), source.c_str(), ZIPSOURCE_FOLDER)))
+                AddFolderTree(writer.get(), source);
         } else {
             platform::DirItem item;
             // A pipe or device chosen as the file is not opened at all.
