@@ -13,7 +13,8 @@ namespace {
 const char* kFirstLine = "This file is password protected.";
 }
 
-CPWDialog::CPWDialog()
+CPWDialog::CPWDialog(QWidget* parent)
+    : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle("Dialog");
