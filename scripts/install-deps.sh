@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     zlib1g-dev libisal-dev libdeflate-dev libssl-dev libb2-dev libgtest-dev
     zip unzip 7zip libarchive-tools python3 python3-rarfile dbus xvfb xauth file dpkg-dev
-    xdotool x11-utils imagemagick desktop-file-utils
+    xdotool x11-utils imagemagick desktop-file-utils lintian appstream man-db
 )
 missing=()
 for p in "${packages[@]}"; do
