@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: what the program is asked to do, and the texts it prints
 // for --help, --version and a mistaken command line.
 #pragma once

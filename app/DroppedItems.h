@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which job a path given without a button gets (dropped on the main window
 // or named on the command line), and the local paths a drop carries.
 #pragma once

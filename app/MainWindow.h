@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's main window: three picture buttons that start the jobs, and
 // the host of a job started from the command line.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: names the profile and runs the main window with the command line's paths.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by cpack on the staged files before they are packed: strips the program
 # and its engine as Debian's own package builds do, debugging symbols and the
 # compiler's .comment and .note sections included.

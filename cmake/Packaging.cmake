@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian package of the installed tree. scripts/build-package.sh builds it with
 # Debian's hardening flags and gives build-package/stavemere_<version>_<arch>.deb,
 # installable with `apt install ./build-package/stavemere_*.deb`.

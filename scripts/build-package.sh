@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package with Debian's hardening flags in its own build
 # folder and prints the package's path.
 # Usage: scripts/build-package.sh [build-folder]   (default: build-package)

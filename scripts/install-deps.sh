@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and testing Stavemere needs on Debian; does nothing when all is there.
 set -euo pipefail
 packages=(

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package and checks it as a packager would: lintian finds
 # nothing (errors, warnings and hints alike) beyond the tags the package
 # overrides with its reason; the desktop entry and the software-centre

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs Stavemere into a temporary prefix and photographs the installed
 # program under a virtual X server: the main window, then the progress window
 # and the password prompt of a protected archive given on the command line.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Stavemere and runs every test. With --sanitize the build uses
 # AddressSanitizer and UndefinedBehaviorSanitizer (folder build-sanitize).
 set -euo pipefail

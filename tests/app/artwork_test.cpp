@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compiled-in pictures, and the desktop entry and file-manager menus installed with the program.
 #include "AppTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program started as a shell or a file manager starts it: what it
 // prints and its exit status without any display, and its jobs one after
 // another under a virtual X server, where each box is answered with Enter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and folders dropped onto the main window, with the drag data a file
 // manager sends: archives are unpacked, anything else is packed, one after
 // another in the order dropped.

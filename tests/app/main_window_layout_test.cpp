@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a user meets it: its texts, pictures, bold captions,
 // keyboard order and the order a screen reader reads it in.
 #include "AppTestSupport.h"

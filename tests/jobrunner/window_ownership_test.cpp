@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the desktop and assistive tools learn of a job's windows: the password
 // prompt and the message boxes belong to the progress window (shown for real
 // here, not recorded), and the bar and the item label carry names.
