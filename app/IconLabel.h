@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A static picture drawn from an icon at paint time, so it is rendered for
 // the pixel density of whichever screen the window is on.
 #pragma once

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindow.h"
 
 #include "Artwork.h"
 #include "DialogLayout.h"
+#include "DroppedItems.h"
 #include "FilePicker.h"
 #include "IconLabel.h"
 #include "LauncherEntry.h"
@@ -11,9 +13,11 @@
 #include "RegisteredMessage.h"
 #include "RegisteredMessages.h"
 
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -89,6 +93,7 @@ CQuorvelDlg::CQuorvelDlg()
     setWindowTitle("Dialog");
     platform::SetDialogClientSize(this, 224, 286);
     CreateControls();
+    setAcceptDrops(true);
 }
 
 CQuorvelDlg::~CQuorvelDlg()
@@ -106,25 +111,28 @@ void CQuorvelDlg::CreateControls()
 {
     platform::DialogUnits du(this);
 
-    GroupBox(this, "Tip", du.Rect(7, 225, 210, 54))->setObjectName("tipGroup");
-    StaticText(this, "If you see a file with this image:", du.Rect(24, 241, 105, 9));
-    m_tipIcon = new IconLabel(this);
-    m_tipIcon->setObjectName("control1009");
-    m_tipIcon->move(du.X(163), du.Y(234));
-    m_tipIcon->setAccessibleName("Stavemere archive icon");
-
+    // Made in reading order, which screen readers follow; a box's contents come
+    // after it and so are drawn over it. Only the buttons take the focus, so the
+    // keyboard goes from button to button in the same order.
     m_groupUnpack = GroupBox(this, "Unpack ZIP or RAR file", du.Rect(7, 7, 210, 80));
     m_groupUnpack->setObjectName("control1007");
-    m_btnUnpack = PictureButton(this, "control1004", kUnpackText, du.Rect(28, 32, 166, 36));
     StaticText(this, "Click this button and select a file to unpack", du.Rect(42, 18, 138, 11));
+    m_btnUnpack = PictureButton(this, "control1004", kUnpackText, du.Rect(28, 32, 166, 36));
+    StaticText(this, "That's all there is to it!", du.Rect(75, 71, 73, 9));
 
     m_groupCreate = GroupBox(this, "Create ZIP", du.Rect(7, 92, 210, 127));
     m_groupCreate->setObjectName("control1008");
     StaticText(this, "Click one of these buttons to create a ZIP from a file or folder", du.Rect(13, 106, 198, 12));
     m_btnZipFile = PictureButton(this, "control1005", kZipFileText, du.Rect(28, 121, 166, 36));
     m_btnZipFolder = PictureButton(this, "control1006", kZipFolderText, du.Rect(28, 165, 166, 36));
-    StaticText(this, "That's all there is to it!", du.Rect(75, 71, 73, 9));
     StaticText(this, "That's all there is to it!", du.Rect(75, 205, 73, 8));
+
+    GroupBox(this, "Tip", du.Rect(7, 225, 210, 54))->setObjectName("tipGroup");
+    StaticText(this, "If you see a file with this image:", du.Rect(24, 241, 105, 9));
+    m_tipIcon = new IconLabel(this);
+    m_tipIcon->setObjectName("control1009");
+    m_tipIcon->move(du.X(163), du.Y(234));
+    m_tipIcon->setAccessibleName("Stavemere archive icon");
     StaticText(this, "You only have to double-click it to unpack the file", du.Rect(23, 252, 137, 18));
 
     connect(m_btnUnpack, &QPushButton::clicked, this, [this] { OnUnpackButton(); });
@@ -148,7 +156,7 @@ bool CQuorvelDlg::OnInitDialog()
     MakeCaptionBold(m_groupUnpack);
     MakeCaptionBold(m_groupCreate);
     SetButtonFaces();
-    if (!m_strCmdLinePath.empty())
+    if (!m_cmdLinePaths.empty())
         platform::PostRegisteredMessage(this, WM_START_COMMAND_LINE_JOB);
     RestorePlacement();
     return true;
@@ -290,15 +298,75 @@ void CQuorvelDlg::OnZipFolderButton()
 
 void CQuorvelDlg::OnStartCommandLineJob()
 {
-    {
+    // One progress window per path, in order: a failed or cancelled job ends
+    // only itself, and the next path still runs.
+    for (const std::string& path : m_cmdLinePaths) {
+        if (m_bCmdLineCreateZip) {
+            const JobChoice job = PackJobFor(path);
+            RunJob(path, job.createZip, job.sourceIsFile);
+            continue;
+        }
+        // As for one path: the extension decides, and other types are refused.
         CQuorvelCompact dlg(this);
-        dlg.m_strPath = m_strCmdLinePath;
+        dlg.m_strPath = path;
         dlg.m_bSourceIsFile = 1;
         dlg.m_bJobChosen = 0;
         dlg.m_bCreateZip = 0;
         dlg.DoModal();
     }
     done(QDialog::Rejected);
+}
+
+namespace {
+// The items are only read, so the drop is always a copy: accepting a move
+// would let the program they came from delete them.
+std::vector<std::string> AcceptAsCopy(QDropEvent* event)
+{
+    std::vector<std::string> paths;
+    if (event->possibleActions() & Qt::CopyAction)
+        paths = LocalPathsOf(event->mimeData());
+    if (!paths.empty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+    return paths;
+}
+}  // namespace
+
+void CQuorvelDlg::dragEnterEvent(QDragEnterEvent* event)
+{
+    AcceptAsCopy(event);
+}
+
+void CQuorvelDlg::dragMoveEvent(QDragMoveEvent* event)
+{
+    AcceptAsCopy(event);
+}
+
+void CQuorvelDlg::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> paths = AcceptAsCopy(event);
+    if (paths.empty())
+        return;
+    m_droppedPaths.insert(m_droppedPaths.end(), paths.begin(), paths.end());
+    // The jobs run once the drop has returned: the program the items were
+    // dragged from waits until it does.
+    QTimer::singleShot(0, this, [this] { RunDroppedJobs(); });
+}
+
+void CQuorvelDlg::RunDroppedJobs()
+{
+    // Items dropped while jobs run join the end of the queue.
+    if (m_runningDroppedJobs)
+        return;
+    m_runningDroppedJobs = true;
+    while (!m_droppedPaths.empty()) {
+        const std::string path = m_droppedPaths.front();
+        m_droppedPaths.pop_front();
+        const JobChoice job = ChooseJobFor(path);
+        RunJob(path, job.createZip, job.sourceIsFile);
+    }
+    m_runningDroppedJobs = false;
 }
 
 void CQuorvelDlg::OnTaskbarButtonCreated()

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's main window: three picture buttons that start the jobs, and
 // the host of a job started from the command line.
 //
 // A minimised window is drawn by the desktop from the window icon, and
 // nothing is dragged from this window, so there is no minimised painting or
-// drag icon to provide here.
+// drag icon to provide here. Files and folders dropped onto it are unpacked
+// or packed one after another.
 #pragma once
 
 #include "MainWindowServices.h"
@@ -11,8 +13,10 @@
 #include <QDialog>
 #include <QIcon>
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 class LauncherEntry;
@@ -46,7 +50,11 @@ public:
     QPushButton* m_btnZipFolder = nullptr;
     int m_bWindows7 = 0;
     std::string m_strLastFolder;
-    std::string m_strCmdLinePath;
+    // Paths from the command line, each a job of its own once the window is
+    // shown; none means the window waits for the user.
+    std::vector<std::string> m_cmdLinePaths;
+    // 1 = pack each command-line path (--zip); 0 = unpack each.
+    int m_bCmdLineCreateZip = 0;
     QIcon m_hIcon;
     std::unique_ptr<platform::LauncherEntry> m_pTaskbar;
 
@@ -55,9 +63,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void done(int result) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
-    // Builds resource 133: its controls in resource order, which is also the keyboard order.
+    // Builds the window's controls in reading order: top to bottom, left to right.
     void CreateControls();
     bool OnInitDialog();
     void OnUnpackButton();
@@ -72,8 +83,11 @@ private:
                          const char* olderName, const char* olderPattern);
     std::string PickFolder(const char* title);
     void RunJob(const std::string& path, int createZip, int sourceIsFile);
+    void RunDroppedJobs();
 
     bool m_initialised = false;
     bool m_taskbarButtonCreated = false;
     bool m_placementSaved = false;
+    std::deque<std::string> m_droppedPaths;
+    bool m_runningDroppedJobs = false;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's remembered placement: a 44-byte record of little-endian
 // 32-bit words (length, flags, show command, minimised x/y, maximised x/y,
 // normal left/top/right/bottom), stored as profile entry "WP". Positions are

@@ -1,36 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "QuorvelApp.h"
 
 #include "MainWindow.h"
 #include "Profile.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
-void CCustomCommandLineInfo::ParseParam(const char* param, bool, bool)
-{
-    m_params.emplace_back(param);
-}
-
-void ParseCommandLine(int argc, char* argv[], CCustomCommandLineInfo& info)
-{
-    // Nothing is stripped: on this system every absolute path begins with "/".
-    for (int i = 1; i < argc; ++i)
-        info.ParseParam(argv[i], false, i == argc - 1);
-}
-
-bool CQuorvelApp::InitInstance(int argc, char* argv[])
+bool CQuorvelApp::InitInstance(const CCustomCommandLineInfo& cmdInfo)
 {
     QApplication::setApplicationName("Stavemere");
+    QApplication::setApplicationVersion(STAVEMERE_VERSION);
     QApplication::setDesktopFileName("stavemere");
     QApplication::setWindowIcon(CQuorvelDlg::ApplicationIcon());
     platform::SetProfileKey("Stavemere");
 
-    CCustomCommandLineInfo cmdInfo;
-    ParseCommandLine(argc, argv, cmdInfo);
-
     CQuorvelDlg dlg;
-    if (!cmdInfo.m_params.empty())
-        dlg.m_strCmdLinePath = cmdInfo.m_params.front();
+    dlg.m_cmdLinePaths = cmdInfo.m_params;
+    dlg.m_bCmdLineCreateZip = cmdInfo.m_bCreateZip;
     dlg.DoModal();
     return false;
 }

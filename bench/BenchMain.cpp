@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // stavemere-bench: runs exactly the job the program runs for a path, in the
 // same progress window with the same posted messages, and prints the boxes
 // and the file-manager launch instead of showing them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the job's message boxes and file-manager launch into lines on
 // standard output, and remembers how the job ended.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers the real password prompt when it appears: the given password the
 // first time, Cancel after that (or at once when none was given).
 #pragma once

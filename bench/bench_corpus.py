@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Benchmark inputs: the corpus from the shared scripts, and the smaller sets
 derived from it (the quick inputs and the 1 MiB memory reference)."""
 import os

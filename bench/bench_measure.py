@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Timing one prepared run: wall time, CPU and peak resident set of the child,
 then the check of its result.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The contenders: how each one is run on a workload, where its result lands,
 and how that result is checked before its figures count."""
 import os

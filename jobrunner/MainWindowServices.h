@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a progress window uses of the main window that created it.
 #pragma once
 

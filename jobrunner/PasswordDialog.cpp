@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PasswordDialog.h"
 
 #include "ArchiveWorker.h"
@@ -13,7 +14,8 @@ namespace {
 const char* kFirstLine = "This file is password protected.";
 }
 
-CPWDialog::CPWDialog()
+CPWDialog::CPWDialog(QWidget* parent)
+    : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle("Dialog");

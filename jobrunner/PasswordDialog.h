@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The password prompt of a protected archive.
 #pragma once
 
@@ -12,7 +13,9 @@ class CPWDialog : public QDialog {
     Q_OBJECT
 
 public:
-    CPWDialog();
+    // The parent is the progress window, which the prompt then belongs to: the
+    // desktop keeps it above that window and parents it there.
+    explicit CPWDialog(QWidget* parent = nullptr);
     ~CPWDialog() override;
 
     // Opens the prompt afresh (empty field, usual first line) and runs it.

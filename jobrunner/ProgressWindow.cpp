@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgressWindow.h"
 
 #include "ArchiveWorker.h"
@@ -49,11 +50,15 @@ CQuorvelCompact::CQuorvelCompact(MainWindowServices* mainDlg)
     m_progress->setObjectName("control1000");
     m_progress->setGeometry(du.Rect(7, 9, 302, 14));
     m_progress->setTextVisible(false);
+    m_progress->setAccessibleName("Progress");
 
     m_itemLabel = new QLabel("Static", this);
     m_itemLabel->setObjectName("itemLabel");
     m_itemLabel->setGeometry(du.Rect(7, 31, 249, 8));
     m_itemLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Its text may be shortened; the whole name is its tool tip, which is also
+    // its accessible description.
+    m_itemLabel->setAccessibleName("Current item");
     m_itemText = "Static";
 }
 
@@ -198,7 +203,7 @@ void CQuorvelCompact::OnRetryWithPassword()
     m_pWorker->m_passwordPrompts += 1;
     // Made at the first prompt: most jobs never need one, and it costs start-up time.
     if (!m_pPasswordDlg) {
-        m_pPasswordDlg = std::make_unique<CPWDialog>();
+        m_pPasswordDlg = std::make_unique<CPWDialog>(this);
         m_pPasswordDlg->m_pOwner = this;
     }
     ForceForeground(MainWidget());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modal progress window that runs exactly one job and reports its outcome.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's registered window messages, registered by name at start in this order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job state one progress window owns, and the three jobs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes entries below a destination folder and nowhere else: names are split
 // on both separators, ".." components are refused, every folder on the
 // way is a real folder (links are never followed), and files are created

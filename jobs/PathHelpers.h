@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Path rules shared by the jobs and the windows. "/" is the folder separator.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the worker needs of the progress window it reports to.
 #pragma once
 

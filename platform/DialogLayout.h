@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lays controls out from dialog-template units, converted with the dialog
 // font's metrics so the window keeps its designed proportions at any scale.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finds and loads the RAR engine library. It stays loaded until the process ends.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows a result in the desktop's file manager. Failures are ignored: the job
 // has already succeeded and said so.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pickers the main window asks for a file or folder: the desktop's own
 // dialogs where the session offers them ("modern"), or the toolkit's built-in
 // dialogs ("older"). Results are local 8-bit paths; empty means nothing was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-system services the jobs need, in the form the jobs use them.
 #pragma once
 

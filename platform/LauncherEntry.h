@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Job progress on the program's launcher or taskbar entry, through the
 // launcher-entry signal that docks and panels listen for on the session bus.
 #pragma once

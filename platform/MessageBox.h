@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's message box: the application's name as title, one OK button,
 // plain text only (an entry name is never taken for markup).
 #pragma once

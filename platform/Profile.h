@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-user profile: one INI file per user, organisation "Stavemere",
 // application = the program file's name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program-wide message numbers registered by name, and the event that carries
 // one to a window (the window handles it in customEvent()).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The binding to the RAR engine library: two passes over an archive set, the
 // engine's callbacks, and its codes turned into the lines the user sees.
 #pragma once

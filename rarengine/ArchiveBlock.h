@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One block (header plus its data area) of either archive format, as the
 // header walk sees it, and the archive-wide facts of a main header.
 #pragma once

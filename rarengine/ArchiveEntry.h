@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the reader knows about one entry (or one part of an entry split
 // across volumes), in a form common to RAR 1.5-4.x and RAR 5.
 #pragma once

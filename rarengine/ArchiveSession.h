@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One open archive set, as the C interface hands it out: the volumes, the
 // header walk, the entry just read and its processing, the callbacks and the
 // password.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening one volume: finding the signature (also behind a self-extractor
 // stub), telling the format and reading the main header.
 #pragma once

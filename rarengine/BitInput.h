@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A most-significant-bit-first reader over an entry's packed bytes, as every RAR
 // compression format stores its bit stream.
 //

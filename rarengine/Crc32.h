@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CRC-32 (the ZIP/RAR polynomial) of entry data and headers.
 #pragma once
 

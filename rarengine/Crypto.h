@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decryption for the archive reader: everything it needs to open protected
 // archives, in one include. The pieces:
 //

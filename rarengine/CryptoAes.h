@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AES in CBC mode, decrypting a stream that arrives in pieces of any size.
 #pragma once
 

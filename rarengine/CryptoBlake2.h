@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BLAKE2sp, the checksum RAR 5 stores in an entry's hash record, over data
 // that arrives in blocks of any size.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decrypts an entry's packed data on its way from the archive to a decoder.
 #pragma once
 

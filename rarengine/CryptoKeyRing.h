@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The password of one open archive and the keys derived from it. Every
 // encrypted header and entry of an archive usually shares one salt, and the
 // derivations are slow by design, so each (salt, count) is derived once.

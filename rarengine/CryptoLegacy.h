@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ciphers of archives made before RAR 2.9: RAR 2.0's 16-byte block cipher
 // and the byte-wise ciphers of RAR 1.5 and RAR 1.3. None has a library
 // implementation, and none has a salt or a password check: a wrong password

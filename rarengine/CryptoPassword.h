@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive password in the two encodings the formats hash: UTF-16LE for
 // RAR 3.x/4.x and UTF-8 for RAR 5. Both formats use at most 127 UTF-16 code
 // units of a password and ignore the rest, so both encodings are cut there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RAR 3.x/4.x encryption: the AES-128 key and IV derived from the password.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RAR 5 encryption: the keys derived from the password, the stored password
 // check, and the keyed checksums of encrypted entries.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Containers for key material and passwords that wipe their bytes when they
 // are destroyed, so that nothing secret outlives the archive that needed it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A decryption that runs over an entry's data as it arrives in pieces of any
 // size: AES for RAR 3.x and later, the archiver's own ciphers before that.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seam between the archive reader and the decompressors: the reader hands
 // a decoder the packed bytes of one entry (already joined across volumes and
 // decrypted) and receives the unpacked bytes in order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Decoder.h"
 #include "Rar5Decoder.h"
 

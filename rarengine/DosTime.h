@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DOS date-and-time word of RAR 1.5-4.x headers (local time) and its
 // conversions to and from Unix time.
 #pragma once

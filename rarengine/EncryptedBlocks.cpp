@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading headers that are encrypted: RAR 5 archives with an archive
 // encryption header, and RAR 3.x/4.x archives whose main header says so.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The C interface of libunrar.so. No exception leaves these functions: each
 // body runs inside Guarded, which turns one into a result code.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where an entry may be written: its stored name turned into path components
 // below the destination, and the test that a link stays inside it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RARProcessFile: skipping, testing and extracting the entry just read.
 #include <cerrno>
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where an entry's unpacked bytes go: a new file, nowhere (testing, or a
 // solid entry decoded only to carry the decoder state on), or memory (a link
 // target). Checksums are computed on the way; writes go out in large blocks,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bounds-checked reading of little-endian fields and RAR 5 variable-length
 // integers from a header held in memory. A read past the end sets the reader
 // to failed and yields zeros, so parsers check Ok() once at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filling the C interface's entry header record from what the reader knows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Canonical Huffman decoding from a table of code lengths, the way RAR 2.0, 3.x
 // and 5.x build all their codes: symbols are ordered by code length, then by
 // symbol number, and take consecutive code values, read most significant bit

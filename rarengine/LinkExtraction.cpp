@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Link entries: symbolic links (checked to stay inside the destination),
 // and hard links and file copies made from an earlier extracted file.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sliding window of the RAR 1.5 and RAR 2.x decoders.
 //
 // Positions count from the start of the (solid) stream, so a distance is checked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small pieces shared by the ways an entry becomes a file: its mode, its
 // time, and creating the file itself.
 #pragma once

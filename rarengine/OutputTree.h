@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The destination folder and safe access below it: every path is walked one
 // component at a time from the destination's descriptor, folders are created
 // with mkdirat, and no symbolic link is ever followed.

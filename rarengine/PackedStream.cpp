@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PackedStream.h"
 
 #include "rar_engine_api.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An entry's packed data as one stream, joined across the volumes it spans.
 // The packed CRC of every part that continues in the next volume is checked
 // on the way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PPMd variant H: the context-mixing text model RAR 2.9/3.x uses for its "PPM"
 // blocks. The model and its sub-allocator must behave bit for bit like the
 // encoder's, including when the model memory runs out (the model then restarts),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The carry-less range decoder RAR pairs with its PPMd blocks, reading the
 // block's bytes from the entry's bit stream (which is byte-aligned there).
 #pragma once

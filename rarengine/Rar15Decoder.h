@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RAR 1.5 decoder (unpack version 15). Its codes are fixed, but what they
 // select adapts to the data: literals, distance high bytes and the flag bytes
 // that choose between literals and the two match kinds are places in lists

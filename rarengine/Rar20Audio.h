@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The predictor of RAR 2.x multimedia blocks. Each channel's bytes are stored as
 // their difference from a prediction made of the channel's last byte, its last
 // four deltas and the last delta of any channel; the five weights of the

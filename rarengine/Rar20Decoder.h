@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RAR 2.x decoder (unpack versions 20 and 26): LZ blocks coded with three
 // Huffman codes and multimedia blocks of up to four audio channels, each block
 // opened by a table that the stream can replace at any symbol. Its window is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RAR 2.9/3.x decoder (unpack versions 29 and 36): LZ blocks with four
 // Huffman codes, PPMd variant H blocks, and the standard filters that the
 // stream attaches to ranges of the output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block format of RAR 1.5 to 4.x: marker, main, file, service and end
 // blocks with 16-bit header CRCs; old and unknown blocks skipped by size.
 #pragma once

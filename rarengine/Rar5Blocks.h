@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RAR 5.0 header format: variable-length integers, header CRC-32, file
 // and service headers with their extra records.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RAR 5 decompressor: LZ matches over a window of up to the declared
 // dictionary size, coded with Huffman tables that blocks of the packed stream
 // bring along (or keep from the block before), plus the output filters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RAR 5 output filters. The compressor stores some ranges transformed so
 // they compress better (bytes as differences per channel, x86 call and jump
 // targets and ARM branch targets made absolute); the decoder undoes that on the

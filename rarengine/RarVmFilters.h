@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filters RAR 2.9/3.x archives carry as virtual-machine programs. Archivers
 // only ever emit a handful of fixed programs, so each is recognised by the CRC-32
 // and length of its code and run natively; any other program is refused (never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions of entry names: the RAR 1.5-4.x 8-bit and packed Unicode
 // names into UTF-8, and UTF-8 into the wide text of the entry header.
 #pragma once

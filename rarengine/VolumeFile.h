@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One open volume of an archive set: the file descriptor, its size and
 // positioned reads. Reads never move a shared file offset.
 #pragma once

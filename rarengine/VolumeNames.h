@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name of the volume that follows a given one in a set.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's pictures, drawn as SVG and compiled in, and the icons that
 // draw them at whatever size and pixel density a screen asks for.
 #pragma once

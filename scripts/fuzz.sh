@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and runs each for SECONDS, seeded
 # from the shared fixtures and from tests/fuzz/seeds/<folder>. Fails when a target finds a crash; the crashing
 # input is left in build-fuzz/crashes/<target>/.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and testing Stavemere needs on Debian; does nothing when all is there.
 set -euo pipefail
 packages=(
@@ -6,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     zlib1g-dev libisal-dev libdeflate-dev libssl-dev libb2-dev libbz2-dev liblzma-dev libzstd-dev libgtest-dev
     zip unzip 7zip p7zip-full libarchive-tools python3 python3-rarfile dbus xvfb xauth file dpkg-dev
-    xdotool x11-utils imagemagick desktop-file-utils
+    xdotool x11-utils imagemagick desktop-file-utils lintian appstream man-db
 )
 missing=()
 for p in "${packages[@]}"; do

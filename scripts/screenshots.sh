@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs Stavemere into a temporary prefix and photographs the installed
 # program under a virtual X server: the main window, then the progress window
 # and the password prompt of a protected archive given on the command line.
@@ -21,13 +22,10 @@ if [ -z "${STAVEMERE_IN_XVFB:-}" ]; then
     cmake --install "$build" --prefix "$work/prefix" >/dev/null
 
     # What a desktop needs of the installed tree.
-    for f in bin/stavemere share/applications/stavemere.desktop \
+    for f in bin/stavemere lib/stavemere/libunrar.so share/applications/stavemere.desktop \
              share/icons/hicolor/scalable/apps/stavemere.svg share/icons/hicolor/48x48/apps/stavemere.png; do
         [ -e "$work/prefix/$f" ] || { echo "screenshots: install lacks $f" >&2; exit 1; }
     done
-    ls "$work"/prefix/lib*/stavemere/libunrar.so >/dev/null 2>&1 \
-        || ls "$work"/prefix/lib/*/stavemere/libunrar.so >/dev/null 2>&1 \
-        || { echo "screenshots: install lacks the engine library" >&2; exit 1; }
 
     rm -rf "$out"
     mkdir -p "$out"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Stavemere and runs every test. With --sanitize the build uses
 # AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer (folder
 # build-sanitize); with --thread, ThreadSanitizer for the ZIP library and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Threads that compress the blocks of a parallel DEFLATE stream (see
 // ParallelDeflate). A task carries its dictionary and data in; the worker fills
 // in the compressed piece: ended by a sync flush, or by the final block.

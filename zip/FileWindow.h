@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Buffered positional reads of an archive: one pread fills a large window,
 // and the many small field reads of a walk are served from it.
 #pragma once

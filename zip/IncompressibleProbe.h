@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether deflate would gain nothing on a file (video, photos of some kinds,
 // archives, encrypted data), found before it is packed so that such a file can
 // be stored at copy speed instead of deflated at a few dozen MB/s for no gain.

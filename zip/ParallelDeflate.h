@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One entry's data deflated on several cores, as parallel gzip tools do: the
 // data is cut into blocks, each block is compressed on its own with the 32 KiB
 // before it as its dictionary (so matches still reach back across the cut),

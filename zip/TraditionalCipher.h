@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traditional PKWARE stream cipher of the ZIP application note.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File attributes as the archive stores them ("external attributes") and as
 // the reader reports them (the Windows attribute bits of ZipEntryInfo).
 #pragma once

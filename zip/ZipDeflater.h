@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compression of one entry's data into a raw DEFLATE stream at level 8, spread
 // over the machine's cores in blocks (see ParallelDeflate); the source is read
 // and the stream written on the caller's thread, in order.

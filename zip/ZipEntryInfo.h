@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the reader tells about one entry of an archive.
 #pragma once
 

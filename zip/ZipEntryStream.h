@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data of one entry on its way out: stored bytes copied or decoded,
 // decrypted when the entry is encrypted, checked against its CRC-32, its
 // authentication code and its sizes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the library notes the cause under a failing result (see ZipLastErrno).
 #pragma once
 

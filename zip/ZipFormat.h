@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layout constants of the ZIP format as this library reads and writes it,
 // and little-endian field access.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The caller's reference to an open reader or writer.
 #pragma once
 

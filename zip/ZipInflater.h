@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Raw DEFLATE decoding and CRC-32 for entry data: ISA-L where the build has it
 // (about 1.5 times zlib's speed here), zlib otherwise. One inflater serves every
 // entry of a reader; Reset starts the next stream.

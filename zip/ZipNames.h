@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry names: from the bytes stored in an archive to a safe UTF-8 path.
 #pragma once
 

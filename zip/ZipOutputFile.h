@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive being written: appended bytes gather in a large buffer and reach
 // the file in few big writes; bytes already appended can be patched in place
 // (a local header's final values) or dropped (an entry that failed).

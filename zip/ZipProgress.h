@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the ZIP writer needs of whoever drives it: the stop request and a place
 // to report source bytes. The archive worker implements it; tests can too.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ownership of the C resources the library holds: file descriptors and
 // zlib streams. Each is released exactly once, by its owner's destructor.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a ZIP archive: entry descriptions and entry data in fixed chunks.
 // Every operation sets LastReaderResult to what it returns; none throws.
 #pragma once

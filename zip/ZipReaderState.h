@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader behind a handle: the open archive, its directory cursor, the
 // cached entry and the entry being extracted.
 #pragma once

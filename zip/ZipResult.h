@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Result codes of the ZIP library, the last result of each side, and the
 // user texts for them. The values are fixed: callers compare against them.
 #pragma once

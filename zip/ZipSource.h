@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file behind an entry being added: what it says about itself, and its
 // bytes, read with the caller's Cancel and progress in between.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions between the time formats of the ZIP format and FILETIME.
 #pragma once
 

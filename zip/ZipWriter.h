@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a ZIP archive: files (stored or deflated) and folders, one Add at a
 // time, then the central directory at Close. Every operation sets
 // LastWriterResult to what it returns; none throws.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small files overlap: each is read whole on the caller's thread (progress and
 // Cancel as for any entry), its data is deflated on a worker as one stream, and
 // the caller goes on to the next file. Entries reach the archive strictly in

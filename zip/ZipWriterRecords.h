@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writer's fixed record layout and limits, shared by the entries written
 // at once and those whose data was compressed while later ones were read.
 #pragma once

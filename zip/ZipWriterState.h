@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writer behind a handle: the output, the entries kept for the directory,
 // and the compressor reused across entries.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The C interface of the RAR engine library (libunrar.so), as the program's
  * binding drives it. Record layouts follow this platform's natural alignment
  * (8-byte addresses, 4-byte wchar_t) with generous reserved space at the end,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: renders an SVG into a square PNG of the given size, for
 // desktops that look for fixed-size icons beside the scalable one.
 // Usage: stavemere_render_icon input.svg output.png size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Driving the program's windows from a test as a user would, on the offscreen
 // platform: a QApplication, a private profile folder, recorded message boxes
 // and file-manager launches, scripted pickers and answers to modal windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three picture buttons, driven as a user would: each picks through the
 // picker kind of the session, runs its job in a progress window, and reports.
 #include "AppTestSupport.h"

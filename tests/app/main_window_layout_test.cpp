@@ -1,11 +1,13 @@
-// The main window as a user meets it: its texts, pictures, bold captions and
-// keyboard order.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window as a user meets it: its texts, pictures, bold captions,
+// keyboard order and the order a screen reader reads it in.
 #include "AppTestSupport.h"
 
 #include "Artwork.h"
 #include "IconLabel.h"
 #include "MainWindow.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -144,6 +146,41 @@ TEST(MainWindowLayout, EveryButtonIsReachedWithTabAndPressedWithSpace)
     });
     ASSERT_EQ(picker.requests.size(), 3u);
     EXPECT_EQ(observed.boxes.size(), 3u) << "each empty pick says so";
+}
+
+TEST(MainWindowLayout, ScreenReadersReadItTopToBottom)
+{
+    CQuorvelDlg dlg;
+    RunMainWindow(dlg, [&] {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dlg);
+        ASSERT_NE(window, nullptr);
+        std::vector<std::string> read;
+        int lastTop = -1;
+        for (int i = 0; i < window->childCount(); ++i) {
+            QAccessibleInterface* child = window->child(i);
+            read.push_back(Str(child->text(QAccessible::Name)));
+            // Nothing is read before something above it; one row (the tip's
+            // text and picture) is read left to right.
+            const QRect box = child->rect();
+            EXPECT_GE(box.bottom(), lastTop) << read.back();
+            lastTop = std::max(lastTop, box.top());
+        }
+        EXPECT_EQ(read, (std::vector<std::string>{
+                            "Unpack ZIP or RAR file",
+                            "Click this button and select a file to unpack",
+                            "Unpack ZIP or RAR file",
+                            "That's all there is to it!",
+                            "Create ZIP",
+                            "Click one of these buttons to create a ZIP from a file or folder",
+                            "Create ZIP from file",
+                            "Create ZIP from folder",
+                            "That's all there is to it!",
+                            "Tip",
+                            "If you see a file with this image:",
+                            "Stavemere archive icon",
+                            "You only have to double-click it to unpack the file",
+                        }));
+    });
 }
 
 int RedPixels(const QImage& image)

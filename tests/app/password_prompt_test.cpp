@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The password loop of a protected archive, answered in the real prompt as a
 // user would: wrong passwords, an empty OK, the right one, or giving up.
 #include "AppTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's remembered placement: the 44-byte record, what is written
 // when the window ends and where it reopens.
 #include "AppTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real pickers, answered in their own windows: the title, the file types
 // and the folder they open at, and what they hand back.
 #include "AppTestSupport.h"

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestSupport.h"
+#include "CommandLine.h"
 #include "FileManager.h"
 #include "MessageBox.h"
+#include "PasswordDialog.h"
 #include "QuorvelApp.h"
 #include "TestSupport.h"
 
@@ -17,6 +20,8 @@ using testsupport::TempDir;
 namespace {
 // The test program's one application, with a profile folder of its own (never the user's).
 using apptest::App;
+using apptest::ModalResponder;
+using apptest::Watchdog;
 
 struct Outcome {
     bool returned = false;
@@ -24,57 +29,147 @@ struct Outcome {
     std::vector<std::string> launches;
 };
 
-Outcome Start(std::vector<std::string> args)
+CCustomCommandLineInfo Parse(std::vector<std::string> args)
 {
-    App();
-    Outcome out;
-    platform::SetMessageBoxHook([&](const std::string& text, platform::MessageIcon) { out.boxes.push_back(text); });
-    platform::SetFileManagerHook([&](platform::FileManagerAction, const std::string& path) { out.launches.push_back(path); });
     args.insert(args.begin(), "stavemere");
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    CCustomCommandLineInfo info;
+    ParseCommandLine(static_cast<int>(args.size()), argv.data(), info);
+    return info;
+}
+
+Outcome Start(std::vector<std::string> args)
+{
+    App();
+    Outcome out;
+    platform::SetMessageBoxHook([&](const std::string& text, platform::MessageIcon) { out.boxes.push_back(text); });
+    platform::SetFileManagerHook([&](platform::FileManagerAction action, const std::string& path) {
+        out.launches.push_back((action == platform::FileManagerAction::OpenFolder ? "open: " : "select: ") + path);
+    });
+    CCustomCommandLineInfo info = Parse(std::move(args));
+    EXPECT_EQ(info.m_request, CommandLineRequest::Run);
     CQuorvelApp app;
-    out.returned = !app.InitInstance(static_cast<int>(args.size()), argv.data());
+    out.returned = !app.InitInstance(info);
     platform::SetMessageBoxHook(nullptr);
     platform::SetFileManagerHook(nullptr);
     return out;
 }
+
+void MakeZip(const TempDir& tmp, const std::string& name, const std::string& options = "")
+{
+    ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(tmp.path().string()) + " && zip -q -r " + options + " " +
+                               testsupport::ShellQuote(name) + " content"),
+              0);
+}
 }  // namespace
 
-TEST(Startup, CommandLineArchiveIsUnpackedAndTheProgramEnds)
+TEST(Startup, EachCommandLineArchiveIsUnpackedInTurnAndTheProgramEnds)
 {
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "content/a.txt", "alpha");
-    ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(tmp.path().string()) + " && zip -q -r Photos.2010.ZIP content"), 0);
-    // Only the first parameter counts; the rest are collected and ignored.
-    Outcome out = Start({(tmp / "Photos.2010.ZIP").string(), (tmp / "other.zip").string()});
+    MakeZip(tmp, "Photos.2010.ZIP");
+    MakeZip(tmp, "locked.zip", "-P secret");
+    fs::copy_file(tmp / "Photos.2010.ZIP", tmp / "-second.zip");
+    testsupport::WriteFileBytes(tmp / "broken.zip", "this is not an archive");
+    // A failed job and a job whose password prompt is given up end only
+    // themselves; "--" lets a name begin with "-".
+    Watchdog watchdog;
+    ModalResponder<CPWDialog> giveUp({[](CPWDialog* prompt) { prompt->reject(); }});
+    const fs::path before = fs::current_path();
+    fs::current_path(tmp.path());
+    Outcome out = Start({(tmp / "Photos.2010.ZIP").string(), (tmp / "broken.zip").string(),
+                         (tmp / "locked.zip").string(), (tmp / "notes.txt").string(), "--", "-second.zip"});
+    fs::current_path(before);
     EXPECT_TRUE(out.returned);
-    EXPECT_EQ(out.boxes, std::vector<std::string>{"Completed successfully"});
-    EXPECT_EQ(out.launches, std::vector<std::string>{(tmp / "Photos.2010/").string()});
+    ASSERT_EQ(out.boxes.size(), 4u);
+    EXPECT_EQ(out.boxes[0], "Completed successfully");
+    EXPECT_NE(out.boxes[1], "Completed successfully") << "the broken archive reports its error";
+    EXPECT_EQ(out.boxes[2], "Wrong type of file");
+    EXPECT_EQ(out.boxes[3], "Completed successfully");
+    EXPECT_EQ(giveUp.Remaining(), 0u);
+    ASSERT_EQ(out.launches.size(), 2u);
+    EXPECT_EQ(out.launches[0], "open: " + (tmp / "Photos.2010/").string());
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "Photos.2010/content/a.txt"), "alpha");
+    EXPECT_EQ(testsupport::ReadFileBytes(tmp / "-second/content/a.txt"), "alpha");
+    EXPECT_FALSE(fs::exists(tmp / "locked/content/a.txt"));
+}
+
+TEST(Startup, ZipOptionPacksEachFileOrFolderBesideItself)
+{
+    TempDir tmp;
+    testsupport::WriteFileBytes(tmp / "content/a.txt", "alpha");
+    testsupport::WriteFileBytes(tmp / "report.txt", "figures");
+    // Named like an archive, but a folder: packed like any folder.
+    fs::create_directories(tmp / "old.zip/inner");
+    testsupport::WriteFileBytes(tmp / "old.zip/inner/b.txt", "beta");
+    Outcome out = Start({"--zip", (tmp / "content").string(), (tmp / "report.txt").string(), (tmp / "old.zip").string()});
+    EXPECT_TRUE(out.returned);
+    EXPECT_EQ(out.boxes, std::vector<std::string>(3, "Completed successfully"));
+    EXPECT_EQ(out.launches, (std::vector<std::string>{"select: " + (tmp / "content.zip").string(),
+                                                       "select: " + (tmp / "report.zip").string(),
+                                                       "select: " + (tmp / "old.zip.zip").string()}));
+    std::string listing;
+    ASSERT_EQ(testsupport::Run("unzip -Z1 " + testsupport::ShellQuote((tmp / "content.zip").string()), &listing), 0);
+    EXPECT_NE(listing.find("a.txt"), std::string::npos) << listing;
+    ASSERT_EQ(testsupport::Run("unzip -Z1 " + testsupport::ShellQuote((tmp / "report.zip").string()), &listing), 0);
+    EXPECT_EQ(listing, "report.txt\n");
 }
 
 TEST(Startup, CommandLineOfAnotherTypeIsRefusedAndTheProgramEnds)
 {
-    for (std::string arg : {"/tmp/readme.txt", "/tmp/noextension", "-notes.zip.txt"}) {
-        Outcome out = Start({arg});
-        EXPECT_TRUE(out.returned) << arg;
-        EXPECT_EQ(out.boxes, std::vector<std::string>{"Wrong type of file"}) << arg;
+    for (std::vector<std::string> args : {std::vector<std::string>{"/tmp/readme.txt"}, {"/tmp/noextension"},
+                                          {"--", "-notes.zip.txt"}}) {
+        Outcome out = Start(args);
+        EXPECT_TRUE(out.returned) << args.back();
+        EXPECT_EQ(out.boxes, std::vector<std::string>{"Wrong type of file"}) << args.back();
         EXPECT_TRUE(out.launches.empty());
     }
 }
 
-TEST(Startup, ParametersAreKeptExactlyAsGiven)
+TEST(Startup, CommandLineIsReadIntoARequestAndPaths)
 {
-    char prog[] = "stavemere";
-    char first[] = "/home/me/My Files/-odd.zip";
-    char second[] = "--flag";
-    char* argv[] = {prog, first, second, nullptr};
-    CCustomCommandLineInfo info;
-    ParseCommandLine(3, argv, info);
-    EXPECT_EQ(info.m_params, (std::vector<std::string>{"/home/me/My Files/-odd.zip", "--flag"}));
+    using R = CommandLineRequest;
+    struct Row {
+        std::vector<std::string> args;
+        R request;
+        int createZip;
+        std::vector<std::string> paths;
+    };
+    const Row rows[] = {
+        {{}, R::Run, 0, {}},
+        {{"/home/me/My Files/a.zip", "b.RAR"}, R::Run, 0, {"/home/me/My Files/a.zip", "b.RAR"}},
+        {{"--zip", "folder", "file.txt"}, R::Run, 1, {"folder", "file.txt"}},
+        {{"folder", "--zip"}, R::Run, 1, {"folder"}},
+        {{"--zip"}, R::Run, 1, {}},
+        {{"--", "--help.zip", "-x.rar", "--zip"}, R::Run, 0, {"--help.zip", "-x.rar", "--zip"}},
+        {{"--zip", "--", "--"}, R::Run, 1, {"--"}},
+        {{"-"}, R::Run, 0, {"-"}},
+        // Names need not be valid text: their bytes are kept.
+        {{"caf\xe9.zip", "\xff\xfe"}, R::Run, 0, {"caf\xe9.zip", "\xff\xfe"}},
+        {{"--help"}, R::Help, 0, {}},
+        {{"-h"}, R::Help, 0, {}},
+        {{"a.zip", "--help"}, R::Help, 0, {}},
+        {{"--version"}, R::Version, 0, {}},
+        {{"-v"}, R::Version, 0, {}},
+        {{"--flag"}, R::Mistake, 0, {}},
+        {{"a.zip", "-x"}, R::Mistake, 0, {}},
+        {{"--zip=yes", "a"}, R::Mistake, 0, {}},
+        // Qt's own options are not the program's.
+        {{"-platform", "offscreen"}, R::Mistake, 0, {}},
+    };
+    for (const Row& row : rows) {
+        std::string shown;
+        for (const auto& a : row.args)
+            shown += a + " ";
+        CCustomCommandLineInfo info = Parse(row.args);
+        EXPECT_EQ(info.m_request, row.request) << shown;
+        EXPECT_EQ(info.m_bCreateZip, row.createZip) << shown;
+        EXPECT_EQ(info.m_params, row.paths) << shown;
+        EXPECT_EQ(info.m_strError.empty(), row.request != R::Mistake) << shown;
+    }
 }
 
 TEST(Startup, WithoutParametersTheMainWindowWaitsAndStartsNoJob)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job's progress on the program's launcher entry, as a dock or panel on
 // the session bus receives it (watched here with dbus-monitor).
 #include "AppTestSupport.h"

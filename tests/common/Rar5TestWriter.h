@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes small RAR 5.0 archives with stored entries for tests: files,
 // folders, symbolic links, hard links and file copies, optionally split into
 // volumes. Header layout from the public RAR 5.0 format description:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the test programs: temporary folders, the archive
 // fixtures with their expectations, file contents and external tools.
 #pragma once

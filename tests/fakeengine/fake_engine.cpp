@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scripted stand-in for the RAR engine library: it answers the binding with
 // chosen open, header and processing codes and calls the callback with chosen
 // values, so every code the real engine can return is reachable in tests.

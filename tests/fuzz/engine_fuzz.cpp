@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer entry for the RAR engine through its C interface: the input is
 // an archive (cut into volumes at every later signature), walked in the
 // listing mode and then extracted into a scratch folder, as the program's

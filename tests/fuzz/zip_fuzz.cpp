@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer entry for the ZIP reader: the input is an archive, read from open
 // through every entry's description and data, with and without a password.
 #include "ZipReader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one application object of the job-runner tests, and an answerer for the password prompt.
 #pragma once
 

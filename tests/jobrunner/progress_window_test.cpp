@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ArchiveWorker.h"
 #include "FileManager.h"
 #include "MessageBox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Protected RAR archives through the whole loop: the real job and progress
 // window, the real engine, and the real password prompt answered by the test.
 #include "ArchiveWorker.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "zip_job_support.h"
 
 #include "ProgressView.h"

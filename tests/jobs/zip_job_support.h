@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running the ZIP jobs on a worker without a window, and making archives with real tools.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "EngineLibrary.h"
 #include "FileManager.h"
 #include "FileSystem.h"

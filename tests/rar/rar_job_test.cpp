@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RAR job end to end with our engine library loaded the way the program loads it.
 #include "ArchiveWorker.h"
 #include "Rar5TestWriter.h"

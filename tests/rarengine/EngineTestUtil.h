@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the engine's C interface the way the program's binding does, for
 // end-to-end tests of the reader and the decoders: open in extract mode,
 // walk every header, extract each entry into a folder, close.

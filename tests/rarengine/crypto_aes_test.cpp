@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AES-CBC decryption in pieces and the decrypting input, against OpenSSL's own
 // one-shot encryption as the control.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BLAKE2sp over data in blocks of any size, against rarfile's independent
 // BLAKE2sp (built on Python's BLAKE2s) where the interpreter has it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The password's encodings and the per-archive key cache.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ciphers of archives before RAR 2.9 on their way through the decrypting
 // input: whole 16-byte blocks for RAR 2.0, exact lengths for the byte ciphers.
 // Their correctness against real archives is shown by the RAR 2.0 fixture.

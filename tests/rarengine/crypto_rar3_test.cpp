@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RAR 3.x/4.x key derivation, header and data decryption: the encrypted
 // fixtures and published vectors, plus rarfile's derivation as a control for
 // long passwords, which no fixture covers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RAR 5 key derivation, password check, keyed checksums and header and data
 // decryption, with the encrypted fixture archives as the vectors.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The C interface as the binding relies on it: header fields, the data
 // callback and stopping through it, testing, skipping in solid archives, the
 // destination, and the older entry points.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged and hostile archives, as one table: each ends with its code, never
 // a crash or a hang, and leaves no file with wrong content.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every RAR fixture through the engine's C interface in extract mode: what the
 // engine supports extracts to exactly its MANIFEST lines; what it does not yet
 // support ends with its code and leaves no wrong data behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the engine writes, and where: hostile names, links that would lead out
 // of the destination, writes through links, hard links and file copies,
 // permission bits and times.

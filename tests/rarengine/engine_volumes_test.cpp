@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Volume sets: next-volume names, entries split across volumes, the volume
 // callbacks, missing and forged volumes, and the two listing modes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RAR 1.5 decoder on the fixtures' RAR 1.5 data (a file and the archive
 // comment; the RAR 2.0 archive's comment goes through the RAR 2.x decoder the
 // same way), on small streams worked out by hand for solid continuation, and on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RAR 2.x decoder on streams written here, since the fixtures reach it only
 // through one short archive comment: every LZ symbol kind, tables replaced
 // inside an entry and at its end, multimedia blocks, solid continuation, the

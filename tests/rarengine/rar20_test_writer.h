@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes RAR 2.x streams by hand for the decoder tests: tables (LZ or audio)
 // with complete codes, every LZ symbol kind, and audio symbols. For LZ it keeps
 // the bytes a correct decoder must produce, copying them the plain way.

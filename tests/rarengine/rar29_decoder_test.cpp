@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RAR 2.9/3.x decoder on the RAR 4 fixtures and on streams written here to
 // reach what the fixtures do not: every match kind, tables changed inside an
 // entry, a window that wraps, solid continuation, and damaged data.

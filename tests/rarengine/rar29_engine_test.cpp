@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RAR 4 archives written here, extracted through the engine's C interface: a
 // solid set mixing LZ, PPMd and filters, which the fixtures do not reach.
 #include <gtest/gtest.h>

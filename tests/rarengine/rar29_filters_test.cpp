@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard RAR 3.x filters: recognition of their programs, each transform
 // on known data, and whole streams checked against bsdtar as a control reader.
 #include <gtest/gtest.h>

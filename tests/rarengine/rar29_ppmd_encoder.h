@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A PPMd variant H encoder for the tests: it drives the decoder's own model (so
 // both sides evolve identically) and RAR's carry-less range coder, to build the
 // PPMd blocks of RAR 3.x streams that no fixture holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PPMd variant H: the model against 7-Zip's independent encoder, and RAR 3.x
 // PPMd blocks (escapes, matches, filters, block switches, model restarts and
 // solid continuation) built with the test encoder over the same model.

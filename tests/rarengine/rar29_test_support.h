@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the RAR 2.9/3.x decoder tests: in-memory packed input and output,
 // a minimal walk over RAR 1.5-4.x archive blocks to reach the fixtures' packed
 // data, and a bit writer to build streams by hand.

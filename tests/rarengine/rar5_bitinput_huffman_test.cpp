@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bit reader and the canonical Huffman decoder shared by the RAR decoders.
 #include <cstdint>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RAR 5 decoder on streams built token by token: every token kind, window
 // wrap, filters at block edges, solid continuation, damaged streams, output
 // granularity and the window's allocation.

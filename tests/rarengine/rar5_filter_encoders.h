@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The forward filter transforms as a compressor applies them, written for the
 // tests independently of the decoder's code.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RAR 5 output filters on known bytes, and against the forward transforms
 // a compressor applies.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compressed RAR 5 fixtures through the whole engine (reader, decoder,
 // output) extract to exactly their manifest lines.
 #include <string>

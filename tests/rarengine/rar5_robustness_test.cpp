@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged and hostile input for the RAR 5 decoder: whatever the bytes, decoding
 // ends in Ok or an error, never a crash, a hang, or output beyond the entry.
 #include <cstdint>

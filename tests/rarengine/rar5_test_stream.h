@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds RAR 5 compressed streams token by token for the decoder's tests, and
 // keeps the bytes they must decode to (before any filter), so tests can reach
 // corners the fixture archives do not: window wrap, filters at block edges,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader against hand-made archives: the end-record search, entry sizes
 // around the chunk size, local-header checks, damaged and oversized data,
 // 64-bit markers, times and attributes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every ZIP fixture read through ZipReader: each entry's size and CRC-32 as the
 // manifest states them (checked there against other readers), and the failures
 // the fixtures exist for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Archives made by other tools, read back exactly: Info-ZIP zip at several
 // levels and with a password, 7-Zip with every method and AES strength it
 // writes, and Python's zipfile in its three ways and its other methods.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Result texts, the last-result variables and the handle checks shared by
 // the reader and the writer.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the ZIP library's tests: reading whole entries through the
 // reader, and assembling archives byte by byte to stage damaged or unusual ones.
 #pragma once

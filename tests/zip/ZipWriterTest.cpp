@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writer: archives accepted and extracted byte for byte by other tools,
 // the fields it writes (read back by Python's zipfile as the control), Cancel
 // and progress, and every failure that can be staged for real.

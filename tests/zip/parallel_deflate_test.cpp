@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block-parallel deflate against zlib's inflate: every stream it makes must
 // inflate back to exactly its input, end where it says, and cost next to
 // nothing in size against one plain zlib stream at the same level.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writer overlaps small files: each is read and queued while workers
 // compress the ones before it. Entries must still land in the order added,
 // each intact, mixed with entries written at once (large files, and folders

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real program started as a shell or a file manager starts it: what it
+// prints and its exit status without any display, and its jobs one after
+// another under a virtual X server, where each box is answered with Enter.
+#include "TestSupport.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using testsupport::ShellQuote;
+using testsupport::TempDir;
+
+namespace {
+
+const std::string kProgram = std::string(STAVEMERE_BINARY_DIR) + "/bin/stavemere";
+
+struct Printed {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// With no display of any kind: the answers must not need one.
+Printed RunWithoutDisplay(const std::string& args)
+{
+    TempDir tmp;
+    Printed p;
+    p.status = testsupport::Run("{ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + ShellQuote(kProgram) + " " +
+                                args + " >" + ShellQuote((tmp / "out").string()) + " 2>" +
+                                ShellQuote((tmp / "err").string()) + "; }");
+    p.out = testsupport::ReadFileBytes(tmp / "out");
+    p.err = testsupport::ReadFileBytes(tmp / "err");
+    return p;
+}
+
+// Runs the program in folder under a virtual X server and presses Enter in
+// every box (the boxes are the windows titled just "Stavemere") until it
+// ends. The file manager is a stand-in xdg-open that notes what it was asked
+// to open, one address a line; no session bus is reachable, so it is used.
+struct Session {
+    int status = -1;
+    std::vector<std::string> opened;
+    std::string output;
+};
+
+Session RunUnderX(const fs::path& folder, const std::string& args)
+{
+    TempDir tmp;
+    testsupport::WriteFileBytes(tmp / "bin/xdg-open", "#!/bin/sh\necho \"$1\" >> " +
+                                                         ShellQuote((tmp / "opened").string()) + "\n");
+    fs::permissions(tmp / "bin/xdg-open", fs::perms::owner_all);
+    testsupport::WriteFileBytes(tmp / "drive.sh",
+                                "\"$@\" &\n"
+                                "pid=$!\n"
+                                "while kill -0 $pid 2>/dev/null; do\n"
+                                "    for id in $(xdotool search --onlyvisible --name '^Stavemere$' 2>/dev/null); do\n"
+                                "        xdotool key --window \"$id\" Return 2>/dev/null\n"
+                                "    done\n"
+                                "    sleep 0.2\n"
+                                "done\n"
+                                "wait $pid\n");
+    // Parallel tests each look for a free display from a number of their own.
+    const std::string server = std::to_string(100 + getpid() % 800);
+    const std::string command =
+        "cd " + ShellQuote(folder.string()) + " && env PATH=" + ShellQuote((tmp / "bin").string()) + ":\"$PATH\"" +
+        " QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=unix:path=" + ShellQuote((tmp / "no-bus").string()) +
+        " XDG_CONFIG_HOME=" + ShellQuote((tmp / "config").string()) + " timeout 120 xvfb-run -a -n " + server +
+        " -s '-screen 0 1024x768x24' sh " + ShellQuote((tmp / "drive.sh").string()) + " " + ShellQuote(kProgram) +
+        " " + args;
+    Session s;
+    s.status = testsupport::Run(command, &s.output);
+    std::istringstream lines(fs::exists(tmp / "opened") ? testsupport::ReadFileBytes(tmp / "opened") : "");
+    for (std::string line; std::getline(lines, line);)
+        s.opened.push_back(line);
+    return s;
+}
+
+std::string FileUrl(const fs::path& p)
+{
+    return "file://" + p.string();
+}
+
+void MakeZip(const fs::path& folder, const std::string& name)
+{
+    ASSERT_EQ(testsupport::Run("cd " + ShellQuote(folder.string()) + " && zip -q -r " + ShellQuote(name) + " content"), 0);
+}
+
+}  // namespace
+
+TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow)
+{
+    struct Row {
+        const char* args;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"--help", "Usage: stavemere [--] [ARCHIVE...]\n"},
+        {"-h", "Usage: stavemere [--] [ARCHIVE...]\n"},
+        {"--version", "Stavemere 1.0\n"},
+        {"-v", "Stavemere 1.0\n"},
+    };
+    for (const Row& row : rows) {
+        Printed p = RunWithoutDisplay(row.args);
+        EXPECT_EQ(p.status, 0) << row.args << ": " << p.err;
+        EXPECT_EQ(p.out.rfind(row.expected, 0), 0u) << row.args << " printed:\n" << p.out;
+        EXPECT_EQ(p.err, "") << row.args;
+    }
+    Printed help = RunWithoutDisplay("--help");
+    for (const char* option : {"--zip", "--version", "--help", "--"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+TEST(CommandLine, UnknownOptionsPrintTheUsageToStandardErrorAndEndWithTwo)
+{
+    for (const char* args : {"--frobnicate", "-x", "--zip=yes a", "a.zip --nonsense"}) {
+        Printed p = RunWithoutDisplay(args);
+        EXPECT_EQ(p.status, 2) << args;
+        EXPECT_EQ(p.out, "") << args;
+        EXPECT_NE(p.err.find("Usage: stavemere"), std::string::npos) << args << ":\n" << p.err;
+    }
+    EXPECT_NE(RunWithoutDisplay("--frobnicate").err.find("frobnicate"), std::string::npos) << "the mistake is named";
+}
+
+TEST(CommandLine, SeveralArchivesAreUnpackedOneAfterAnotherInOneRun)
+{
+    SKIP_WITHOUT_TOOL("xvfb-run");
+    SKIP_WITHOUT_TOOL("xdotool");
+    TempDir tmp;
+    testsupport::WriteFileBytes(tmp / "content/a.txt", "alpha");
+    MakeZip(tmp.path(), "first.zip");
+    fs::copy_file(tmp / "first.zip", tmp / "--help.zip");
+    testsupport::WriteFileBytes(tmp / "broken.zip", "not an archive at all");
+    // The broken archive's error ends only its own job; after "--" a name may begin with "-".
+    Session s = RunUnderX(tmp.path(), "first.zip broken.zip -- --help.zip");
+    EXPECT_EQ(s.status, 0) << s.output;
+    EXPECT_EQ(s.opened, (std::vector<std::string>{FileUrl(tmp / "first/"), FileUrl(tmp / "--help/")})) << s.output;
+    EXPECT_EQ(testsupport::ReadFileBytes(tmp / "first/content/a.txt"), "alpha");
+    EXPECT_EQ(testsupport::ReadFileBytes(tmp / "--help/content/a.txt"), "alpha");
+}
+
+TEST(CommandLine, ZipOptionPacksAFileAndAFolderBesideThemselves)
+{
+    SKIP_WITHOUT_TOOL("xvfb-run");
+    SKIP_WITHOUT_TOOL("xdotool");
+    TempDir tmp;
+    testsupport::WriteFileBytes(tmp / "content/inner/a.txt", "alpha");
+    testsupport::WriteFileBytes(tmp / "report.txt", "figures");
+    Session s = RunUnderX(tmp.path(), "--zip content report.txt");
+    EXPECT_EQ(s.status, 0) << s.output;
+    // Each new archive is shown in its folder.
+    EXPECT_EQ(s.opened, (std::vector<std::string>(2, FileUrl(tmp.path())))) << s.output;
+    std::string listing;
+    ASSERT_EQ(testsupport::Run("unzip -Z1 " + ShellQuote((tmp / "content.zip").string()), &listing), 0) << listing;
+    EXPECT_NE(listing.find("inner/a.txt"), std::string::npos) << listing;
+    ASSERT_EQ(testsupport::Run("unzip -p " + ShellQuote((tmp / "report.zip").string()) + " report.txt", &listing), 0);
+    EXPECT_EQ(listing, "figures");
+}

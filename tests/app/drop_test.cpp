@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Files and folders dropped onto the main window, with the drag data a file
+// manager sends: archives are unpacked, anything else is packed, one after
+// another in the order dropped.
+#include "AppTestSupport.h"
+
+#include "DroppedItems.h"
+#include "MainWindow.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include <filesystem>
+
+using namespace apptest;
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+QUrl LocalUrl(const fs::path& p)
+{
+    return QUrl::fromLocalFile(QString::fromStdString(p.string()));
+}
+
+// Sends the drag over the window and drops it, proposing a move as a file
+// manager does within one disk. Returns whether the window took the drop.
+bool DragAndDrop(CQuorvelDlg& dlg, const QMimeData& data, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction)
+{
+    const QPointF middle = QRectF(dlg.rect()).center();
+    QDragEnterEvent enter(middle.toPoint(), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(&dlg, &enter);
+    QDragMoveEvent move(middle.toPoint(), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    move.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(&dlg, &move);
+    if (!enter.isAccepted() || !move.isAccepted())
+        return false;
+    // Never a move: the items must stay where they are.
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+    QDropEvent drop(middle, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(&dlg, &drop);
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    return drop.isAccepted();
+}
+
+}  // namespace
+
+TEST(Drop, ArchivesAreUnpackedAndOtherItemsPackedInTheOrderDropped)
+{
+    SKIP_WITHOUT_FIXTURES();
+    TempDir tmp;
+    testsupport::WriteFileBytes(tmp / "content/a.txt", "alpha");
+    ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(tmp.path().string()) + " && zip -q -r Photos.ZIP content"), 0);
+    fs::copy_file(testsupport::FixturesDir() / "rar/rar5-compressed.rar", tmp / "set.rar");
+    testsupport::WriteFileBytes(tmp / "notes.txt", "remember the milk");
+    fs::create_directories(tmp / "album.zip/inner");
+    testsupport::WriteFileBytes(tmp / "album.zip/inner/b.txt", "beta");
+
+    QMimeData data;
+    data.setUrls({LocalUrl(tmp / "Photos.ZIP"), QUrl("https://example.org/page.zip"), LocalUrl(tmp / "notes.txt"),
+                  LocalUrl(tmp / "album.zip"), LocalUrl(tmp / "set.rar")});
+    Observed observed;
+    Watchdog watchdog;
+    CQuorvelDlg dlg;
+    RunMainWindow(dlg, [&] {
+        EXPECT_TRUE(dlg.acceptDrops());
+        ASSERT_TRUE(DragAndDrop(dlg, data));
+        // The jobs wait until the drop has returned to the program it came from.
+        EXPECT_TRUE(observed.boxes.empty());
+        while (observed.boxes.size() < 4 && !watchdog.Fired())
+            Wait(20);
+    });
+
+    struct Expected {
+        fs::path path;
+        int createZip;
+        int sourceIsFile;
+    };
+    const Expected expected[] = {
+        {tmp / "Photos.ZIP", 0, 0},
+        {tmp / "notes.txt", 1, 1},
+        {tmp / "album.zip", 1, 0},
+        {tmp / "set.rar", 0, 0},
+    };
+    ASSERT_EQ(observed.jobsAtBox.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].path.string());
+        EXPECT_EQ(observed.boxes[i].text, "Completed successfully");
+        EXPECT_EQ(observed.jobsAtBox[i].path, expected[i].path.string());
+        EXPECT_EQ(observed.jobsAtBox[i].jobChosen, 1);
+        EXPECT_EQ(observed.jobsAtBox[i].createZip, expected[i].createZip);
+        if (expected[i].createZip) {
+            EXPECT_EQ(observed.jobsAtBox[i].sourceIsFile, expected[i].sourceIsFile);
+        }
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(tmp / "Photos/content/a.txt"), "alpha");
+    EXPECT_TRUE(fs::exists(tmp / "notes.zip"));
+    EXPECT_TRUE(fs::exists(tmp / "set"));
+    EXPECT_TRUE(fs::exists(tmp / "notes.txt")) << "a dropped item stays where it was";
+}
+
+TEST(Drop, DragsWithoutLocalFilesAreRefused)
+{
+    QMimeData text;
+    text.setText("/home/me/archive.zip");
+    QMimeData remote;
+    remote.setUrls({QUrl("https://example.org/archive.zip"), QUrl("sftp://host/home/me/archive.zip")});
+    TempDir tmp;
+    testsupport::WriteFileBytes(tmp / "a.zip", "x");
+    QMimeData linkOnly;
+    linkOnly.setUrls({LocalUrl(tmp / "a.zip")});
+
+    Observed observed;
+    CQuorvelDlg dlg;
+    RunMainWindow(dlg, [&] {
+        EXPECT_FALSE(DragAndDrop(dlg, text));
+        EXPECT_FALSE(DragAndDrop(dlg, remote));
+        // A source that only offers to link the file is not copied from.
+        EXPECT_FALSE(DragAndDrop(dlg, linkOnly, Qt::LinkAction));
+        Wait(50);
+    });
+    EXPECT_TRUE(observed.boxes.empty());
+}
+
+TEST(Drop, DraggedPathsKeepTheirBytes)
+{
+    struct Row {
+        const char* url;
+        std::vector<std::string> paths;
+    };
+    const Row rows[] = {
+        {"file:///home/me/My%20Files/a.zip", {"/home/me/My Files/a.zip"}},
+        {"file:///home/me/caf%C3%A9.rar", {"/home/me/caf\xc3\xa9.rar"}},
+        // A name that is not valid text, as a file manager encodes it.
+        {"file:///tmp/%FF%FE.zip", {"/tmp/\xff\xfe.zip"}},
+        {"https://example.org/a.zip", {}},
+    };
+    for (const Row& row : rows) {
+        QMimeData data;
+        data.setUrls({QUrl(QString::fromLatin1(row.url))});
+        EXPECT_EQ(LocalPathsOf(&data), row.paths) << row.url;
+    }
+}
