@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ErrorBoxText.h"
 
 ErrorBoxText ErrorBoxTextFor(const std::vector<std::string>& lines)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the error box shows of a job's error lines: few enough to keep the box
 // on the screen, with the whole list behind its details button.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether what a job is about to unpack fits on the disk it goes to.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder an archive is unpacked into. It is always a new folder, made by
 // the job itself, so nothing the user already had can be replaced, deleted or
 // written through.

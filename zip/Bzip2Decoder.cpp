@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bzip2 entries through libbz2. Its largest block needs under 4 MB, so no
 // memory check is made beyond the library's own.
 #include "EntryDecoder.h"

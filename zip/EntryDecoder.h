@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoders for the compression methods beyond deflate, behind one streaming
 // interface: input and output in pieces of any size, memory bounded per method.
 // Deflate itself stays on ZipInflater, whose path this does not touch.

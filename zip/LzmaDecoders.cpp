@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LZMA and xz entries through liblzma. Both dictionaries are declared by the
 // data, so both are weighed against the memory limit before any is allocated.
 #include "EntryDecoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WinZip AES decryption of an entry: keys from the password by PBKDF2-HMAC-SHA1,
 // AES in that format's counter mode, and the HMAC-SHA1 code over the ciphertext.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How an entry's data is coded: its compression method and its encryption,
 // from the directory's method and flags and, for WinZip AES, the 0x9901 block.
 #pragma once

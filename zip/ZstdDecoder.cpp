@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zstd entries through libzstd. The library's default refuses windows above
 // 128 MiB; here the bound is the memory an entry may take instead (up to the
 // largest window the library can decode).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Differential libFuzzer entry: the inflate the ZIP reader uses (ISA-L where
 // the build has it) must agree with zlib's on every input, and whatever
 // libdeflate compresses must inflate with zlib to the same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays every kept input of a fuzz target through its entry point, as a
 // plain program: what once failed under the fuzzer runs in every test run.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where unpacked entries go, for both formats: always a new folder beside the
 // archive, and nothing the user already had is replaced, deleted or written through.
 #include "ArchiveWorker.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the engine refuses to spend: memory for a window or model past its
 // limit, and time on a key derivation past the format's limit.
 #include <gtest/gtest.h>

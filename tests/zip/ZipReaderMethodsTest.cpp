@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The methods beyond deflate and WinZip AES, entry by entry: entries made by
 // the codecs' own libraries, damaged and truncated streams, wrong passwords and
 // altered authentication codes, windows too large for the machine, and the

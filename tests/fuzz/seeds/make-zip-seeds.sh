@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Remakes the ZIP fuzz seeds in tests/fuzz/seeds/zip: one small archive per
 # method and encryption the reader decodes beyond what the shared fixtures
 # hold. Needs 7zz, python3 and zstd. The AES seeds use the fuzz target's
