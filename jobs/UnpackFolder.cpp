@@ -38,10 +38,7 @@ bool MakeNewFolder(const std::string& firstName, MadeFolder& made, UniqueFd& fd,
         if (::mkdir(name.c_str(), 0777) != 0) {
             if (errno == EEXIST)
                 continue;
-            if (number == 1)
-                error = errno;
-            else
-                error = errno == ENAMETOOLONG ? errno : EEXIST;
+            error = errno;
             return false;
         }
         fd = UniqueFd(::open(name.c_str(), kFolderFlags));

@@ -22,7 +22,7 @@ struct MadeFolder {
 // Makes firstName, or the first free of "firstName (2)", "firstName (3)", ...,
 // with one mkdir each and no check before it. On success fd holds the folder,
 // opened without following links, and made describes it; otherwise error is
-// the reason the first name could not be made.
+// why no folder could be made.
 bool MakeNewFolder(const std::string& firstName, MadeFolder& made, UniqueFd& fd, int& error);
 
 // Opens a folder made earlier, only while it is still that folder (not a link, same inode).
