@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -55,11 +57,13 @@ public:
         ZipEntryInfo info;
         ZipReader::GetEntry(m_handle, -1, &info);
         m_count = info.index;
+        // Sizes are 64-bit; a sum past what the progress can count is pinned there.
         std::int64_t total = 0;
         for (std::int32_t i = 0; i < m_count; ++i) {
             info.Clear();
             ZipReader::GetEntry(m_handle, i, &info);
-            total += info.uncompressedSize;
+            const auto limit = static_cast<std::uint64_t>(INT64_MAX - total);
+            total += static_cast<std::int64_t>(std::min(info.uncompressedSize, limit));
         }
         m_worker.m_totalBytes = total;
         // Checked before the first file, so a bomb cannot fill the disk either.

@@ -53,15 +53,16 @@ std::uint64_t FileTimeOfUnix(std::int64_t t)
 
 }  // namespace
 
-TEST(ZipReaderOpen, EndRecordIsFoundWithinTheLast65535Bytes)
+TEST(ZipReaderOpen, EndRecordIsFoundWithinTheReachOfTheLongestComment)
 {
-    // Bytes after the end record (a comment, or junk) push it away from the end.
+    // Bytes after the end record (a comment, or junk) push it away from the end;
+    // a comment may be 65535 bytes long.
     struct Row {
         std::size_t comment, trailer;
         bool opens;
     };
-    for (const Row& row : {Row{3000, 0, true}, Row{0, 65535 - 22, true}, Row{0, 65535 - 21, false},
-                           Row{65535, 0, false}, Row{1020, 10, true}, Row{1024 - 22, 4, true}}) {
+    for (const Row& row : {Row{3000, 0, true}, Row{0, 65535, true}, Row{0, 65536, false}, Row{65535, 0, true},
+                           Row{65535, 1, false}, Row{65514, 0, true}, Row{1020, 10, true}, Row{1024 - 22, 4, true}}) {
         SCOPED_TRACE("comment " + std::to_string(row.comment) + " trailer " + std::to_string(row.trailer));
         RawArchive a;
         a.entries.push_back(Entry("note.txt", "hello, comment"));
@@ -112,6 +113,49 @@ TEST(ZipReaderOpen, NonArchivesAndFalseSignaturesFail)
     }
     ReaderHandle missing((dir / "missing.zip").string());
     EXPECT_EQ(ZipLastErrno(), ENOENT);
+}
+
+// The 64-bit end record holds the true values: the plain one may carry the
+// markers or numbers that disagree, and is then not taken at its word.
+TEST(ZipReaderOpen, SixtyFourBitEndRecordOutranksThePlainOne)
+{
+    struct Row {
+        const char* what;
+        void (*stage)(RawArchive&);
+        bool opens;
+    };
+    const Row rows[] = {
+        {"plain values agree", [](RawArchive&) {}, true},
+        {"plain record holds the markers",
+         [](RawArchive& a) {
+             a.countOverride = 0xFFFF;
+             a.directorySizeOverride = a.directoryOffsetOverride = 0xFFFFFFFF;
+         },
+         true},
+        {"plain record disagrees",
+         [](RawArchive& a) {
+             a.countOverride = 1;
+             a.directoryOffsetOverride = 3;
+         },
+         true},
+        {"bytes in front of the archive", [](RawArchive& a) { a.prefix = std::string(5000, 'p'); }, true},
+        {"record on another disk", [](RawArchive& a) { a.zip64LocatorDisk = 1; }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RawArchive a;
+        a.zip64End = true;
+        for (const char* n : {"a.txt", "b.txt", "c.txt"})
+            a.entries.push_back(Entry(n, MakeData(3000, static_cast<unsigned>(n[0]))));
+        row.stage(a);
+        Staged s(BuildArchive(a));
+        ReaderHandle r(s.path);
+        ASSERT_EQ(r.handle != nullptr, row.opens);
+        if (!r.handle)
+            continue;
+        EXPECT_EQ(CountOf(r.handle), 3);
+        EXPECT_EQ(ExtractAll(r.handle, 2).data, MakeData(3000, 'c'));
+    }
 }
 
 TEST(ZipReaderOpen, FalseSignatureInTheCommentDoesNotHideTheRealRecord)
@@ -255,6 +299,36 @@ TEST(ZipReaderEntries, LocalHeaderMustAgreeWithTheDirectory)
          ZIPRESULT_CORRUPT, ZIPRESULT_CORRUPT},
         {"64-bit offset marker", [](RawEntry& e) { e.localOffset = 0xFFFFFFFF; }, ZIPRESULT_CORRUPT,
          ZIPRESULT_CORRUPT},
+        {"64-bit offset marker with its extra",
+         [](RawEntry& e) {
+             e.localOffset = 0xFFFFFFFF;
+             e.centralExtra = ExtraBlock(0x0001, Le64(0));
+         },
+         ZIPRESULT_OK, ZIPRESULT_OK},
+        {"64-bit sizes in both extras",
+         [](RawEntry& e) {
+             const std::uint64_t csize = RawDeflate(e.plain).size(), usize = e.plain.size();
+             e.compressedSize = e.uncompressedSize = 0xFFFFFFFF;
+             e.localCompressedSize = e.localUncompressedSize = 0xFFFFFFFF;
+             e.centralExtra = ExtraBlock(0x0001, Le64(usize) + Le64(csize));
+             e.localExtra = ExtraBlock(0x0001, Le64(usize) + Le64(csize));
+         },
+         ZIPRESULT_OK, ZIPRESULT_OK},
+        {"local 64-bit size differs",
+         [](RawEntry& e) {
+             const std::uint64_t csize = RawDeflate(e.plain).size(), usize = e.plain.size();
+             e.compressedSize = e.uncompressedSize = 0xFFFFFFFF;
+             e.localCompressedSize = e.localUncompressedSize = 0xFFFFFFFF;
+             e.centralExtra = ExtraBlock(0x0001, Le64(usize) + Le64(csize));
+             e.localExtra = ExtraBlock(0x0001, Le64(usize + 1) + Le64(csize));
+         },
+         ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED},
+        {"64-bit extra too short for its markers",
+         [](RawEntry& e) {
+             e.compressedSize = e.uncompressedSize = 0xFFFFFFFF;
+             e.centralExtra = ExtraBlock(0x0001, Le64(e.plain.size()));
+         },
+         ZIPRESULT_CORRUPT, ZIPRESULT_CORRUPT},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

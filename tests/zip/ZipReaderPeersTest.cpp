@@ -86,6 +86,44 @@ TEST(ZipReaderPeers, InfoZipStreamedFromAPipe)
     ExpectArchiveHolds((dir / "p.zip").string(), {{"-", data}});
 }
 
+// zip -fz writes 64-bit end records and 64-bit extras on every entry, to a
+// file and to a pipe, even where the plain fields would do.
+TEST(ZipReaderPeers, InfoZipForcedSixtyFourBit)
+{
+    SKIP_WITHOUT_TOOL("zip");
+    TempDir dir;
+    const auto files = MakeTree(dir / "src");
+    for (const char* level : {"-0", "-9"}) {
+        SCOPED_TRACE(level);
+        const fs::path archive = dir / (std::string("z") + level + ".zip");
+        ASSERT_EQ(testsupport::Run("cd " + Q(dir / "src") + " && zip -q -r -fz " + level + " " + Q(archive) + " ."), 0);
+        ExpectArchiveHolds(archive.string(), files);
+    }
+    const std::string data = MakeData(123457, 22);
+    WriteFileBytes(dir / "in.txt", data);
+    ASSERT_EQ(testsupport::Run("cat " + Q(dir / "in.txt") + " | zip -q -fz - - > " + Q(dir / "p.zip")), 0);
+    ExpectArchiveHolds((dir / "p.zip").string(), {{"-", data}});
+}
+
+// A comment of the greatest length the format allows, added by Python to an
+// archive zip made.
+TEST(ZipReaderPeers, LongestComment)
+{
+    SKIP_WITHOUT_TOOL("zip");
+    SKIP_WITHOUT_TOOL("python3");
+    TempDir dir;
+    const auto files = MakeTree(dir / "src");
+    const fs::path archive = dir / "c.zip";
+    WriteFileBytes(dir / "comment.py", "import sys, zipfile\n"
+                                       "with zipfile.ZipFile(sys.argv[1], 'a') as z:\n"
+                                       "    z.comment = b'c' * 65535\n"
+                                       "assert len(zipfile.ZipFile(sys.argv[1]).comment) == 65535\n");
+    ASSERT_EQ(testsupport::Run("cd " + Q(dir / "src") + " && zip -q -r " + Q(archive) + " . && python3 " +
+                               Q(dir / "comment.py") + " " + Q(archive)),
+              0);
+    ExpectArchiveHolds(archive.string(), files);
+}
+
 TEST(ZipReaderPeers, InfoZipEncrypted)
 {
     SKIP_WITHOUT_TOOL("zip");
