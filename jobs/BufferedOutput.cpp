@@ -1,5 +1,7 @@
 #include "BufferedOutput.h"
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,9 +54,13 @@ void BufferedOutput::Commit(std::size_t n)
     m_reserved = 0;
 }
 
-bool BufferedOutput::Close()
+bool BufferedOutput::Close(const struct timespec* modified)
 {
     bool ok = m_error == 0 && Flush();
+    if (ok && modified) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
+        ::futimens(m_fd.get(), times);
+    }
     int fd = m_fd.release();
     if (fd >= 0 && ::close(fd) != 0 && ok) {
         m_error = errno;

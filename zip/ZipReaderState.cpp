@@ -98,6 +98,31 @@ void ApplyUnixTimes(const std::vector<std::uint8_t>& extra, ZipEntryInfo* info)
     }
 }
 
+// The NTFS block (0x000a): four reserved bytes, then attributes of which tag 1
+// holds the modification, access and creation FILETIMEs. It outranks "UT",
+// being finer and free of the 2038 limit.
+void ApplyNtfsTimes(const std::vector<std::uint8_t>& extra, ZipEntryInfo* info)
+{
+    const std::uint8_t* block = nullptr;
+    std::size_t size = 0;
+    if (!FindExtraBlock(extra.data(), extra.size(), EXTRA_TAG_NTFS, &block, &size))
+        return;
+    std::size_t p = 4;
+    while (p + 4 <= size) {
+        const std::uint16_t tag = Get16(block + p);
+        const std::size_t attributeSize = Get16(block + p + 2);
+        if (p + 4 + attributeSize > size)
+            return;
+        if (tag == 1 && attributeSize >= 24) {
+            info->writeTime = Get64(block + p + 4);
+            info->accessTime = Get64(block + p + 12);
+            info->creationTime = Get64(block + p + 20);
+            return;
+        }
+        p += 4 + attributeSize;
+    }
+}
+
 }  // namespace
 
 ZipReaderState::ZipReaderState(UniqueFd file, std::uint64_t fileSize)
@@ -378,6 +403,7 @@ ZipResult ZipReaderState::GetEntry(std::int32_t index, ZipEntryInfo* info)
     entry.uncompressedSize = central.uncompressedSize;
     entry.writeTime = entry.accessTime = entry.creationTime = FileTimeFromDos(central.dosDateTime);
     ApplyUnixTimes(extra, &entry);
+    ApplyNtfsTimes(extra, &entry);
 
     m_cachedEntry = entry;
     m_cachedEntryIndex = index;
