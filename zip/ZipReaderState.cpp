@@ -130,7 +130,8 @@ ZipReaderState::ZipReaderState(UniqueFd file, std::uint64_t fileSize)
       m_fileSize(fileSize),
       m_directoryWindow(m_file.Get(), DIRECTORY_WINDOW_SIZE),
       m_dataWindow(m_file.Get(), DATA_WINDOW_SIZE),
-      m_memoryLimit(EntryMemoryLimit())
+      m_memoryLimit(EntryMemoryLimit()),
+      m_oem(textcodes::OemCodePageFromEnvironment())
 {
 }
 
@@ -376,10 +377,12 @@ ZipResult ZipReaderState::GetEntry(std::int32_t index, ZipEntryInfo* info)
     if (central.zip64Missing)
         return ZIPRESULT_CORRUPT;
 
-    std::string stored(central.nameLength, '\0');
-    if (!m_directoryWindow.ReadInto(m_cursorPosition + m_shift + CENTRAL_HEADER_SIZE, central.nameLength,
-                                    reinterpret_cast<std::uint8_t*>(stored.data())))
+    // The name and the central extra field, which may hold the name in UTF-8.
+    std::vector<std::uint8_t> nameAndExtra(std::size_t{central.nameLength} + central.extraLength);
+    if (!m_directoryWindow.ReadInto(m_cursorPosition + m_shift + CENTRAL_HEADER_SIZE, nameAndExtra.size(),
+                                    nameAndExtra.data()))
         return ZIPRESULT_CORRUPT;
+    const std::string_view stored(reinterpret_cast<const char*>(nameAndExtra.data()), central.nameLength);
 
     LocalHeader local;
     if (!CheckLocalHeader(central, &local))
@@ -395,7 +398,8 @@ ZipResult ZipReaderState::GetEntry(std::int32_t index, ZipEntryInfo* info)
 
     ZipEntryInfo entry;
     entry.index = index;
-    entry.name = SanitiseEntryName(DecodeEntryName(stored));
+    entry.name = SanitiseEntryName(
+        DecodeEntryName(stored, nameAndExtra.data() + central.nameLength, central.extraLength, m_oem));
     entry.host = static_cast<std::uint8_t>(central.versionMadeBy >> 8);
     entry.externalAttributes = central.externalAttributes;
     entry.attributes = AttributesFromExternal(entry.host, central.externalAttributes);

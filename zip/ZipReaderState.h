@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FileWindow.h"
+#include "OemNames.h"
 #include "ZipEntryInfo.h"
 #include "ZipEntryStream.h"
 #include "ZipHandle.h"
@@ -83,6 +84,7 @@ private:
     ZipEntryInfo m_cachedEntry;
     std::int32_t m_cachedEntryIndex = -1;
     std::optional<std::string> m_password;
+    textcodes::OemDecoder m_oem;  // names neither in UTF-8 nor in a Unicode Path block
 };
 
 }  // namespace zipdetail

@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 #include "ZipTestHelpers.h"
 
+#include <cstdlib>
+
 #include <ctime>
 
 using namespace testsupport;
@@ -156,6 +158,48 @@ TEST(ZipReaderOpen, SixtyFourBitEndRecordOutranksThePlainOne)
         EXPECT_EQ(CountOf(r.handle), 3);
         EXPECT_EQ(ExtractAll(r.handle, 2).data, MakeData(3000, 'c'));
     }
+}
+
+// The Unicode Path block names the entry only while its CRC matches the name
+// field; otherwise the name field is read as UTF-8 or, failing that, CP437 here.
+TEST(ZipReaderEntries, UnicodePathBlockNamesTheEntryWhenItsCrcMatches)
+{
+    const std::string cp437 = "Gr\x81\xe1" "e.txt";  // "Grüße.txt"
+    const auto block = [](const std::string& nameField, const std::string& utf8) {
+        return ExtraBlock(0x7075, std::string(1, '\x01') + Le32(Crc(nameField)) + utf8);
+    };
+    struct Row {
+        const char* what;
+        std::string name, extra, expected;
+    };
+    const Row rows[] = {
+        {"matching block", cp437, block(cp437, "Grüße-unicode.txt"), "Grüße-unicode.txt"},
+        {"block for another name", cp437, block("other", "Grüße-unicode.txt"), "Grüße.txt"},
+        {"no block", cp437, "", "Grüße.txt"},
+        {"UTF-8 name field", "Grüße.txt", "", "Grüße.txt"},
+        {"block after another block", cp437, ExtraBlock(0x5455, std::string(5, '\0')) + block(cp437, "ünï.txt"),
+         "ünï.txt"},
+        {"block path is sanitised", cp437, block(cp437, "../../up.txt"), "up.txt"},
+    };
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    ::setenv("LC_ALL", "C", 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RawArchive a;
+        a.entries.push_back(Entry(row.name, "data"));
+        a.entries[0].centralExtra = row.extra;
+        Staged s(BuildArchive(a));
+        ReaderHandle r(s.path);
+        ASSERT_NE(r.handle, nullptr);
+        ZipEntryInfo info;
+        ASSERT_EQ(ZipReader::GetEntry(r.handle, 0, &info), ZIPRESULT_OK);
+        EXPECT_EQ(info.name, row.expected);
+    }
+    if (old)
+        ::setenv("LC_ALL", saved.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
 }
 
 TEST(ZipReaderOpen, FalseSignatureInTheCommentDoesNotHideTheRealRecord)

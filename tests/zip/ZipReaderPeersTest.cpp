@@ -5,6 +5,7 @@
 #include "ZipNames.h"
 #include "ZipTestHelpers.h"
 
+#include <cstdlib>
 #include <map>
 
 using namespace testsupport;
@@ -317,5 +318,41 @@ TEST(ZipReaderPeers, CodePage437MatchesPython)
     std::string high;
     for (int b = 128; b < 256; ++b)
         high += static_cast<char>(b);
-    EXPECT_EQ(zipdetail::DecodeEntryName(high), expected);
+    textcodes::OemDecoder cp437("CP437");
+    EXPECT_EQ(zipdetail::DecodeEntryName(high, nullptr, 0, cp437), expected);
+}
+
+// Info-ZIP keeps a Linux name's bytes as they are, without flag or Unicode
+// block: names made in CP866 and CP932 read right under their languages.
+TEST(ZipReaderPeers, CodePageNamesUnderTheirLanguages)
+{
+    SKIP_WITHOUT_TOOL("zip");
+    TempDir dir;
+    const std::string russian = "\x8f\xe0\xa8\xa2\xa5\xe2.txt";  // "Привет.txt" in CP866
+    const std::string japanese = "\x95\x5c.txt";                     // "表.txt" in CP932
+    WriteFileBytes(dir / "src" / russian, "ru");
+    WriteFileBytes(dir / "src" / japanese, "ja");
+    struct Row {
+        const char* locale;
+        std::string raw, expected;
+    };
+    for (const Row& row : {Row{"ru_RU.UTF-8", russian, "Привет.txt"}, Row{"ja_JP.UTF-8", japanese, "表.txt"}}) {
+        SCOPED_TRACE(row.locale);
+        const fs::path archive = dir / (std::string(row.locale) + ".zip");
+        ASSERT_EQ(testsupport::Run("cd " + Q(dir / "src") + " && LC_ALL=C zip -q " + Q(archive) + " " + ShellQuote(row.raw)),
+                  0);
+        const char* old = std::getenv("LC_ALL");
+        const std::string saved = old ? old : "";
+        ::setenv("LC_ALL", row.locale, 1);
+        ReaderHandle r(archive.string());
+        if (old)
+            ::setenv("LC_ALL", saved.c_str(), 1);
+        else
+            ::unsetenv("LC_ALL");
+        ASSERT_NE(r.handle, nullptr);
+        ZipEntryInfo info;
+        ASSERT_EQ(ZipReader::GetEntry(r.handle, 0, &info), ZIPRESULT_OK);
+        EXPECT_EQ(info.name, row.expected);
+        EXPECT_EQ(ExtractAll(r.handle, 0).result, ZIPRESULT_OK);
+    }
 }
