@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BufferedOutput.h"
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,9 +55,13 @@ void BufferedOutput::Commit(std::size_t n)
     m_reserved = 0;
 }
 
-bool BufferedOutput::Close()
+bool BufferedOutput::Close(const struct timespec* modified)
 {
     bool ok = m_error == 0 && Flush();
+    if (ok && modified) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
+        ::futimens(m_fd.get(), times);
+    }
     int fd = m_fd.release();
     if (fd >= 0 && ::close(fd) != 0 && ok) {
         m_error = errno;

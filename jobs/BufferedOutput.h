@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 class BufferedOutput {
@@ -20,7 +21,8 @@ public:
     std::uint8_t* Reserve(std::size_t n);
     void Commit(std::size_t n);
     // Writes what is buffered and closes the file; false when any write or the close failed.
-    bool Close();
+    // A modification time given is set once the data is written; that it cannot be is no failure.
+    bool Close(const struct timespec* modified = nullptr);
     // Drops what is buffered and closes without reporting.
     void Abandon();
     int fd() const { return m_fd.get(); }

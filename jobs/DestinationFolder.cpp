@@ -123,6 +123,19 @@ PlaceResult DestinationFolder::FolderFd(const std::vector<std::string>& parts, s
     return PlaceResult::Ok;
 }
 
+void DestinationFolder::SetFolderTime(const std::string& entryName, const struct timespec& modified)
+{
+    std::vector<std::string> parts;
+    if (!Split(entryName, parts) || parts.empty())
+        return;
+    int fd = -1;
+    int error = 0;
+    if (FolderFd(parts, parts.size(), fd, error) != PlaceResult::Ok)
+        return;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
+    ::futimens(fd, times);
+}
+
 PlaceResult DestinationFolder::EnsureFolders(const std::string& entryName)
 {
     std::vector<std::string> parts;

@@ -5,6 +5,7 @@
 // without following links.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     // Creates the entry's file, never opening one that exists: a file this job
     // wrote earlier under the same name is unlinked first, a folder never. fd receives it.
     PlaceResult CreateFile(const std::string& entryName, UniqueFd& fd, int& error);
+    // Sets a folder entry's modification time; a time that cannot be set is let go.
+    void SetFolderTime(const std::string& entryName, const struct timespec& modified);
     // Removes the entry's file again, without following links.
     void RemoveFile(const std::string& entryName);
 

@@ -11,7 +11,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
+#include <optional>
+#include <string>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -42,6 +47,19 @@ bool IsFolder(const ZipEntryInfo& info)
     return (info.attributes & kDirectoryAttribute) != 0 && info.compressedSize == 0;
 }
 
+// A FILETIME as the file system takes it; none for 0, which no archive time gives.
+std::optional<struct timespec> ModifiedTime(std::uint64_t fileTime)
+{
+    constexpr std::uint64_t kTicksPerSecond = 10000000;
+    constexpr std::int64_t kUnixEpochSeconds = 11644473600;
+    if (fileTime == 0)
+        return std::nullopt;
+    struct timespec t {};
+    t.tv_sec = static_cast<time_t>(static_cast<std::int64_t>(fileTime / kTicksPerSecond) - kUnixEpochSeconds);
+    t.tv_nsec = static_cast<long>(fileTime % kTicksPerSecond * 100);
+    return t;
+}
+
 // One run of the ZIP unpacking job, step by step.
 class ZipUnpackRun {
 public:
@@ -56,11 +74,13 @@ public:
         ZipEntryInfo info;
         ZipReader::GetEntry(m_handle, -1, &info);
         m_count = info.index;
+        // Sizes are 64-bit; a sum past what the progress can count is pinned there.
         std::int64_t total = 0;
         for (std::int32_t i = 0; i < m_count; ++i) {
             info.Clear();
             ZipReader::GetEntry(m_handle, i, &info);
-            total += info.uncompressedSize;
+            const auto limit = static_cast<std::uint64_t>(INT64_MAX - total);
+            total += static_cast<std::int64_t>(std::min(info.uncompressedSize, limit));
         }
         m_worker.m_totalBytes = total;
         // Checked before the first file, so a bomb cannot fill the disk either.
@@ -77,6 +97,9 @@ public:
         m_output.Open(std::move(folder));
         for (std::int32_t i = 0; i < m_count && m_worker.m_bCancel == 0; ++i)
             UnpackEntry(i);
+        // Writing into a folder changes its time, so folders get theirs last.
+        for (const auto& [name, time] : m_folderTimes)
+            m_output.SetFolderTime(name, time);
     }
 
 private:
@@ -121,7 +144,10 @@ private:
         }
         if (IsFolder(info)) {
             // A file this job just wrote under that name cannot become a folder: a failure like any other.
-            Placed(m_output.EnsureFolders(info.name + "/"), info.name);
+            if (Placed(m_output.EnsureFolders(info.name + "/"), info.name)) {
+                if (const auto time = ModifiedTime(info.writeTime))
+                    m_folderTimes.emplace_back(info.name + "/", *time);
+            }
             return;
         }
         UniqueFd fd;
@@ -131,7 +157,8 @@ private:
         ApplyExecuteBits(fd.get(), info);
         m_file.Attach(std::move(fd));
         WriteData(index, info);
-        if (m_worker.m_bCancel == 0 && !m_file.Close())
+        const auto time = ModifiedTime(info.writeTime);
+        if (m_worker.m_bCancel == 0 && !m_file.Close(time ? &*time : nullptr))
             FailWith(ZIPRESULT_WRITE_FAILED);
         if (m_worker.m_bCancel != 0) {
             // Cancel, a failure or a password request: no partial file stays.
@@ -189,6 +216,7 @@ private:
     std::vector<std::uint8_t> m_scratch;
     mode_t m_umask;
     std::int32_t m_count = 0;
+    std::vector<std::pair<std::string, struct timespec>> m_folderTimes;
 };
 }  // namespace
 

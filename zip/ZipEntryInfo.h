@@ -12,8 +12,8 @@ struct ZipEntryInfo {
     std::uint64_t accessTime = 0;       // FILETIME: 100-ns units since 1601-01-01 UTC
     std::uint64_t creationTime = 0;
     std::uint64_t writeTime = 0;
-    std::uint32_t compressedSize = 0;   // stored bytes, with any encryption header (and the AES code) included
-    std::uint32_t uncompressedSize = 0; // bytes extraction produces
+    std::uint64_t compressedSize = 0;   // stored bytes, with any encryption header (and the AES code) included
+    std::uint64_t uncompressedSize = 0; // bytes extraction produces
     std::uint8_t host = 0;              // high byte of "version made by": 0 MS-DOS, 3 Unix, 11 NTFS...
     std::uint32_t externalAttributes = 0; // raw; for Unix hosts the high 16 bits are the file mode
 

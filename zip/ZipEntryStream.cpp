@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace zipdetail {
@@ -15,6 +16,12 @@ namespace {
 constexpr std::size_t ENCRYPTION_HEADER_SIZE = 12;
 constexpr std::size_t DECRYPT_BUFFER_SIZE = 64 * 1024;
 constexpr std::size_t MAX_AES_SALT_SIZE = 16;
+
+// A 64-bit count of bytes left, bounded by what one step can take.
+std::size_t AtMost(std::uint64_t left, std::size_t cap)
+{
+    return static_cast<std::size_t>(std::min<std::uint64_t>(left, cap));
+}
 
 }  // namespace
 
@@ -48,7 +55,7 @@ ZipResult ZipEntryStream::Start()
                                     WinZipAes::CODE_SIZE;
         if (m_setup.compressedSize < framing)
             return ZIPRESULT_CORRUPT;
-        m_compressedLeft = static_cast<std::uint32_t>(m_setup.compressedSize - WinZipAes::CODE_SIZE);
+        m_compressedLeft = m_setup.compressedSize - WinZipAes::CODE_SIZE;
         m_codePosition = m_setup.dataPosition + m_compressedLeft;
     }
     const std::uint16_t method = m_setup.coding.method;
@@ -85,7 +92,7 @@ ZipResult ZipEntryStream::StartAes()
     if (!m_window.ReadInto(m_dataPosition, saltSize + WinZipAes::VERIFIER_SIZE, head.data()))
         return ZIPRESULT_CODEC_FAILED;
     m_dataPosition += saltSize + WinZipAes::VERIFIER_SIZE;
-    m_compressedLeft -= static_cast<std::uint32_t>(saltSize + WinZipAes::VERIFIER_SIZE);
+    m_compressedLeft -= saltSize + WinZipAes::VERIFIER_SIZE;
     switch (m_aes->Start(m_aesPassword, head.data(), head.data() + saltSize)) {
     case WinZipAes::KeyResult::Ready: return ZIPRESULT_OK;
     case WinZipAes::KeyResult::WrongPassword: return ZIPRESULT_BAD_PASSWORD;
@@ -100,11 +107,11 @@ bool ZipEntryStream::AuthenticationHolds()
 {
     while (m_compressedLeft > 0) {
         const std::uint8_t* data = nullptr;
-        const std::size_t got = m_window.View(m_dataPosition, m_compressedLeft, &data);
+        const std::size_t got = m_window.View(m_dataPosition, AtMost(m_compressedLeft, SIZE_MAX), &data);
         if (got == 0 || !m_aes->Authenticate(data, got))
             return false;
         m_dataPosition += got;
-        m_compressedLeft -= static_cast<std::uint32_t>(got);
+        m_compressedLeft -= got;
     }
     std::array<std::uint8_t, WinZipAes::CODE_SIZE> stored{};
     return m_window.ReadInto(m_codePosition, stored.size(), stored.data()) && m_aes->CodeMatches(stored.data());
@@ -119,7 +126,8 @@ ZipResult ZipEntryStream::Refill()
             return ZIPRESULT_OK;
     }
     const bool encrypted = m_cipher || m_aes;
-    const std::size_t want = encrypted ? std::min<std::size_t>(m_compressedLeft, DECRYPT_BUFFER_SIZE) : m_compressedLeft;
+    const std::size_t want = encrypted ? AtMost(m_compressedLeft, DECRYPT_BUFFER_SIZE)
+                                     : AtMost(m_compressedLeft, SIZE_MAX);
     const std::uint8_t* data = nullptr;
     const std::size_t got = m_window.View(m_dataPosition, want, &data);
     if (got == 0)
@@ -133,7 +141,7 @@ ZipResult ZipEntryStream::Refill()
         data = m_decrypted.get();
     }
     m_dataPosition += got;
-    m_compressedLeft -= static_cast<std::uint32_t>(got);
+    m_compressedLeft -= got;
     m_inNext = data;
     m_inAvailable = got;
     return ZIPRESULT_OK;
@@ -164,7 +172,7 @@ ZipResult ZipEntryStream::TakeInput()
 ZipResult ZipEntryStream::Read(std::uint8_t* out, std::size_t chunkSize, std::size_t* produced)
 {
     *produced = 0;
-    std::size_t space = std::min<std::size_t>(chunkSize, m_uncompressedLeft);
+    std::size_t space = AtMost(m_uncompressedLeft, chunkSize);
     while (space > 0) {
         if (m_inflatedPos < m_inflatedEnd) {
             const std::size_t m = std::min(space, m_inflatedEnd - m_inflatedPos);
@@ -172,7 +180,7 @@ ZipResult ZipEntryStream::Read(std::uint8_t* out, std::size_t chunkSize, std::si
             m_inflatedPos += m;
             *produced += m;
             space -= m;
-            m_uncompressedLeft -= static_cast<std::uint32_t>(m);
+            m_uncompressedLeft -= m;
             continue;
         }
         if (const ZipResult r = TakeInput(); r != ZIPRESULT_OK)
@@ -186,11 +194,11 @@ ZipResult ZipEntryStream::Read(std::uint8_t* out, std::size_t chunkSize, std::si
             m_inAvailable -= m;
             *produced += m;
             space -= m;
-            m_uncompressedLeft -= static_cast<std::uint32_t>(m);
+            m_uncompressedLeft -= m;
             continue;
         }
         std::size_t o = 0;
-        const ZipResult r = Decode(m_inflated.data(), std::min<std::size_t>(m_inflated.size(), m_inflateLeft), &o);
+        const ZipResult r = Decode(m_inflated.data(), AtMost(m_inflateLeft, m_inflated.size()), &o);
         m_inflatedPos = 0;
         m_inflatedEnd = o;
         if (r != ZIPRESULT_MORE)
@@ -223,7 +231,7 @@ ZipResult ZipEntryStream::Decode(std::uint8_t* out, std::size_t space, std::size
     const EntryDecoder::Status status = Step(out, space, &consumed, produced);
     m_inNext += consumed;
     m_inAvailable -= consumed;
-    m_inflateLeft -= static_cast<std::uint32_t>(*produced);
+    m_inflateLeft -= *produced;
     switch (status) {
     case EntryDecoder::Status::End:
         m_streamEnded = true;

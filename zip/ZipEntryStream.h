@@ -27,8 +27,8 @@ struct EntryStreamSetup {
     std::uint8_t checkByte = 0;         // expected last byte of the traditional encryption header
     std::uint32_t expectedCrc = 0;
     std::uint64_t dataPosition = 0;     // file position of the first stored byte
-    std::uint32_t compressedSize = 0;
-    std::uint32_t uncompressedSize = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
     std::uint64_t memoryLimit = 0;      // what a decoder may allocate for its window
 };
 
@@ -76,9 +76,9 @@ private:
     const std::uint8_t* m_inNext = nullptr;
     std::size_t m_inAvailable = 0;
     std::uint64_t m_dataPosition;
-    std::uint32_t m_compressedLeft;
-    std::uint32_t m_uncompressedLeft;  // still to hand out
-    std::uint32_t m_inflateLeft;       // still to come out of the decoder
+    std::uint64_t m_compressedLeft;
+    std::uint64_t m_uncompressedLeft;  // still to hand out
+    std::uint64_t m_inflateLeft;       // still to come out of the decoder
     std::uint32_t m_crc = 0;
     std::size_t m_headerLeft;
     bool m_streamEnded = false;

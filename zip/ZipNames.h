@@ -2,17 +2,21 @@
 // Entry names: from the bytes stored in an archive to a safe UTF-8 path.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "OemNames.h"
+
 namespace zipdetail {
 
-bool IsValidUtf8(std::string_view text);
-
-// Valid UTF-8 is kept (with or without flag bit 11, since many tools omit it);
-// anything else is read as code page 437, the format's original encoding.
-// The name ends at its first NUL byte, as a C string would.
-std::string DecodeEntryName(std::string_view stored);
+// The entry's name in UTF-8: from a Unicode Path block (0x7075) that matches the
+// name field, else the name field itself when it is UTF-8 (with or without flag
+// bit 11, since many tools omit it), else the name field in the OEM code page.
+// The name field ends at its first NUL byte, as a C string would.
+std::string DecodeEntryName(std::string_view stored, const std::uint8_t* extra, std::size_t extraSize,
+                            textcodes::OemDecoder& oem);
 
 // Drops drive prefixes, leading separators and every parent step up to the
 // last one, treating "/" and "\" alike; the separators that remain are kept.

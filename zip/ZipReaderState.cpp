@@ -24,7 +24,6 @@ constexpr std::size_t DIRECTORY_WINDOW_SIZE = 64 * 1024;
 constexpr std::size_t DATA_WINDOW_SIZE = 256 * 1024;
 // Runs of decoded output: large enough that the codec writes in place.
 constexpr std::size_t INFLATE_RUN_SIZE = 256 * 1024;
-static_assert(DIRECTORY_WINDOW_SIZE >= END_RECORD_SEARCH_SPAN);
 
 CentralRecord ParseCentralRecord(const std::uint8_t* p)
 {
@@ -48,6 +47,26 @@ bool HasZip64Markers(const CentralRecord& r)
 {
     return r.compressedSize == ZIP64_SIZE_MARKER || r.uncompressedSize == ZIP64_SIZE_MARKER ||
            r.localHeaderOffset == ZIP64_SIZE_MARKER;
+}
+
+// The 64-bit values of the 0x0001 block stand in for the marked fields, in the
+// order uncompressed size, compressed size, offset; false when the block lacks one.
+bool ApplyZip64Extra(const std::uint8_t* extra, std::size_t extraSize, CentralRecord* r)
+{
+    const std::uint8_t* block = nullptr;
+    std::size_t size = 0;
+    if (!FindExtraBlock(extra, extraSize, EXTRA_TAG_ZIP64, &block, &size))
+        return false;
+    std::size_t at = 0;
+    for (std::uint64_t* field : {&r->uncompressedSize, &r->compressedSize, &r->localHeaderOffset}) {
+        if (*field != ZIP64_SIZE_MARKER)
+            continue;
+        if (at + 8 > size)
+            return false;
+        *field = Get64(block + at);
+        at += 8;
+    }
+    return true;
 }
 
 // The "UT" block of an extra field, read only from within the block and the field.
@@ -80,6 +99,31 @@ void ApplyUnixTimes(const std::vector<std::uint8_t>& extra, ZipEntryInfo* info)
     }
 }
 
+// The NTFS block (0x000a): four reserved bytes, then attributes of which tag 1
+// holds the modification, access and creation FILETIMEs. It outranks "UT",
+// being finer and free of the 2038 limit.
+void ApplyNtfsTimes(const std::vector<std::uint8_t>& extra, ZipEntryInfo* info)
+{
+    const std::uint8_t* block = nullptr;
+    std::size_t size = 0;
+    if (!FindExtraBlock(extra.data(), extra.size(), EXTRA_TAG_NTFS, &block, &size))
+        return;
+    std::size_t p = 4;
+    while (p + 4 <= size) {
+        const std::uint16_t tag = Get16(block + p);
+        const std::size_t attributeSize = Get16(block + p + 2);
+        if (p + 4 + attributeSize > size)
+            return;
+        if (tag == 1 && attributeSize >= 24) {
+            info->writeTime = Get64(block + p + 4);
+            info->accessTime = Get64(block + p + 12);
+            info->creationTime = Get64(block + p + 20);
+            return;
+        }
+        p += 4 + attributeSize;
+    }
+}
+
 }  // namespace
 
 ZipReaderState::ZipReaderState(UniqueFd file, std::uint64_t fileSize)
@@ -87,7 +131,8 @@ ZipReaderState::ZipReaderState(UniqueFd file, std::uint64_t fileSize)
       m_fileSize(fileSize),
       m_directoryWindow(m_file.Get(), DIRECTORY_WINDOW_SIZE),
       m_dataWindow(m_file.Get(), DATA_WINDOW_SIZE),
-      m_memoryLimit(EntryMemoryLimit())
+      m_memoryLimit(EntryMemoryLimit()),
+      m_oem(textcodes::OemCodePageFromEnvironment())
 {
 }
 
@@ -119,9 +164,9 @@ ZipResult ZipReaderState::Open(const std::string& path, const std::string* passw
     return ZIPRESULT_OK;
 }
 
-// The end record is searched backwards over the last 64 KiB, where its comment
-// lets it lie. A candidate that fails the checks (a signature inside a comment or
-// inside stored data) does not end the search: an older record may still be sound.
+// The end record is searched backwards over the span its longest comment allows.
+// A candidate that fails the checks (a signature inside a comment or inside
+// stored data) does not end the search: an older record may still be sound.
 bool ZipReaderState::FindEndRecord()
 {
     const std::uint64_t span = std::min(END_RECORD_SEARCH_SPAN, m_fileSize);
@@ -146,6 +191,13 @@ bool ZipReaderState::FindEndRecord()
 
 bool ZipReaderState::AcceptEndRecord(std::uint64_t position, const std::uint8_t* record)
 {
+    // A 64-bit end record, when present, holds the true values whatever the
+    // plain record says (markers, or numbers a writer left inconsistent).
+    switch (TakeZip64EndRecord(position)) {
+    case Zip64End::Taken: return true;
+    case Zip64End::Unusable: return false;
+    case Zip64End::Absent: break;
+    }
     const std::uint16_t disk = Get16(record + 4);
     const std::uint16_t directoryDisk = Get16(record + 6);
     const std::uint16_t entriesHere = Get16(record + 8);
@@ -154,38 +206,75 @@ bool ZipReaderState::AcceptEndRecord(std::uint64_t position, const std::uint8_t*
     const std::uint32_t directoryOffset = Get32(record + 16);
     if (disk != 0 || directoryDisk != 0 || entriesHere != entriesTotal)
         return false;
-    // Markers of a 64-bit archive: the real values are elsewhere and not supported.
+    // Markers without the 64-bit record they point to.
     if (entriesTotal == ZIP64_COUNT_MARKER || directorySize == ZIP64_SIZE_MARKER ||
         directoryOffset == ZIP64_SIZE_MARKER)
         return false;
     const std::uint64_t directoryEnd = static_cast<std::uint64_t>(directoryOffset) + directorySize;
-    const std::uint64_t trailerStart = position - Zip64TrailerSizeBefore(position);
-    if (trailerStart < directoryEnd)
+    if (position < directoryEnd)
         return false;
     m_entryCount = entriesTotal;
     m_directoryOffset = directoryOffset;
     m_directorySize = directorySize;
-    m_shift = trailerStart - directoryEnd;
+    m_shift = position - directoryEnd;
     return true;
 }
 
-// Some writers (zip writing to a pipe) add the 64-bit end record and its locator
-// even when every value fits the plain record; they sit between the directory and
-// the end record and must not be taken for data in front of the archive.
-std::uint64_t ZipReaderState::Zip64TrailerSizeBefore(std::uint64_t endRecordPosition)
+// The locator stands right before the plain end record and gives the 64-bit
+// record's offset. Bytes in front of the archive (a self-extractor stub) move
+// the record from that offset; it is then looked for right before the locator.
+ZipReaderState::Zip64End ZipReaderState::TakeZip64EndRecord(std::uint64_t endRecordPosition)
 {
-    constexpr std::size_t LOCATOR_SIZE = 20;
-    constexpr std::size_t RECORD_SIZE = 56;
-    constexpr std::uint32_t LOCATOR_SIGNATURE = 0x07064b50;
-    constexpr std::uint32_t RECORD_SIGNATURE = 0x06064b50;
-    if (endRecordPosition < LOCATOR_SIZE + RECORD_SIZE)
-        return 0;
-    const std::uint64_t start = endRecordPosition - LOCATOR_SIZE - RECORD_SIZE;
-    const std::uint8_t* p = m_directoryWindow.Peek(start, LOCATOR_SIZE + RECORD_SIZE);
-    if (!p || Get32(p) != RECORD_SIGNATURE || Get32(p + 4) != RECORD_SIZE - 12 || Get32(p + 8) != 0 ||
-        Get32(p + RECORD_SIZE) != LOCATOR_SIGNATURE)
-        return 0;
-    return LOCATOR_SIZE + RECORD_SIZE;
+    if (endRecordPosition < ZIP64_LOCATOR_SIZE)
+        return Zip64End::Absent;
+    const std::uint64_t locatorPosition = endRecordPosition - ZIP64_LOCATOR_SIZE;
+    const std::uint8_t* p = m_directoryWindow.Peek(locatorPosition, ZIP64_LOCATOR_SIZE);
+    if (!p || Get32(p) != ZIP64_LOCATOR_SIGNATURE)
+        return Zip64End::Absent;
+    const std::uint32_t recordDisk = Get32(p + 4);
+    const std::uint64_t storedOffset = Get64(p + 8);
+    const std::uint32_t diskCount = Get32(p + 16);
+    if (recordDisk != 0 || diskCount > 1)
+        return Zip64End::Unusable;
+    if (TakeZip64EndRecordAt(storedOffset, storedOffset, locatorPosition))
+        return Zip64End::Taken;
+    if (locatorPosition >= ZIP64_END_RECORD_SIZE &&
+        TakeZip64EndRecordAt(locatorPosition - ZIP64_END_RECORD_SIZE, storedOffset, locatorPosition))
+        return Zip64End::Taken;
+    return Zip64End::Unusable;
+}
+
+bool ZipReaderState::TakeZip64EndRecordAt(std::uint64_t position, std::uint64_t storedOffset,
+                                          std::uint64_t locatorPosition)
+{
+    if (position < storedOffset || position > locatorPosition ||
+        locatorPosition - position < ZIP64_END_RECORD_SIZE)
+        return false;
+    const std::uint8_t* p = m_directoryWindow.Peek(position, ZIP64_END_RECORD_SIZE);
+    if (!p || Get32(p) != ZIP64_END_RECORD_SIGNATURE)
+        return false;
+    // The record's size excludes its signature and this size field.
+    const std::uint64_t recordSize = Get64(p + 4);
+    if (recordSize < ZIP64_END_RECORD_SIZE - 12 || recordSize > locatorPosition - position - 12)
+        return false;
+    const std::uint32_t disk = Get32(p + 16);
+    const std::uint32_t directoryDisk = Get32(p + 20);
+    const std::uint64_t entriesHere = Get64(p + 24);
+    const std::uint64_t entriesTotal = Get64(p + 32);
+    const std::uint64_t directorySize = Get64(p + 40);
+    const std::uint64_t directoryOffset = Get64(p + 48);
+    if (disk != 0 || directoryDisk != 0 || entriesHere != entriesTotal)
+        return false;
+    // Entries are numbered by a signed 32-bit index, and -1 asks for the count.
+    if (entriesTotal >= static_cast<std::uint64_t>(INT32_MAX))
+        return false;
+    if (directoryOffset > storedOffset || directorySize > storedOffset - directoryOffset)
+        return false;
+    m_entryCount = static_cast<std::int32_t>(entriesTotal);
+    m_directoryOffset = directoryOffset;
+    m_directorySize = directorySize;
+    m_shift = position - storedOffset;
+    return true;
 }
 
 void ZipReaderState::ReadCursorRecord()
@@ -193,6 +282,12 @@ void ZipReaderState::ReadCursorRecord()
     const std::uint8_t* p = m_directoryWindow.Peek(m_cursorPosition + m_shift, CENTRAL_HEADER_SIZE);
     m_cursorValid = p && Get32(p) == CENTRAL_HEADER_SIGNATURE;
     m_cursorRecord = m_cursorValid ? ParseCentralRecord(p) : CentralRecord{};
+    if (m_cursorValid && HasZip64Markers(m_cursorRecord)) {
+        std::vector<std::uint8_t> extra(m_cursorRecord.extraLength);
+        const std::uint64_t at = m_cursorPosition + m_shift + CENTRAL_HEADER_SIZE + m_cursorRecord.nameLength;
+        m_cursorRecord.zip64Missing = !m_directoryWindow.ReadInto(at, extra.size(), extra.data()) ||
+                                      !ApplyZip64Extra(extra.data(), extra.size(), &m_cursorRecord);
+    }
 }
 
 bool ZipReaderState::MoveCursorTo(std::int32_t index)
@@ -217,27 +312,44 @@ bool ZipReaderState::CheckLocalHeader(const CentralRecord& central, LocalHeader*
 {
     if (!IsReadableMethod(central.method))
         return false;
-    const std::uint8_t* p = m_dataWindow.Peek(central.localHeaderOffset + m_shift, LOCAL_HEADER_SIZE);
+    const std::uint64_t headerPosition = central.localHeaderOffset + m_shift;
+    const std::uint8_t* p = m_dataWindow.Peek(headerPosition, LOCAL_HEADER_SIZE);
     if (!p || Get32(p) != LOCAL_HEADER_SIGNATURE)
         return false;
     const std::uint16_t flags = Get16(p + 6);
     if (Get16(p + 8) != central.method || Get16(p + 26) != central.nameLength)
         return false;
-    // With a data descriptor the local CRC and sizes may be zero; the directory has them.
-    if (!(flags & FLAG_DATA_DESCRIPTOR)) {
-        if (Get32(p + 14) != central.crc)
-            return false;
-        // A writer that streams without knowing the size (zip writing to a pipe) marks
-        // the local sizes as 64-bit even when the directory's 32-bit values suffice.
-        const bool localSizesDeferred =
-            Get32(p + 18) == ZIP64_SIZE_MARKER && Get32(p + 22) == ZIP64_SIZE_MARKER;
-        if (!localSizesDeferred &&
-            (Get32(p + 18) != central.compressedSize || Get32(p + 22) != central.uncompressedSize))
-            return false;
-    }
     local->nameLength = Get16(p + 26);
     local->extraLength = Get16(p + 28);
-    return true;
+    // With a data descriptor the local CRC and sizes may be zero; the directory has them.
+    if (flags & FLAG_DATA_DESCRIPTOR)
+        return true;
+    if (Get32(p + 14) != central.crc)
+        return false;
+    std::uint64_t compressed = Get32(p + 18);
+    std::uint64_t uncompressed = Get32(p + 22);
+    if (compressed != ZIP64_SIZE_MARKER && uncompressed != ZIP64_SIZE_MARKER)
+        return compressed == central.compressedSize && uncompressed == central.uncompressedSize;
+    // Marked sizes are in the local 64-bit extra. A writer that streams without
+    // knowing the size (zip writing to a pipe) may mark them even when the
+    // directory's 32-bit values suffice, and may leave the extra out.
+    std::vector<std::uint8_t> extra(local->extraLength);
+    if (!m_dataWindow.ReadInto(headerPosition + LOCAL_HEADER_SIZE + local->nameLength, extra.size(), extra.data()))
+        return false;
+    const std::uint8_t* block = nullptr;
+    std::size_t size = 0;
+    if (!FindExtraBlock(extra.data(), extra.size(), EXTRA_TAG_ZIP64, &block, &size))
+        return true;
+    std::size_t at = 0;
+    for (std::uint64_t* field : {&uncompressed, &compressed}) {
+        if (*field != ZIP64_SIZE_MARKER)
+            continue;
+        if (at + 8 > size)
+            return true;
+        *field = Get64(block + at);
+        at += 8;
+    }
+    return compressed == central.compressedSize && uncompressed == central.uncompressedSize;
 }
 
 void ZipReaderState::CloseEntry()
@@ -263,13 +375,15 @@ ZipResult ZipReaderState::GetEntry(std::int32_t index, ZipEntryInfo* info)
     if (!MoveCursorTo(index))
         return ZIPRESULT_CORRUPT;
     const CentralRecord central = m_cursorRecord;
-    if (HasZip64Markers(central))
+    if (central.zip64Missing)
         return ZIPRESULT_CORRUPT;
 
-    std::string stored(central.nameLength, '\0');
-    if (!m_directoryWindow.ReadInto(m_cursorPosition + m_shift + CENTRAL_HEADER_SIZE, central.nameLength,
-                                    reinterpret_cast<std::uint8_t*>(stored.data())))
+    // The name and the central extra field, which may hold the name in UTF-8.
+    std::vector<std::uint8_t> nameAndExtra(std::size_t{central.nameLength} + central.extraLength);
+    if (!m_directoryWindow.ReadInto(m_cursorPosition + m_shift + CENTRAL_HEADER_SIZE, nameAndExtra.size(),
+                                    nameAndExtra.data()))
         return ZIPRESULT_CORRUPT;
+    const std::string_view stored(reinterpret_cast<const char*>(nameAndExtra.data()), central.nameLength);
 
     LocalHeader local;
     if (!CheckLocalHeader(central, &local))
@@ -285,7 +399,8 @@ ZipResult ZipReaderState::GetEntry(std::int32_t index, ZipEntryInfo* info)
 
     ZipEntryInfo entry;
     entry.index = index;
-    entry.name = SanitiseEntryName(DecodeEntryName(stored));
+    entry.name = SanitiseEntryName(
+        DecodeEntryName(stored, nameAndExtra.data() + central.nameLength, central.extraLength, m_oem));
     entry.host = static_cast<std::uint8_t>(central.versionMadeBy >> 8);
     entry.externalAttributes = central.externalAttributes;
     entry.attributes = AttributesFromExternal(entry.host, central.externalAttributes);
@@ -293,6 +408,7 @@ ZipResult ZipReaderState::GetEntry(std::int32_t index, ZipEntryInfo* info)
     entry.uncompressedSize = central.uncompressedSize;
     entry.writeTime = entry.accessTime = entry.creationTime = FileTimeFromDos(central.dosDateTime);
     ApplyUnixTimes(extra, &entry);
+    ApplyNtfsTimes(extra, &entry);
 
     m_cachedEntry = entry;
     m_cachedEntryIndex = index;
@@ -305,7 +421,7 @@ ZipResult ZipReaderState::OpenEntryStream(std::int32_t index)
     if (!MoveCursorTo(index))
         return ZIPRESULT_CORRUPT;
     const CentralRecord central = m_cursorRecord;
-    if (HasZip64Markers(central))
+    if (central.zip64Missing)
         return ZIPRESULT_CORRUPT;
     LocalHeader local;
     if (!CheckLocalHeader(central, &local))

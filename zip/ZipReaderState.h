@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FileWindow.h"
+#include "OemNames.h"
 #include "ZipEntryInfo.h"
 #include "ZipEntryStream.h"
 #include "ZipHandle.h"
@@ -23,13 +24,14 @@ struct CentralRecord {
     std::uint16_t method = 0;
     std::uint32_t dosDateTime = 0;
     std::uint32_t crc = 0;
-    std::uint32_t compressedSize = 0;
-    std::uint32_t uncompressedSize = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
     std::uint16_t nameLength = 0;
     std::uint16_t extraLength = 0;
     std::uint16_t commentLength = 0;
     std::uint32_t externalAttributes = 0;
-    std::uint32_t localHeaderOffset = 0;
+    std::uint64_t localHeaderOffset = 0;
+    bool zip64Missing = false;  // a field says "see the 64-bit extra" and that extra lacks it
 };
 
 class ZipReaderState : public ZipHandleObject {
@@ -49,8 +51,11 @@ private:
     };
 
     bool FindEndRecord();
+    enum class Zip64End { Absent, Taken, Unusable };
+
     bool AcceptEndRecord(std::uint64_t position, const std::uint8_t* record);
-    std::uint64_t Zip64TrailerSizeBefore(std::uint64_t endRecordPosition);
+    Zip64End TakeZip64EndRecord(std::uint64_t endRecordPosition);
+    bool TakeZip64EndRecordAt(std::uint64_t position, std::uint64_t storedOffset, std::uint64_t locatorPosition);
     bool MoveCursorTo(std::int32_t index);
     void ReadCursorRecord();
     bool CheckLocalHeader(const CentralRecord& central, LocalHeader* local);
@@ -63,8 +68,8 @@ private:
     FileWindow m_dataWindow;       // local headers and entry data
 
     std::int32_t m_entryCount = 0;
-    std::uint32_t m_directoryOffset = 0;
-    std::uint32_t m_directorySize = 0;
+    std::uint64_t m_directoryOffset = 0;
+    std::uint64_t m_directorySize = 0;
     std::uint64_t m_shift = 0;  // bytes in front of the archive proper (a self-extractor stub)
 
     std::int32_t m_cursorIndex = 0;
@@ -80,6 +85,7 @@ private:
     ZipEntryInfo m_cachedEntry;
     std::int32_t m_cachedEntryIndex = -1;
     std::optional<std::string> m_password;
+    textcodes::OemDecoder m_oem;  // names neither in UTF-8 nor in a Unicode Path block
 };
 
 }  // namespace zipdetail

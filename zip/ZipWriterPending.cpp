@@ -45,7 +45,8 @@ bool ZipWriterState::FitsAfterPending(const ZipWriterEntry& entry, std::uint64_t
 {
     const std::uint64_t data = DataBound(entry.method, dataSize);
     const std::uint64_t end = m_output.Position() + m_pendingBound + LocalHeaderSize(entry) + data +
-                              m_directorySize + m_pendingDirectory + CentralRecordSize(entry) + END_RECORD_SIZE;
+                              m_directorySize + m_pendingDirectory + CentralRecordSize(entry) +
+                                      TrailerSize(m_entries.size() + m_pending.size() + 1);
     return data <= MAX_32BIT_VALUE && end <= MAX_ARCHIVE_SIZE;
 }
 
@@ -144,7 +145,8 @@ ZipResult ZipWriterState::WriteFinished(PendingEntry& pending)
     ZipWriterEntry& entry = pending.entry;
     const std::uint64_t offset = m_output.Position();
     const std::size_t headerSize = LocalHeaderSize(entry);
-    const std::uint64_t fixedParts = offset + headerSize + m_directorySize + CentralRecordSize(entry) + END_RECORD_SIZE;
+    const std::uint64_t fixedParts = offset + headerSize + m_directorySize + CentralRecordSize(entry) +
+                                      TrailerSize(m_entries.size() + m_pending.size() + 1);
     if (fixedParts > MAX_ARCHIVE_SIZE)
         return ZIPRESULT_WRITE_FAILED;
     const std::vector<std::uint8_t>* data = nullptr;

@@ -22,7 +22,16 @@ inline constexpr std::size_t CENTRAL_EXTRA_SIZE = 9;
 // 0xFFFFFFFF and 0xFFFF mark 64-bit records, so the largest plain values are one less.
 inline constexpr std::uint64_t MAX_32BIT_VALUE = 0xFFFFFFFE;
 inline constexpr std::uint64_t MAX_ARCHIVE_SIZE = 0xFFFFFFFF;
-inline constexpr std::size_t MAX_ENTRIES = 0xFFFE;
+// Beyond this many entries the count goes into the 64-bit end record.
+inline constexpr std::size_t MAX_PLAIN_ENTRIES = 0xFFFE;
+// Readers number entries with a signed 32-bit index, -1 asking for the count.
+inline constexpr std::size_t MAX_ENTRIES = 0x7FFFFFFE;
+
+// The end record, with the 64-bit one and its locator in front once the count needs them.
+inline std::uint64_t TrailerSize(std::size_t entryCount)
+{
+    return END_RECORD_SIZE + (entryCount > MAX_PLAIN_ENTRIES ? ZIP64_END_RECORD_SIZE + ZIP64_LOCATOR_SIZE : 0);
+}
 
 inline std::size_t LocalHeaderSize(const ZipWriterEntry& e)
 {

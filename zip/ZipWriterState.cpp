@@ -137,7 +137,8 @@ ZipResult ZipWriterState::WriteEntry(ZipWriterEntry& entry, const SourceDescript
     const std::uint64_t offset = m_output.Position();
     const std::size_t headerSize = LOCAL_HEADER_SIZE + entry.name.size() + LOCAL_EXTRA_SIZE;
     // Room left for this entry's data once its header, the whole directory and the end record are counted.
-    const std::uint64_t fixedParts = offset + headerSize + m_directorySize + CentralRecordSize(entry) + END_RECORD_SIZE;
+    const std::uint64_t fixedParts = offset + headerSize + m_directorySize + CentralRecordSize(entry) +
+                                      TrailerSize(m_entries.size() + m_pending.size() + 1);
     if (fixedParts > MAX_ARCHIVE_SIZE)
         return ZIPRESULT_WRITE_FAILED;
     EntryLimits limits;
@@ -242,12 +243,32 @@ ZipResult ZipWriterState::Finish()
             break;
         }
     }
+    const std::uint64_t directorySize = m_output.Position() - directoryOffset;
+    const bool countNeeds64 = m_entries.size() > MAX_PLAIN_ENTRIES;
+    if (written && countNeeds64) {
+        std::uint8_t trailer[ZIP64_END_RECORD_SIZE + ZIP64_LOCATOR_SIZE] = {};
+        const std::uint64_t recordOffset = m_output.Position();
+        Put32(trailer, ZIP64_END_RECORD_SIGNATURE);
+        Put64(trailer + 4, ZIP64_END_RECORD_SIZE - 12);
+        Put16(trailer + 12, VERSION_MADE_BY);
+        Put16(trailer + 14, ZIP64_VERSION_NEEDED);
+        Put64(trailer + 24, m_entries.size());
+        Put64(trailer + 32, m_entries.size());
+        Put64(trailer + 40, directorySize);
+        Put64(trailer + 48, directoryOffset);
+        std::uint8_t* locator = trailer + ZIP64_END_RECORD_SIZE;
+        Put32(locator, ZIP64_LOCATOR_SIGNATURE);
+        Put64(locator + 8, recordOffset);
+        Put32(locator + 16, 1);
+        written = m_output.Append(trailer, sizeof trailer);
+    }
     if (written) {
         std::uint8_t end[END_RECORD_SIZE] = {};
+        const auto count = static_cast<std::uint16_t>(countNeeds64 ? ZIP64_COUNT_MARKER : m_entries.size());
         Put32(end, END_RECORD_SIGNATURE);
-        Put16(end + 8, static_cast<std::uint16_t>(m_entries.size()));
-        Put16(end + 10, static_cast<std::uint16_t>(m_entries.size()));
-        Put32(end + 12, static_cast<std::uint32_t>(m_output.Position() - directoryOffset));
+        Put16(end + 8, count);
+        Put16(end + 10, count);
+        Put32(end + 12, static_cast<std::uint32_t>(directorySize));
         Put32(end + 16, static_cast<std::uint32_t>(directoryOffset));
         written = m_output.Append(end, sizeof end);
     }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 #include <functional>
 
 using namespace jobtest;
@@ -372,4 +373,56 @@ TEST(ExtractZip, FullDiskEndsWithWriteErrorAndNoPartialFile)
     waitpid(child, &status, 0);
     EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), "Error writing to file");
     EXPECT_FALSE(fs::exists(tmp / "big/big.bin"));
+}
+
+// A time comes from the NTFS block, else the "UT" block, else the DOS fields
+// read as local time; a folder keeps its own time after its files are written.
+TEST(ExtractZip, FilesAndFoldersKeepTheirArchivedTimes)
+{
+    TempDir tmp;
+    PythonZip(tmp / "times.zip",
+              "import struct\n"
+              "ut = lambda t: struct.pack('<HHBi', 0x5455, 5, 1, t)\n"
+              "ft = lambda s: (s + 11644473600) * 10000000 + 5000000\n"
+              "nt = lambda s: struct.pack('<HHIHHQQQ', 0x000a, 32, 0, 1, 24, ft(s), ft(s), ft(s))\n"
+              "z = zipfile.ZipFile(out, 'w')\n"
+              "for name, extra in [('dos.txt', b''), ('ut.txt', ut(1234567890)), ('ntfs.txt', nt(1500000000)),\n"
+              "                    ('both.txt', ut(1234567890) + nt(1500000000)), ('dir/', ut(1000000000)),\n"
+              "                    ('dir/inner.txt', b''), ('dir/sub/deeper.txt', ut(1234567890))]:\n"
+              "    i = zipfile.ZipInfo(name, (2001, 2, 3, 4, 5, 6)); i.extra = extra\n"
+              "    z.writestr(i, '' if name.endswith('/') else 'data')\n"
+              "z.close()\n");
+    auto worker = Extract(tmp / "times.zip");
+    EXPECT_TRUE(worker->m_errors.empty());
+    std::tm dos{};
+    dos.tm_year = 101, dos.tm_mon = 1, dos.tm_mday = 3, dos.tm_hour = 4, dos.tm_min = 5, dos.tm_sec = 6;
+    dos.tm_isdst = -1;
+    const std::int64_t dosTime = std::mktime(&dos);
+    struct Row {
+        const char* name;
+        std::int64_t seconds;
+        long nanoseconds;
+    };
+    for (const Row& row : {Row{"dos.txt", dosTime, 0}, Row{"ut.txt", 1234567890, 0},
+                           Row{"ntfs.txt", 1500000000, 500000000}, Row{"both.txt", 1500000000, 500000000},
+                           Row{"dir", 1000000000, 0}, Row{"dir/inner.txt", dosTime, 0},
+                           Row{"dir/sub/deeper.txt", 1234567890, 0}}) {
+        SCOPED_TRACE(row.name);
+        struct stat st {};
+        ASSERT_EQ(::stat((tmp / "times" / row.name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, row.seconds);
+        EXPECT_EQ(st.st_mtim.tv_nsec, row.nanoseconds);
+    }
+
+    // Info-ZIP's own "UT" times, on a file and on a folder with a file in it.
+    testsupport::WriteFileBytes(tmp / "src/folder/file.txt", "x");
+    ASSERT_EQ(testsupport::Run("cd " + ShellQuote((tmp / "src").string()) +
+                               " && touch -d @1111111111 folder/file.txt && touch -d @1222222222 folder && zip -q -r " +
+                               ShellQuote((tmp / "infozip.zip").string()) + " folder"),
+              0);
+    worker = Extract(tmp / "infozip.zip");
+    EXPECT_TRUE(worker->m_errors.empty());
+    EXPECT_EQ(fs::last_write_time(tmp / "infozip/folder/file.txt"),
+              fs::last_write_time(tmp / "src/folder/file.txt"));
+    EXPECT_EQ(fs::last_write_time(tmp / "infozip/folder"), fs::last_write_time(tmp / "src/folder"));
 }

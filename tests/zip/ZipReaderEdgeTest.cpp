@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 #include "ZipTestHelpers.h"
 
+#include <cstdlib>
+
 #include <ctime>
 
 using namespace testsupport;
@@ -54,15 +56,16 @@ std::uint64_t FileTimeOfUnix(std::int64_t t)
 
 }  // namespace
 
-TEST(ZipReaderOpen, EndRecordIsFoundWithinTheLast65535Bytes)
+TEST(ZipReaderOpen, EndRecordIsFoundWithinTheReachOfTheLongestComment)
 {
-    // Bytes after the end record (a comment, or junk) push it away from the end.
+    // Bytes after the end record (a comment, or junk) push it away from the end;
+    // a comment may be 65535 bytes long.
     struct Row {
         std::size_t comment, trailer;
         bool opens;
     };
-    for (const Row& row : {Row{3000, 0, true}, Row{0, 65535 - 22, true}, Row{0, 65535 - 21, false},
-                           Row{65535, 0, false}, Row{1020, 10, true}, Row{1024 - 22, 4, true}}) {
+    for (const Row& row : {Row{3000, 0, true}, Row{0, 65535, true}, Row{0, 65536, false}, Row{65535, 0, true},
+                           Row{65535, 1, false}, Row{65514, 0, true}, Row{1020, 10, true}, Row{1024 - 22, 4, true}}) {
         SCOPED_TRACE("comment " + std::to_string(row.comment) + " trailer " + std::to_string(row.trailer));
         RawArchive a;
         a.entries.push_back(Entry("note.txt", "hello, comment"));
@@ -113,6 +116,91 @@ TEST(ZipReaderOpen, NonArchivesAndFalseSignaturesFail)
     }
     ReaderHandle missing((dir / "missing.zip").string());
     EXPECT_EQ(ZipLastErrno(), ENOENT);
+}
+
+// The 64-bit end record holds the true values: the plain one may carry the
+// markers or numbers that disagree, and is then not taken at its word.
+TEST(ZipReaderOpen, SixtyFourBitEndRecordOutranksThePlainOne)
+{
+    struct Row {
+        const char* what;
+        void (*stage)(RawArchive&);
+        bool opens;
+    };
+    const Row rows[] = {
+        {"plain values agree", [](RawArchive&) {}, true},
+        {"plain record holds the markers",
+         [](RawArchive& a) {
+             a.countOverride = 0xFFFF;
+             a.directorySizeOverride = a.directoryOffsetOverride = 0xFFFFFFFF;
+         },
+         true},
+        {"plain record disagrees",
+         [](RawArchive& a) {
+             a.countOverride = 1;
+             a.directoryOffsetOverride = 3;
+         },
+         true},
+        {"bytes in front of the archive", [](RawArchive& a) { a.prefix = std::string(5000, 'p'); }, true},
+        {"record on another disk", [](RawArchive& a) { a.zip64LocatorDisk = 1; }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RawArchive a;
+        a.zip64End = true;
+        for (const char* n : {"a.txt", "b.txt", "c.txt"})
+            a.entries.push_back(Entry(n, MakeData(3000, static_cast<unsigned>(n[0]))));
+        row.stage(a);
+        Staged s(BuildArchive(a));
+        ReaderHandle r(s.path);
+        ASSERT_EQ(r.handle != nullptr, row.opens);
+        if (!r.handle)
+            continue;
+        EXPECT_EQ(CountOf(r.handle), 3);
+        EXPECT_EQ(ExtractAll(r.handle, 2).data, MakeData(3000, 'c'));
+    }
+}
+
+// The Unicode Path block names the entry only while its CRC matches the name
+// field; otherwise the name field is read as UTF-8 or, failing that, CP437 here.
+TEST(ZipReaderEntries, UnicodePathBlockNamesTheEntryWhenItsCrcMatches)
+{
+    const std::string cp437 = "Gr\x81\xe1" "e.txt";  // "Grüße.txt"
+    const auto block = [](const std::string& nameField, const std::string& utf8) {
+        return ExtraBlock(0x7075, std::string(1, '\x01') + Le32(Crc(nameField)) + utf8);
+    };
+    struct Row {
+        const char* what;
+        std::string name, extra, expected;
+    };
+    const Row rows[] = {
+        {"matching block", cp437, block(cp437, "Grüße-unicode.txt"), "Grüße-unicode.txt"},
+        {"block for another name", cp437, block("other", "Grüße-unicode.txt"), "Grüße.txt"},
+        {"no block", cp437, "", "Grüße.txt"},
+        {"UTF-8 name field", "Grüße.txt", "", "Grüße.txt"},
+        {"block after another block", cp437, ExtraBlock(0x5455, std::string(5, '\0')) + block(cp437, "ünï.txt"),
+         "ünï.txt"},
+        {"block path is sanitised", cp437, block(cp437, "../../up.txt"), "up.txt"},
+    };
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    ::setenv("LC_ALL", "C", 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RawArchive a;
+        a.entries.push_back(Entry(row.name, "data"));
+        a.entries[0].centralExtra = row.extra;
+        Staged s(BuildArchive(a));
+        ReaderHandle r(s.path);
+        ASSERT_NE(r.handle, nullptr);
+        ZipEntryInfo info;
+        ASSERT_EQ(ZipReader::GetEntry(r.handle, 0, &info), ZIPRESULT_OK);
+        EXPECT_EQ(info.name, row.expected);
+    }
+    if (old)
+        ::setenv("LC_ALL", saved.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
 }
 
 TEST(ZipReaderOpen, FalseSignatureInTheCommentDoesNotHideTheRealRecord)
@@ -256,6 +344,36 @@ TEST(ZipReaderEntries, LocalHeaderMustAgreeWithTheDirectory)
          ZIPRESULT_CORRUPT, ZIPRESULT_CORRUPT},
         {"64-bit offset marker", [](RawEntry& e) { e.localOffset = 0xFFFFFFFF; }, ZIPRESULT_CORRUPT,
          ZIPRESULT_CORRUPT},
+        {"64-bit offset marker with its extra",
+         [](RawEntry& e) {
+             e.localOffset = 0xFFFFFFFF;
+             e.centralExtra = ExtraBlock(0x0001, Le64(0));
+         },
+         ZIPRESULT_OK, ZIPRESULT_OK},
+        {"64-bit sizes in both extras",
+         [](RawEntry& e) {
+             const std::uint64_t csize = RawDeflate(e.plain).size(), usize = e.plain.size();
+             e.compressedSize = e.uncompressedSize = 0xFFFFFFFF;
+             e.localCompressedSize = e.localUncompressedSize = 0xFFFFFFFF;
+             e.centralExtra = ExtraBlock(0x0001, Le64(usize) + Le64(csize));
+             e.localExtra = ExtraBlock(0x0001, Le64(usize) + Le64(csize));
+         },
+         ZIPRESULT_OK, ZIPRESULT_OK},
+        {"local 64-bit size differs",
+         [](RawEntry& e) {
+             const std::uint64_t csize = RawDeflate(e.plain).size(), usize = e.plain.size();
+             e.compressedSize = e.uncompressedSize = 0xFFFFFFFF;
+             e.localCompressedSize = e.localUncompressedSize = 0xFFFFFFFF;
+             e.centralExtra = ExtraBlock(0x0001, Le64(usize) + Le64(csize));
+             e.localExtra = ExtraBlock(0x0001, Le64(usize + 1) + Le64(csize));
+         },
+         ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED},
+        {"64-bit extra too short for its markers",
+         [](RawEntry& e) {
+             e.compressedSize = e.uncompressedSize = 0xFFFFFFFF;
+             e.centralExtra = ExtraBlock(0x0001, Le64(e.plain.size()));
+         },
+         ZIPRESULT_CORRUPT, ZIPRESULT_CORRUPT},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

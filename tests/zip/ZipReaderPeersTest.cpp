@@ -6,6 +6,7 @@
 #include "ZipNames.h"
 #include "ZipTestHelpers.h"
 
+#include <cstdlib>
 #include <map>
 
 using namespace testsupport;
@@ -85,6 +86,44 @@ TEST(ZipReaderPeers, InfoZipStreamedFromAPipe)
     // Written to a pipe, zip cannot go back: the local header has no sizes (64-bit markers).
     ASSERT_EQ(testsupport::Run("cat " + Q(dir / "in.txt") + " | zip -q - - > " + Q(dir / "p.zip")), 0);
     ExpectArchiveHolds((dir / "p.zip").string(), {{"-", data}});
+}
+
+// zip -fz writes 64-bit end records and 64-bit extras on every entry, to a
+// file and to a pipe, even where the plain fields would do.
+TEST(ZipReaderPeers, InfoZipForcedSixtyFourBit)
+{
+    SKIP_WITHOUT_TOOL("zip");
+    TempDir dir;
+    const auto files = MakeTree(dir / "src");
+    for (const char* level : {"-0", "-9"}) {
+        SCOPED_TRACE(level);
+        const fs::path archive = dir / (std::string("z") + level + ".zip");
+        ASSERT_EQ(testsupport::Run("cd " + Q(dir / "src") + " && zip -q -r -fz " + level + " " + Q(archive) + " ."), 0);
+        ExpectArchiveHolds(archive.string(), files);
+    }
+    const std::string data = MakeData(123457, 22);
+    WriteFileBytes(dir / "in.txt", data);
+    ASSERT_EQ(testsupport::Run("cat " + Q(dir / "in.txt") + " | zip -q -fz - - > " + Q(dir / "p.zip")), 0);
+    ExpectArchiveHolds((dir / "p.zip").string(), {{"-", data}});
+}
+
+// A comment of the greatest length the format allows, added by Python to an
+// archive zip made.
+TEST(ZipReaderPeers, LongestComment)
+{
+    SKIP_WITHOUT_TOOL("zip");
+    SKIP_WITHOUT_TOOL("python3");
+    TempDir dir;
+    const auto files = MakeTree(dir / "src");
+    const fs::path archive = dir / "c.zip";
+    WriteFileBytes(dir / "comment.py", "import sys, zipfile\n"
+                                       "with zipfile.ZipFile(sys.argv[1], 'a') as z:\n"
+                                       "    z.comment = b'c' * 65535\n"
+                                       "assert len(zipfile.ZipFile(sys.argv[1]).comment) == 65535\n");
+    ASSERT_EQ(testsupport::Run("cd " + Q(dir / "src") + " && zip -q -r " + Q(archive) + " . && python3 " +
+                               Q(dir / "comment.py") + " " + Q(archive)),
+              0);
+    ExpectArchiveHolds(archive.string(), files);
 }
 
 TEST(ZipReaderPeers, InfoZipEncrypted)
@@ -280,5 +319,41 @@ TEST(ZipReaderPeers, CodePage437MatchesPython)
     std::string high;
     for (int b = 128; b < 256; ++b)
         high += static_cast<char>(b);
-    EXPECT_EQ(zipdetail::DecodeEntryName(high), expected);
+    textcodes::OemDecoder cp437("CP437");
+    EXPECT_EQ(zipdetail::DecodeEntryName(high, nullptr, 0, cp437), expected);
+}
+
+// Info-ZIP keeps a Linux name's bytes as they are, without flag or Unicode
+// block: names made in CP866 and CP932 read right under their languages.
+TEST(ZipReaderPeers, CodePageNamesUnderTheirLanguages)
+{
+    SKIP_WITHOUT_TOOL("zip");
+    TempDir dir;
+    const std::string russian = "\x8f\xe0\xa8\xa2\xa5\xe2.txt";  // "Привет.txt" in CP866
+    const std::string japanese = "\x95\x5c.txt";                     // "表.txt" in CP932
+    WriteFileBytes(dir / "src" / russian, "ru");
+    WriteFileBytes(dir / "src" / japanese, "ja");
+    struct Row {
+        const char* locale;
+        std::string raw, expected;
+    };
+    for (const Row& row : {Row{"ru_RU.UTF-8", russian, "Привет.txt"}, Row{"ja_JP.UTF-8", japanese, "表.txt"}}) {
+        SCOPED_TRACE(row.locale);
+        const fs::path archive = dir / (std::string(row.locale) + ".zip");
+        ASSERT_EQ(testsupport::Run("cd " + Q(dir / "src") + " && LC_ALL=C zip -q " + Q(archive) + " " + ShellQuote(row.raw)),
+                  0);
+        const char* old = std::getenv("LC_ALL");
+        const std::string saved = old ? old : "";
+        ::setenv("LC_ALL", row.locale, 1);
+        ReaderHandle r(archive.string());
+        if (old)
+            ::setenv("LC_ALL", saved.c_str(), 1);
+        else
+            ::unsetenv("LC_ALL");
+        ASSERT_NE(r.handle, nullptr);
+        ZipEntryInfo info;
+        ASSERT_EQ(ZipReader::GetEntry(r.handle, 0, &info), ZIPRESULT_OK);
+        EXPECT_EQ(info.name, row.expected);
+        EXPECT_EQ(ExtractAll(r.handle, 0).result, ZIPRESULT_OK);
+    }
 }

@@ -172,6 +172,11 @@ std::string Le32(std::uint32_t v)
     return Le16(static_cast<std::uint16_t>(v)) + Le16(static_cast<std::uint16_t>(v >> 16));
 }
 
+std::string Le64(std::uint64_t v)
+{
+    return Le32(static_cast<std::uint32_t>(v)) + Le32(static_cast<std::uint32_t>(v >> 32));
+}
+
 std::string ExtraBlock(std::uint16_t tag, const std::string& data)
 {
     return Le16(tag) + Le16(static_cast<std::uint16_t>(data.size())) + data;
@@ -203,7 +208,15 @@ std::string BuildArchive(const RawArchive& archive)
                             Le32(archive.directorySizeOverride.value_or(static_cast<std::uint32_t>(directory.size()))) +
                             Le32(archive.directoryOffsetOverride.value_or(static_cast<std::uint32_t>(body.size()))) +
                             Le16(static_cast<std::uint16_t>(archive.comment.size())) + archive.comment;
-    return archive.prefix + body + directory + end + archive.trailer;
+    std::string zip64;
+    if (archive.zip64End) {
+        const std::uint64_t n = archive.entries.size();
+        const std::uint64_t recordOffset = body.size() + directory.size();
+        zip64 = Le32(0x06064b50) + Le64(44) + Le16(45) + Le16(45) + Le32(0) + Le32(0) + Le64(n) + Le64(n) +
+                Le64(directory.size()) + Le64(body.size()) + Le32(0x07064b50) + Le32(archive.zip64LocatorDisk) +
+                Le64(recordOffset) + Le32(1);
+    }
+    return archive.prefix + body + directory + zip64 + end + archive.trailer;
 }
 
 }  // namespace ziptest

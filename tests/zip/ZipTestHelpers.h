@@ -73,6 +73,8 @@ struct RawArchive {
     std::optional<std::uint16_t> countOverride;
     std::optional<std::uint32_t> directorySizeOverride, directoryOffsetOverride;
     std::string trailer;                // bytes after the end record (not counted in the comment)
+    bool zip64End = false;              // a 64-bit end record and its locator before the plain one
+    std::uint32_t zip64LocatorDisk = 0;
 };
 std::string BuildArchive(const RawArchive& archive);
 
@@ -80,5 +82,6 @@ std::string BuildArchive(const RawArchive& archive);
 std::string ExtraBlock(std::uint16_t tag, const std::string& data);
 std::string Le16(std::uint16_t v);
 std::string Le32(std::uint32_t v);
+std::string Le64(std::uint64_t v);
 
 }  // namespace ziptest

@@ -564,21 +564,61 @@ TEST(ZipWriterLimits, SourceOf4GiBIsRefusedBeforeWriting)
     EXPECT_LT(fs::file_size(dir / "a.zip"), 200u);
 }
 
-// 0xFFFF entries would read as the 64-bit marker, so 65534 is the most.
-TEST(ZipWriterLimits, EntryCountStopsBelowThe64BitMarker)
+// Past 65534 entries the count goes into a 64-bit end record; peers read it,
+// and an archive of as many entries made by Python reads back here.
+TEST(ZipWriterLimits, SeventyThousandEntriesBothWays)
 {
+    constexpr int kCount = 70000;
     TempDir dir;
     ZipHandle* h = ZipWriter::Create((dir / "many.zip").string(), nullptr);
     ASSERT_NE(h, nullptr);
-    for (int i = 0; i < 65534; ++i)
+    WriteFileBytes(dir / "one.txt", "one");
+    for (int i = 0; i < kCount - 1; ++i)
         ASSERT_EQ(ZipWriter::Add(h, "d" + std::to_string(i), nullptr, ZIPSOURCE_FOLDER), ZIPRESULT_OK) << i;
-    EXPECT_EQ(ZipWriter::Add(h, "one-too-many", nullptr, ZIPSOURCE_FOLDER), ZIPRESULT_WRITE_FAILED);
+    ASSERT_EQ(ZipWriter::Add(h, "last.txt", (dir / "one.txt").c_str(), ZIPSOURCE_FILE), ZIPRESULT_OK);
     ASSERT_EQ(ZipWriter::Close(h), ZIPRESULT_OK);
-    ReaderHandle r((dir / "many.zip").string());
-    ASSERT_NE(r.handle, nullptr);
-    ZipEntryInfo info;
-    ASSERT_EQ(ZipReader::GetEntry(r.handle, -1, &info), ZIPRESULT_OK);
-    EXPECT_EQ(info.index, 65534);
-    ASSERT_EQ(ZipReader::GetEntry(r.handle, 65533, &info), ZIPRESULT_OK);
-    EXPECT_EQ(info.name, "d65533/");
+    {
+        ReaderHandle r((dir / "many.zip").string());
+        ASSERT_NE(r.handle, nullptr);
+        ZipEntryInfo info;
+        ASSERT_EQ(ZipReader::GetEntry(r.handle, -1, &info), ZIPRESULT_OK);
+        EXPECT_EQ(info.index, kCount);
+        ASSERT_EQ(ZipReader::GetEntry(r.handle, 65535, &info), ZIPRESULT_OK);
+        EXPECT_EQ(info.name, "d65535/");
+        EXPECT_EQ(ExtractAll(r.handle, kCount - 1).data, "one");
+    }
+    if (testsupport::HaveTool("python3")) {
+        std::string out;
+        ASSERT_EQ(testsupport::Run("python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                                   "assert z.testzip() is None; print(len(z.infolist()), z.read('last.txt').decode())\" " +
+                                       ShellQuote((dir / "many.zip").string()),
+                                   &out),
+                  0);
+        EXPECT_EQ(out, "70000 one\n");
+    }
+    if (testsupport::HaveTool("unzip")) {
+        EXPECT_EQ(testsupport::Run("unzip -tqq " + ShellQuote((dir / "many.zip").string())), 0);
+    }
+    if (testsupport::HaveTool("7zz")) {
+        EXPECT_EQ(testsupport::Run("7zz t " + ShellQuote((dir / "many.zip").string()) + " >/dev/null"), 0);
+    }
+    if (testsupport::HaveTool("bsdtar")) {
+        std::string listing;
+        EXPECT_EQ(testsupport::Run("bsdtar -tf " + ShellQuote((dir / "many.zip").string()) + " | wc -l", &listing), 0);
+        EXPECT_EQ(listing, "70000\n");
+    }
+    if (testsupport::HaveTool("python3")) {
+        ASSERT_EQ(testsupport::Run("python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                   "    for i in range(70000): z.writestr('f%d' % i, str(i))\" " +
+                                       ShellQuote((dir / "py.zip").string())),
+                  0);
+        ReaderHandle r((dir / "py.zip").string());
+        ASSERT_NE(r.handle, nullptr);
+        ZipEntryInfo info;
+        ASSERT_EQ(ZipReader::GetEntry(r.handle, -1, &info), ZIPRESULT_OK);
+        EXPECT_EQ(info.index, kCount);
+        ASSERT_EQ(ZipReader::GetEntry(r.handle, 69999, &info), ZIPRESULT_OK);
+        EXPECT_EQ(info.name, "f69999");
+        EXPECT_EQ(ExtractAll(r.handle, 69999).data, "69999");
+    }
 }

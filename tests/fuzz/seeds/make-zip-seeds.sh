@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Remakes the ZIP fuzz seeds in tests/fuzz/seeds/zip: one small archive per
 # method and encryption the reader decodes beyond what the shared fixtures
-# hold. Needs 7zz, python3 and zstd. The AES seeds use the fuzz target's
+# hold. Needs 7zz, zip, python3 and zstd. The AES seeds use the fuzz target's
 # password, so the fuzzer gets past the verifier into the data.
 set -euo pipefail
 cd "$(dirname "$0")/zip"
@@ -33,4 +33,9 @@ body, directory = local + name + packed, central + name
 end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(directory), len(body), 0)
 open(out, "wb").write(body + directory + end)
 PY
+# 64-bit records on every entry and at the end, and the longest comment.
+rm -f zip64.zip long-comment.zip
+(cd "$work" && zip -q -fz "$OLDPWD/zip64.zip" a.txt && zip -q "$OLDPWD/long-comment.zip" a.txt)
+python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "a") as z: z.comment = b"c" * 65535' long-comment.zip
 ls -l
