@@ -32,9 +32,9 @@ else
     cmake --build "$build"
 fi
 export QT_QPA_PLATFORM=offscreen
-# Leak detection is on only where STAVEMERE_DETECT_LEAKS=1 asks for it, until
-# the Qt test programs have been seen clean; suppressions cover only
-# third-party libraries.
+# Leak detection everywhere only where STAVEMERE_DETECT_LEAKS=1 asks for it,
+# until the Qt test programs have been seen clean (the sanitizer run checks the
+# others always); suppressions cover only third-party libraries.
 export ASAN_OPTIONS="detect_leaks=${STAVEMERE_DETECT_LEAKS:-0}"
 export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
@@ -42,7 +42,15 @@ log="$build/Testing/full-output.log"
 mkdir -p "$build/Testing"
 status=0
 # A private session bus, so launcher and file-manager messages are really sent.
-dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j2 --output-log "$log" "${filter[@]}" || status=$?
+if [ "$build" = build-sanitize ]; then
+    # Leaks are looked for in the test programs already seen clean (label leakcheck).
+    ASAN_OPTIONS=detect_leaks=1 dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j2 \
+        --output-log "$log.leakcheck" -L leakcheck || status=$?
+    dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j2 --output-log "$log" -LE leakcheck || status=$?
+    cat "$log.leakcheck" >>"$log"
+else
+    dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j2 --output-log "$log" "${filter[@]}" || status=$?
+fi
 # What did not run, and why: gtest prints the reason after "Skipped".
 skipped=$(grep -c '(Skipped)$' "$log" || true)
 echo "tests skipped: $skipped"
