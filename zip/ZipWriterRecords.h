@@ -104,7 +104,7 @@ inline bool OffsetNeedsZip64(const ZipWriterEntry& e)
 // The central 64-bit block: sizes when the local header has them, the offset when it is past 32 bits.
 inline std::size_t CentralZip64Size(const ZipWriterEntry& e)
 {
-    const std::size_t values = (e.zip64Sizes ? 2 : 0) + (OffsetNeedsZip64(e) ? 1 : 0);
+    const std::size_t values = (e.zip64Sizes ? 2u : 0u) + (OffsetNeedsZip64(e) ? 1u : 0u);
     return values ? 4 + 8 * values : 0;
 }
 
