@@ -30,14 +30,6 @@ constexpr std::size_t PENDING_MAX_BYTES = 512 * 1024;
 constexpr std::size_t SPARE_TASKS = 16;
 constexpr std::size_t SPARE_MAX_CAPACITY = 64 * 1024;
 
-// The most bytes an entry's data can take: stored as it is, or one finished
-// deflate stream (zlib's bound for these settings, with room to spare).
-std::uint64_t DataBound(std::uint16_t method, std::uint64_t size)
-{
-    if (method != METHOD_DEFLATED)
-        return size;
-    return size + (size >> 12) + (size >> 14) + (size >> 25) + 64;
-}
 
 }  // namespace
 
@@ -87,7 +79,7 @@ ZipResult ZipWriterState::AddDeferred(ZipWriterEntry entry, const SourceDescript
         data.resize(got);
         held = got;
         entry.crc = reader.Crc();
-        entry.uncompressedSize = static_cast<std::uint32_t>(got);
+        entry.uncompressedSize = got;
         pending.task->dictionarySize = 0;
         pending.task->final = true;
         if (entry.method == METHOD_DEFLATED) {
@@ -159,8 +151,8 @@ ZipResult ZipWriterState::WriteFinished(PendingEntry& pending)
         if (data->size() > std::min(MAX_32BIT_VALUE, MAX_ARCHIVE_SIZE - fixedParts))
             return ZIPRESULT_WRITE_FAILED;
     }
-    entry.localHeaderOffset = static_cast<std::uint32_t>(offset);
-    entry.compressedSize = data ? static_cast<std::uint32_t>(data->size()) : 0;
+    entry.localHeaderOffset = offset;
+    entry.compressedSize = data ? data->size() : 0;
     entry.flags &= static_cast<std::uint16_t>(~FLAG_DATA_DESCRIPTOR);
     std::vector<std::uint8_t> header(headerSize);
     PutLocalHeader(header.data(), entry, pending.source);

@@ -57,7 +57,7 @@ ZipResult ZipWriterState::Create(const std::string& path, ZipWriterProgress* pro
 
 std::uint64_t ZipWriterState::CentralRecordSize(const ZipWriterEntry& entry) const
 {
-    return CENTRAL_HEADER_SIZE + entry.name.size() + CENTRAL_EXTRA_SIZE;
+    return CENTRAL_HEADER_SIZE + entry.name.size() + CENTRAL_EXTRA_SIZE + CentralZip64Size(entry);
 }
 
 ZipResult ZipWriterState::Add(const std::string& entryName, const char* sourcePath, ZipSourceKind kind, int sourceFd)
@@ -101,8 +101,6 @@ ZipResult ZipWriterState::Add(const std::string& entryName, const char* sourcePa
             return ZIPRESULT_OPEN_FAILED;
         if (kind == ZIPSOURCE_HANDLE)
             ::lseek(sourceFd, 0, SEEK_SET);  // a pipe cannot be rewound; it is read as it stands
-        if (source.size > MAX_32BIT_VALUE)
-            return ZIPRESULT_WRITE_FAILED;
     }
 
     // Data that deflate cannot shrink is stored, as other zippers do when deflate loses.
@@ -118,7 +116,7 @@ ZipResult ZipWriterState::Add(const std::string& entryName, const char* sourcePa
     if (const ZipResult queued = WritePending(true); queued != ZIPRESULT_OK)
         return queued;
     const std::uint64_t offset = m_output.Position();
-    entry.localHeaderOffset = static_cast<std::uint32_t>(offset);
+    entry.localHeaderOffset = offset;
 
     const ZipResult result = WriteEntry(entry, source, sourceFd);
     if (result != ZIPRESULT_OK) {
@@ -135,23 +133,24 @@ ZipResult ZipWriterState::Add(const std::string& entryName, const char* sourcePa
 ZipResult ZipWriterState::WriteEntry(ZipWriterEntry& entry, const SourceDescription& source, int sourceFd)
 {
     const std::uint64_t offset = m_output.Position();
-    const std::size_t headerSize = LOCAL_HEADER_SIZE + entry.name.size() + LOCAL_EXTRA_SIZE;
+    entry.zip64Sizes = NeedsZip64Sizes(entry.method, source.size);
+    const std::size_t headerSize = LocalHeaderSize(entry);
     // Room left for this entry's data once its header, the whole directory and the end record are counted.
     const std::uint64_t fixedParts = offset + headerSize + m_directorySize + CentralRecordSize(entry) +
                                       TrailerSize(m_entries.size() + m_pending.size() + 1);
     if (fixedParts > MAX_ARCHIVE_SIZE)
         return ZIPRESULT_WRITE_FAILED;
     EntryLimits limits;
-    limits.maxSourceBytes = MAX_32BIT_VALUE;
-    limits.maxDataBytes = std::min(MAX_32BIT_VALUE, MAX_ARCHIVE_SIZE - fixedParts);
+    // Without 64-bit sizes in its header the entry must stay within 32 bits, however the file grows.
+    const std::uint64_t maxEntryBytes = entry.zip64Sizes ? MAX_ARCHIVE_SIZE : MAX_32BIT_VALUE;
+    limits.maxSourceBytes = maxEntryBytes;
+    limits.maxDataBytes = std::min(maxEntryBytes, MAX_ARCHIVE_SIZE - fixedParts);
 
     const bool folder = sourceFd < 0;
-    entry.uncompressedSize = static_cast<std::uint32_t>(source.size);
+    entry.uncompressedSize = source.size;
     entry.compressedSize = entry.method == METHOD_STORED ? entry.uncompressedSize : 0;
     std::vector<std::uint8_t> header(headerSize);
-    PutLocalFixedPart(header.data(), entry);
-    std::memcpy(header.data() + LOCAL_HEADER_SIZE, entry.name.data(), entry.name.size());
-    PutUnixTimes(header.data() + LOCAL_HEADER_SIZE + entry.name.size(), source);
+    PutLocalHeader(header.data(), entry, source);
     if (!m_output.Append(header.data(), header.size()))
         return ZIPRESULT_WRITE_FAILED;
 
@@ -177,13 +176,20 @@ ZipResult ZipWriterState::WriteEntry(ZipWriterEntry& entry, const SourceDescript
     }
 
     entry.crc = crc;
-    entry.compressedSize = static_cast<std::uint32_t>(dataSize);
-    entry.uncompressedSize = static_cast<std::uint32_t>(bytesRead);
+    entry.compressedSize = dataSize;
+    entry.uncompressedSize = bytesRead;
     entry.flags &= static_cast<std::uint16_t>(~FLAG_DATA_DESCRIPTOR);
     std::uint8_t fixed[LOCAL_HEADER_SIZE];
     PutLocalFixedPart(fixed, entry);
     if (!m_output.Patch(offset, fixed, sizeof fixed))
         return ZIPRESULT_WRITE_FAILED;
+    if (entry.zip64Sizes) {
+        std::uint8_t sizes[16];
+        Put64(sizes, entry.uncompressedSize);
+        Put64(sizes + 8, entry.compressedSize);
+        if (!m_output.Patch(offset + LocalZip64ValuesOffset(entry), sizes, sizeof sizes))
+            return ZIPRESULT_WRITE_FAILED;
+    }
     std::memcpy(entry.centralExtra.data(), header.data() + LOCAL_HEADER_SIZE + entry.name.size(), CENTRAL_EXTRA_SIZE);
     Put16(entry.centralExtra.data() + 2, 5);
     return ZIPRESULT_OK;
@@ -222,22 +228,37 @@ ZipResult ZipWriterState::Finish()
         std::uint8_t* p = record.data();
         Put32(p, CENTRAL_HEADER_SIGNATURE);
         Put16(p + 4, VERSION_MADE_BY);
-        Put16(p + 6, VERSION_NEEDED);
+        const std::size_t zip64Size = CentralZip64Size(e);
+        const bool offsetIn64 = OffsetNeedsZip64(e);
+        Put16(p + 6, zip64Size ? ZIP64_VERSION_NEEDED : VERSION_NEEDED);
         Put16(p + 8, e.flags);
         Put16(p + 10, e.method);
         Put32(p + 12, e.dosDateTime);
         Put32(p + 16, e.crc);
-        Put32(p + 20, e.compressedSize);
-        Put32(p + 24, e.uncompressedSize);
+        Put32(p + 20, Plain32(e.compressedSize, e.zip64Sizes));
+        Put32(p + 24, Plain32(e.uncompressedSize, e.zip64Sizes));
         Put16(p + 28, static_cast<std::uint16_t>(e.name.size()));
-        Put16(p + 30, static_cast<std::uint16_t>(CENTRAL_EXTRA_SIZE));
+        Put16(p + 30, static_cast<std::uint16_t>(CENTRAL_EXTRA_SIZE + zip64Size));
         Put16(p + 32, 0);
         Put16(p + 34, 0);
         Put16(p + 36, 0);
         Put32(p + 38, e.externalAttributes);
-        Put32(p + 42, e.localHeaderOffset);
+        Put32(p + 42, Plain32(e.localHeaderOffset, offsetIn64));
         std::memcpy(p + CENTRAL_HEADER_SIZE, e.name.data(), e.name.size());
         std::memcpy(p + CENTRAL_HEADER_SIZE + e.name.size(), e.centralExtra.data(), CENTRAL_EXTRA_SIZE);
+        if (zip64Size) {
+            std::uint8_t* z = p + CENTRAL_HEADER_SIZE + e.name.size() + CENTRAL_EXTRA_SIZE;
+            Put16(z, EXTRA_TAG_ZIP64);
+            Put16(z + 2, static_cast<std::uint16_t>(zip64Size - 4));
+            z += 4;
+            if (e.zip64Sizes) {
+                Put64(z, e.uncompressedSize);
+                Put64(z + 8, e.compressedSize);
+                z += 16;
+            }
+            if (offsetIn64)
+                Put64(z, e.localHeaderOffset);
+        }
         if (!m_output.Append(record.data(), record.size())) {
             written = false;
             break;
@@ -245,7 +266,9 @@ ZipResult ZipWriterState::Finish()
     }
     const std::uint64_t directorySize = m_output.Position() - directoryOffset;
     const bool countNeeds64 = m_entries.size() > MAX_PLAIN_ENTRIES;
-    if (written && countNeeds64) {
+    const bool sizeNeeds64 = directorySize >= ZIP64_SIZE_MARKER;
+    const bool offsetNeeds64 = directoryOffset >= ZIP64_SIZE_MARKER;
+    if (written && (countNeeds64 || sizeNeeds64 || offsetNeeds64)) {
         std::uint8_t trailer[ZIP64_END_RECORD_SIZE + ZIP64_LOCATOR_SIZE] = {};
         const std::uint64_t recordOffset = m_output.Position();
         Put32(trailer, ZIP64_END_RECORD_SIGNATURE);
@@ -268,8 +291,8 @@ ZipResult ZipWriterState::Finish()
         Put32(end, END_RECORD_SIGNATURE);
         Put16(end + 8, count);
         Put16(end + 10, count);
-        Put32(end + 12, static_cast<std::uint32_t>(directorySize));
-        Put32(end + 16, static_cast<std::uint32_t>(directoryOffset));
+        Put32(end + 12, Plain32(directorySize, sizeNeeds64));
+        Put32(end + 16, Plain32(directoryOffset, offsetNeeds64));
         written = m_output.Append(end, sizeof end);
     }
     const bool closed = m_output.Close();

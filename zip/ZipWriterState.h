@@ -25,11 +25,12 @@ struct ZipWriterEntry {
     std::uint16_t method = 0;
     std::uint32_t dosDateTime = 0;
     std::uint32_t crc = 0;
-    std::uint32_t compressedSize = 0;
-    std::uint32_t uncompressedSize = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
     std::string name;
     std::uint32_t externalAttributes = 0;
-    std::uint32_t localHeaderOffset = 0;
+    std::uint64_t localHeaderOffset = 0;
+    bool zip64Sizes = false;  // sizes in 64-bit extras, the local one written from the start
     std::array<std::uint8_t, 9> centralExtra{};
 };
 
