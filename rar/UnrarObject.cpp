@@ -3,6 +3,7 @@
 
 #include "ArchiveWorker.h"
 #include "PathHelpers.h"
+#include "Utf8.h"
 
 #include <dlfcn.h>
 
@@ -96,24 +97,8 @@ struct ArchiveCloser {
 std::string Utf8Of(const wchar_t* text, std::size_t limit)
 {
     std::string out;
-    for (std::size_t i = 0; i < limit && text[i] != 0; ++i) {
-        const auto c = static_cast<std::uint32_t>(text[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (std::size_t i = 0; i < limit && text[i] != 0; ++i)
+        textcodes::AppendUtf8(out, static_cast<char32_t>(text[i]));
     return out;
 }
 
