@@ -46,16 +46,21 @@ if [ "$build" = build-sanitize ]; then
     # Leaks are looked for in the test programs already seen clean (label leakcheck).
     ASAN_OPTIONS=detect_leaks=1 dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j2 \
         --output-log "$log.leakcheck" -L leakcheck || status=$?
+    # Each ctest run writes LastTest.log anew; keep the first run's reasons.
+    cp "$build/Testing/Temporary/LastTest.log" "$build/Testing/reasons.leakcheck.log"
     dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j2 --output-log "$log" -LE leakcheck || status=$?
     cat "$log.leakcheck" >>"$log"
+    cat "$build/Testing/Temporary/LastTest.log" "$build/Testing/reasons.leakcheck.log" >"$build/Testing/reasons.log"
 else
     dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j2 --output-log "$log" "${filter[@]}" || status=$?
+    cp "$build/Testing/Temporary/LastTest.log" "$build/Testing/reasons.log"
 fi
-# What did not run, and why: gtest prints the reason after "Skipped".
+# What did not run, and why: gtest prints the reason after "Skipped". The
+# listing is for reading only; it never changes the outcome.
 skipped=$(grep -c '(Skipped)$' "$log" || true)
 echo "tests skipped: $skipped"
 if [ "$skipped" -gt 0 ]; then
-    grep -A1 -E ': Skipped$' "$build/Testing/Temporary/LastTest.log" | grep -v -E ': Skipped$|^--$' |
-        sort | uniq -c | sort -rn | sed 's/^/  /'
+    { grep -A1 -E ': Skipped$' "$build/Testing/reasons.log" || true; } | grep -v -E ': Skipped$|^--$' |
+        sort | uniq -c | sort -rn | sed 's/^/  /' || true
 fi
 exit $status
