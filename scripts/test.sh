@@ -32,29 +32,17 @@ else
     cmake --build "$build"
 fi
 export QT_QPA_PLATFORM=offscreen
-# Leak detection everywhere only where STAVEMERE_DETECT_LEAKS=1 asks for it,
-# until the Qt test programs have been seen clean (the sanitizer run checks the
-# others always); suppressions cover only third-party libraries.
-export ASAN_OPTIONS="detect_leaks=${STAVEMERE_DETECT_LEAKS:-0}"
+# The sanitizer run looks for leaks in every test program and in the program
+# the tests start; suppressions cover only third-party libraries.
+export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 log="$build/Testing/full-output.log"
 mkdir -p "$build/Testing"
 status=0
 # A private session bus, so launcher and file-manager messages are really sent.
-if [ "$build" = build-sanitize ]; then
-    # Leaks are looked for in the test programs already seen clean (label leakcheck).
-    ASAN_OPTIONS=detect_leaks=1 dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j2 \
-        --output-log "$log.leakcheck" -L leakcheck || status=$?
-    # Each ctest run writes LastTest.log anew; keep the first run's reasons.
-    cp "$build/Testing/Temporary/LastTest.log" "$build/Testing/reasons.leakcheck.log"
-    dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j2 --output-log "$log" -LE leakcheck || status=$?
-    cat "$log.leakcheck" >>"$log"
-    cat "$build/Testing/Temporary/LastTest.log" "$build/Testing/reasons.leakcheck.log" >"$build/Testing/reasons.log"
-else
-    dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j2 --output-log "$log" "${filter[@]}" || status=$?
-    cp "$build/Testing/Temporary/LastTest.log" "$build/Testing/reasons.log"
-fi
+dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j2 --output-log "$log" "${filter[@]}" || status=$?
+cp "$build/Testing/Temporary/LastTest.log" "$build/Testing/reasons.log"
 # What did not run, and why: gtest prints the reason after "Skipped". The
 # listing is for reading only; it never changes the outcome.
 skipped=$(grep -c '(Skipped)$' "$log" || true)

@@ -4,8 +4,6 @@
 // another under a virtual X server, where each box is answered with Enter.
 #include "TestSupport.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <sstream>
 
@@ -52,24 +50,34 @@ Session RunUnderX(const fs::path& folder, const std::string& args)
     testsupport::WriteFileBytes(tmp / "bin/xdg-open", "#!/bin/sh\necho \"$1\" >> " +
                                                          ShellQuote((tmp / "opened").string()) + "\n");
     fs::permissions(tmp / "bin/xdg-open", fs::perms::owner_all);
+    // The X server picks a free display itself and names it once it accepts
+    // connections (-displayfd), so parallel tests cannot race for a number.
+    const std::string shown = ShellQuote((tmp / "x-display").string());
+    const std::string serverLog = ShellQuote((tmp / "x-server.log").string());
     testsupport::WriteFileBytes(tmp / "drive.sh",
-                                "\"$@\" &\n"
-                                "pid=$!\n"
-                                "while kill -0 $pid 2>/dev/null; do\n"
-                                "    for id in $(xdotool search --onlyvisible --name '^Stavemere$' 2>/dev/null); do\n"
-                                "        xdotool key --window \"$id\" Return 2>/dev/null\n"
-                                "    done\n"
-                                "    sleep 0.2\n"
-                                "done\n"
-                                "wait $pid\n");
-    // Parallel tests each look for a free display from a number of their own.
-    const std::string server = std::to_string(100 + getpid() % 800);
+                                "Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>" + shown + " 2>" + serverLog +
+                                    " &\n"
+                                    "xpid=$!\n"
+                                    "trap 'kill $xpid 2>/dev/null' EXIT\n"
+                                    "while [ ! -s " + shown + " ]; do\n"
+                                    "    kill -0 $xpid 2>/dev/null || { cat " + serverLog + "; exit 97; }\n"
+                                    "    sleep 0.05\n"
+                                    "done\n"
+                                    "export DISPLAY=:$(cat " + shown + ")\n"
+                                    "\"$@\" &\n"
+                                    "pid=$!\n"
+                                    "while kill -0 $pid 2>/dev/null; do\n"
+                                    "    for id in $(xdotool search --onlyvisible --name '^Stavemere$' 2>/dev/null); do\n"
+                                    "        xdotool key --window \"$id\" Return 2>/dev/null\n"
+                                    "    done\n"
+                                    "    sleep 0.2\n"
+                                    "done\n"
+                                    "wait $pid\n");
     const std::string command =
         "cd " + ShellQuote(folder.string()) + " && env PATH=" + ShellQuote((tmp / "bin").string()) + ":\"$PATH\"" +
         " QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=unix:path=" + ShellQuote((tmp / "no-bus").string()) +
-        " XDG_CONFIG_HOME=" + ShellQuote((tmp / "config").string()) + " timeout 120 xvfb-run -a -n " + server +
-        " -s '-screen 0 1024x768x24' sh " + ShellQuote((tmp / "drive.sh").string()) + " " + ShellQuote(kProgram) +
-        " " + args;
+        " XDG_CONFIG_HOME=" + ShellQuote((tmp / "config").string()) + " timeout 120 sh " +
+        ShellQuote((tmp / "drive.sh").string()) + " " + ShellQuote(kProgram) + " " + args;
     Session s;
     s.status = testsupport::Run(command, &s.output);
     std::istringstream lines(fs::exists(tmp / "opened") ? testsupport::ReadFileBytes(tmp / "opened") : "");
@@ -126,7 +134,7 @@ TEST(CommandLine, UnknownOptionsPrintTheUsageToStandardErrorAndEndWithTwo)
 
 TEST(CommandLine, SeveralArchivesAreUnpackedOneAfterAnotherInOneRun)
 {
-    SKIP_WITHOUT_TOOL("xvfb-run");
+    SKIP_WITHOUT_TOOL("Xvfb");
     SKIP_WITHOUT_TOOL("xdotool");
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "content/a.txt", "alpha");
@@ -143,7 +151,7 @@ TEST(CommandLine, SeveralArchivesAreUnpackedOneAfterAnotherInOneRun)
 
 TEST(CommandLine, ZipOptionPacksAFileAndAFolderBesideThemselves)
 {
-    SKIP_WITHOUT_TOOL("xvfb-run");
+    SKIP_WITHOUT_TOOL("Xvfb");
     SKIP_WITHOUT_TOOL("xdotool");
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "content/inner/a.txt", "alpha");
