@@ -19,7 +19,7 @@ case "${1:-}" in
 --thread)
     build=build-tsan
     args=(-DSTAVEMERE_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug)
-    filter=(-R '^(Zip|CreateZip|ExtractZip|ParallelDeflate|WriterPipeline|UnpackDestination)')
+    filter=(-L '^(zip|jobs)$')
     ;;
 esac
 args+=(-DSTAVEMERE_REQUIRE_FIXTURES="${STAVEMERE_REQUIRE_FIXTURES:-OFF}")

@@ -590,7 +590,7 @@ std::uint64_t StreamedSize(const fs::path& archive, std::int32_t index, ZipResul
 // One run only, in the plain build: under the sanitizers it would take too long.
 TEST(ZipLargeArchives, Over4GiBRoundTripWithEveryPeer)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "left to the build without sanitizers";
 #endif
     TempDir dir;
