@@ -154,7 +154,7 @@ BlockStatus ArchiveSession::ReadBlock(std::uint64_t pos, Block& block, int& code
     BlockStatus status;
     if (!m_volume.main.headersEncrypted) {
         status = m_format == ArchiveFormat::Rar5 ? ReadRar5Block(m_volume.file, pos, block, m_volume.main)
-                                                 : ReadRar4Block(m_volume.file, pos, block, m_volume.main);
+                                                 : ReadRar4Block(m_volume.file, pos, block, m_volume.main, m_names);
     } else if (pos == m_volume.file.Size()) {
         status = BlockStatus::EndOfData;
     } else if (!CanDecrypt(m_volume.main.headerEncryption)) {

@@ -16,6 +16,7 @@
 #include "EntrySink.h"
 #include "OutputTree.h"
 #include "PackedStream.h"
+#include "TextCoding.h"
 #include "rar_engine_api.h"
 
 namespace rarengine {
@@ -110,6 +111,7 @@ private:
     std::uint64_t m_pos = 0;           // the next block of the walk
     bool m_lastSplitAfter = false;     // the last file part read continues in the next volume
     std::string m_lastEntryName;
+    LegacyNameDecoder m_names;         // RAR 1.5-4.x names without Unicode data
 
     bool m_headerPending = false;      // a header was read and not yet processed
     ArchiveEntry m_entry;

@@ -19,7 +19,8 @@ VolumeOpenResult ReadMainAfterSignature(OpenedVolume& v, std::uint64_t offset, A
     MainHeaderInfo main;
     if (format == ArchiveFormat::Rar4) {
         const std::uint64_t pos = offset + sizeof kRar4Signature;
-        const BlockStatus status = ReadRar4Block(v.file, pos, block, main);
+        LegacyNameDecoder names;  // a main header has no name; opens nothing
+        const BlockStatus status = ReadRar4Block(v.file, pos, block, main, names);
         if (status == BlockStatus::ReadError)
             return VolumeOpenResult::ReadError;
         if (status != BlockStatus::Ok || block.kind != BlockKind::Main)

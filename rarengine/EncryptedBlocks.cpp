@@ -146,7 +146,7 @@ BlockStatus ArchiveSession::ReadEncryptedRar4Block(std::uint64_t pos, Block& blo
         return garbled();
     }
     m_headerPasswordChecked = true;
-    const BlockStatus status = ParseRar4Header(plain.data(), size, pos + 8 + padded, block, m_volume.main);
+    const BlockStatus status = ParseRar4Header(plain.data(), size, pos + 8 + padded, block, m_volume.main, m_names);
     WipeSecret(plain.data(), plain.size());
     return status;
 }

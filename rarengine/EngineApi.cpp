@@ -22,6 +22,7 @@
 
 #include "ArchiveSession.h"
 #include "TextCoding.h"
+#include "Utf8.h"
 #include "rar_engine_api.h"
 
 using rarengine::ArchiveSession;
@@ -46,7 +47,7 @@ std::string WideToUtf8(const wchar_t* text)
 {
     std::string out;
     for (; text && *text; ++text)
-        rarengine::AppendUtf8(out, static_cast<char32_t>(*text));
+        textcodes::AppendUtf8(out, static_cast<char32_t>(*text));
     return out;
 }
 

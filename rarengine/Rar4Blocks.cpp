@@ -6,7 +6,6 @@
 #include "Crc32.h"
 #include "DosTime.h"
 #include "FieldReader.h"
-#include "TextCoding.h"
 #include "rar_engine_api.h"
 
 namespace rarengine {
@@ -36,25 +35,20 @@ enum : std::uint16_t {
 constexpr std::size_t kBaseHeaderSize = 7;
 constexpr std::size_t kFileFixedSize = 25;  // the fields after the base header, before the name
 
-std::string EntryName(const std::string& raw, bool unicode)
+// The whole name is decoded before "\" is taken for a separator: in the
+// double-byte code pages 0x5C can be the second byte of a character.
+std::string EntryName(const std::string& raw, bool unicode, LegacyNameDecoder& names)
 {
+    // A Unicode name follows the 8-bit one behind a zero, packed against it;
+    // a name flagged as Unicode without a zero is UTF-8 itself.
+    const std::size_t zero = raw.find('\0');
     std::string name;
-    if (unicode) {
-        const std::size_t zero = raw.find('\0');
-        if (zero == std::string::npos) {
-            name = IsValidUtf8(raw) ? raw : Cp437ToUtf8(raw);
-        } else {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(raw.data());
-            name = DecodePackedUnicodeName(bytes, zero, bytes + zero + 1, raw.size() - zero - 1);
-            if (name.empty())
-                name = Cp437ToUtf8(raw.substr(0, zero));
-        }
-    } else {
-        name = IsValidUtf8(raw) ? raw : Cp437ToUtf8(raw);
+    if (unicode && zero != std::string::npos) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(raw.data());
+        name = DecodePackedUnicodeName(bytes, zero, bytes + zero + 1, raw.size() - zero - 1);
     }
-    const std::size_t nul = name.find('\0');
-    if (nul != std::string::npos)
-        name.resize(nul);
+    if (name.empty())
+        name = names.Decode(std::string_view(raw).substr(0, zero));
     for (char& c : name)
         if (c == '\\')
             c = '/';
@@ -72,7 +66,7 @@ EncryptionScheme SchemeFor(unsigned unpVer)
     return EncryptionScheme::Rar3Aes;
 }
 
-bool ParseFileFields(FieldReader& r, std::uint16_t flags, ArchiveEntry& e)
+bool ParseFileFields(FieldReader& r, std::uint16_t flags, ArchiveEntry& e, LegacyNameDecoder& names)
 {
     std::uint64_t packSize = r.U32();
     std::uint64_t unpSize = r.U32();
@@ -102,7 +96,7 @@ bool ParseFileFields(FieldReader& r, std::uint16_t flags, ArchiveEntry& e)
     e.unpSizeKnown = unpSize != ~std::uint64_t{0};
     e.hostOs = host;
     e.unixHost = host == RAR_HOST_UNIX;
-    e.name = EntryName(rawName, (flags & kFileUnicode) != 0);
+    e.name = EntryName(rawName, (flags & kFileUnicode) != 0, names);
     e.splitBefore = (flags & kFileSplitBefore) != 0;
     e.splitAfter = (flags & kFileSplitAfter) != 0;
     e.encrypted = (flags & kFilePassword) != 0;
@@ -157,7 +151,7 @@ std::size_t CommentFreeLength(const std::vector<std::uint8_t>& header)
 }  // namespace
 
 BlockStatus ParseRar4Header(const std::uint8_t* header, std::size_t size, std::uint64_t dataPos, Block& block,
-                            MainHeaderInfo& main)
+                            MainHeaderInfo& main, LegacyNameDecoder& names)
 {
     FieldReader r(header, size);
     r.U16();  // CRC, checked by the caller
@@ -183,7 +177,7 @@ BlockStatus ParseRar4Header(const std::uint8_t* header, std::size_t size, std::u
     case kFileHead:
     case kNewSubHead:
         block.kind = type == kFileHead ? BlockKind::File : BlockKind::Service;
-        if (size < kBaseHeaderSize + kFileFixedSize || !ParseFileFields(r, flags, block.entry))
+        if (size < kBaseHeaderSize + kFileFixedSize || !ParseFileFields(r, flags, block.entry, names))
             return BlockStatus::Broken;
         dataSize = block.entry.packSize;
         if (block.kind == BlockKind::Service)
@@ -221,7 +215,8 @@ BlockStatus ParseRar4Header(const std::uint8_t* header, std::size_t size, std::u
     return BlockStatus::Ok;
 }
 
-BlockStatus ReadRar4Block(const VolumeFile& file, std::uint64_t pos, Block& block, MainHeaderInfo& main)
+BlockStatus ReadRar4Block(const VolumeFile& file, std::uint64_t pos, Block& block, MainHeaderInfo& main,
+                          LegacyNameDecoder& names)
 {
     if (pos == file.Size())
         return BlockStatus::EndOfData;
@@ -253,7 +248,7 @@ BlockStatus ReadRar4Block(const VolumeFile& file, std::uint64_t pos, Block& bloc
         return BlockStatus::Broken;
     if (type == kMarkHead)
         return BlockStatus::Broken;  // a second marker inside an archive
-    return ParseRar4Header(header.data(), size, pos + size, block, main);
+    return ParseRar4Header(header.data(), size, pos + size, block, main, names);
 }
 
 }  // namespace rarengine

@@ -5,16 +5,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+
+#include "OemNames.h"
 
 namespace rarengine {
 
-bool IsValidUtf8(const std::string& s);
-// Appends one code point as UTF-8 (surrogates and values past U+10FFFF as U+FFFD).
-void AppendUtf8(std::string& out, char32_t c);
+// Names stored without Unicode data: UTF-8 when they are valid UTF-8 (as Unix
+// hosts write them), else the OEM code page of the user's language, as the ZIP
+// reader reads such names. The converter is opened at the first name that
+// needs it, so archives of plain names never open one.
+class LegacyNameDecoder {
+public:
+    std::string Decode(std::string_view raw);
 
-// Old names are in the DOS code page 437; bytes below 0x80 are ASCII.
-std::string Cp437ToUtf8(const std::string& s);
+private:
+    std::unique_ptr<textcodes::OemDecoder> m_oem;
+};
 
 // The RAR 3 Unicode name: an 8-bit name followed by a compact UTF-16 encoding
 // that refers back to it. Returns UTF-8; invalid code units become U+FFFD.

@@ -36,6 +36,50 @@ TempDir::~TempDir()
     fs::remove_all(m_path, ec);
 }
 
+namespace {
+
+constexpr const char* kLocaleVariables[3] = {"LC_ALL", "LC_CTYPE", "LANG"};
+
+void SetOrUnset(const char* variable, const char* value)
+{
+    if (value)
+        ::setenv(variable, value, 1);
+    else
+        ::unsetenv(variable);
+}
+
+class FixtureLocale : public ::testing::Environment {
+public:
+    void SetUp() override { m_pinned.emplace("C.UTF-8"); }
+    void TearDown() override { m_pinned.reset(); }
+
+private:
+    std::optional<PinnedLocale> m_pinned;
+};
+
+// gtest owns the environment.
+[[maybe_unused]] ::testing::Environment* const g_fixtureLocale =
+    ::testing::AddGlobalTestEnvironment(new FixtureLocale);
+
+}  // namespace
+
+PinnedLocale::PinnedLocale(const char* all, const char* ctype, const char* lang)
+{
+    const char* values[3] = {all, ctype, lang};
+    for (int i = 0; i < 3; ++i) {
+        const char* old = std::getenv(kLocaleVariables[i]);
+        if (old)
+            m_saved[i] = old;
+        SetOrUnset(kLocaleVariables[i], values[i]);
+    }
+}
+
+PinnedLocale::~PinnedLocale()
+{
+    for (int i = 0; i < 3; ++i)
+        SetOrUnset(kLocaleVariables[i], m_saved[i] ? m_saved[i]->c_str() : nullptr);
+}
+
 fs::path FixturesDir()
 {
     if (const char* env = std::getenv("STAVEMERE_FIXTURES"))

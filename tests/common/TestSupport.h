@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,22 @@ public:
 
 private:
     fs::path m_path;
+};
+
+// Sets the variables the user's language is taken from for names in other code
+// pages (LC_ALL, else LC_CTYPE, else LANG) for one scope and restores them
+// after; a null value unsets one. Every test program starts pinned to
+// C.UTF-8: the fixtures' names are those of the C locale whatever the
+// machine's language, while the peer tools the tests run still get UTF-8.
+class PinnedLocale {
+public:
+    explicit PinnedLocale(const char* all, const char* ctype = nullptr, const char* lang = nullptr);
+    ~PinnedLocale();
+    PinnedLocale(const PinnedLocale&) = delete;
+    PinnedLocale& operator=(const PinnedLocale&) = delete;
+
+private:
+    std::optional<std::string> m_saved[3];
 };
 
 fs::path FixturesDir();

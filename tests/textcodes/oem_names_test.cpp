@@ -6,42 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
-namespace {
+#include "TestSupport.h"
 
-// Sets the three locale variables for one scope and restores them after.
-class PinnedLocale {
-public:
-    PinnedLocale(const char* all, const char* ctype, const char* lang)
-    {
-        for (int i = 0; i < 3; ++i) {
-            const char* old = std::getenv(kNames[i]);
-            m_saved[i] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        Set(0, all), Set(1, ctype), Set(2, lang);
-    }
-    ~PinnedLocale()
-    {
-        for (int i = 0; i < 3; ++i)
-            Set(i, m_saved[i] ? m_saved[i]->c_str() : nullptr);
-    }
-
-private:
-    static void Set(int i, const char* value)
-    {
-        if (value)
-            ::setenv(kNames[i], value, 1);
-        else
-            ::unsetenv(kNames[i]);
-    }
-    static constexpr const char* kNames[3] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    std::optional<std::string> m_saved[3];
-};
-
-}  // namespace
+using testsupport::PinnedLocale;
 
 TEST(OemNames, RawBytesUnderEachLanguageDecodeToUtf8)
 {
@@ -69,6 +38,7 @@ TEST(OemNames, RawBytesUnderEachLanguageDecodeToUtf8)
         {"he_IL.UTF-8", "\x80", "א"},
         {"en_US.UTF-8", "\xd5\x81", "╒ü"},
         {"C", "\xd5", "╒"},
+        {"C.UTF-8", "\xd5", "╒"},  // what the test programs pin
         {"zh", "\xd5", "╒"},  // no territory: nothing to choose by
         // A lead byte with nothing after it cannot be decoded; the rest still is.
         {"ja_JP.UTF-8", "a\x95", "a\xEF\xBF\xBD"},

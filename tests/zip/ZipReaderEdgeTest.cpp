@@ -182,9 +182,7 @@ TEST(ZipReaderEntries, UnicodePathBlockNamesTheEntryWhenItsCrcMatches)
          "ünï.txt"},
         {"block path is sanitised", cp437, block(cp437, "../../up.txt"), "up.txt"},
     };
-    const char* old = std::getenv("LC_ALL");
-    const std::string saved = old ? old : "";
-    ::setenv("LC_ALL", "C", 1);
+    const testsupport::PinnedLocale locale("C");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         RawArchive a;
@@ -197,10 +195,6 @@ TEST(ZipReaderEntries, UnicodePathBlockNamesTheEntryWhenItsCrcMatches)
         ASSERT_EQ(ZipReader::GetEntry(r.handle, 0, &info), ZIPRESULT_OK);
         EXPECT_EQ(info.name, row.expected);
     }
-    if (old)
-        ::setenv("LC_ALL", saved.c_str(), 1);
-    else
-        ::unsetenv("LC_ALL");
 }
 
 TEST(ZipReaderOpen, FalseSignatureInTheCommentDoesNotHideTheRealRecord)

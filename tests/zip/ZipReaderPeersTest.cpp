@@ -342,14 +342,8 @@ TEST(ZipReaderPeers, CodePageNamesUnderTheirLanguages)
         const fs::path archive = dir / (std::string(row.locale) + ".zip");
         ASSERT_EQ(testsupport::Run("cd " + Q(dir / "src") + " && LC_ALL=C zip -q " + Q(archive) + " " + ShellQuote(row.raw)),
                   0);
-        const char* old = std::getenv("LC_ALL");
-        const std::string saved = old ? old : "";
-        ::setenv("LC_ALL", row.locale, 1);
+        const testsupport::PinnedLocale locale(row.locale);
         ReaderHandle r(archive.string());
-        if (old)
-            ::setenv("LC_ALL", saved.c_str(), 1);
-        else
-            ::unsetenv("LC_ALL");
         ASSERT_NE(r.handle, nullptr);
         ZipEntryInfo info;
         ASSERT_EQ(ZipReader::GetEntry(r.handle, 0, &info), ZIPRESULT_OK);

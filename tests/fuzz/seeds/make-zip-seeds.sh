@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Remakes the ZIP fuzz seeds in tests/fuzz/seeds/zip: one small archive per
 # method and encryption the reader decodes beyond what the shared fixtures
-# hold. Needs 7zz, zip, python3 and zstd. The AES seeds use the fuzz target's
+# hold, and one of each kind of name, time and 64-bit record it reads. Needs
+# 7zz, zip, python3 and zstd. The AES seeds use the fuzz target's
 # password, so the fuzzer gets past the verifier into the data.
 set -euo pipefail
 cd "$(dirname "$0")/zip"
@@ -38,4 +39,29 @@ rm -f zip64.zip long-comment.zip
 (cd "$work" && zip -q -fz "$OLDPWD/zip64.zip" a.txt && zip -q "$OLDPWD/long-comment.zip" a.txt)
 python3 -c 'import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "a") as z: z.comment = b"c" * 65535' long-comment.zip
+# Names: a Unicode Path block over a CP437 name field; CP866 and CP932 names
+# (0x5C as a second byte) with neither flag nor block.
+python3 - unicode-path.zip cp-names.zip <<'PY'
+import struct, sys, zlib
+def stored(out, members):
+    body = directory = b""
+    for name, extra in members:
+        data = b"names\n"
+        crc = zlib.crc32(data)
+        local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0x5A21, crc, len(data), len(data),
+                            len(name), len(extra))
+        directory += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 0, 0, 0x5A21, crc, len(data),
+                                 len(data), len(name), len(extra), 0, 0, 0, 0, len(body)) + name + extra
+        body += local + name + extra + data
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(members), len(members), len(directory), len(body), 0)
+    open(out, "wb").write(body + directory + end)
+cp437 = "Grüße.txt".encode("cp437")
+block = struct.pack("<BI", 1, zlib.crc32(cp437)) + "Grüße.txt".encode()
+stored(sys.argv[1], [(cp437, struct.pack("<HH", 0x7075, len(block)) + block)])
+stored(sys.argv[2], [("Привет.txt".encode("cp866"), b""), ("表\\表.txt".encode("cp932"), b"")])
+PY
+# Times: 7-Zip's NTFS block, Info-ZIP's UT block.
+printf 'times\n' > "$work/t.txt"
+rm -f ntfs-times.zip ut-times.zip
+(cd "$work" && 7zz a -tzip -mtc=on "$OLDPWD/ntfs-times.zip" t.txt >/dev/null && zip -q "$OLDPWD/ut-times.zip" t.txt)
 ls -l
