@@ -11,7 +11,7 @@ DialogUnits::DialogUnits(const QWidget* dialog)
     QFontMetricsF metrics(dialog->font());
     // Average width of the Latin letters, as dialog templates measure it.
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    m_baseX = metrics.horizontalAdvance(letters) / letters.size();
+    m_baseX = metrics.horizontalAdvance(letters) / static_cast<qreal>(letters.size());
     m_baseY = metrics.height();
 }
 

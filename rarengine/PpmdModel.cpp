@@ -469,10 +469,10 @@ void PpmdModel::UpdateModel()
         std::uint32_t cf = 2 * static_cast<std::uint32_t>(m_foundState->freq) * (c->summFreq + 6u);
         const std::uint32_t sf = s0 + c->summFreq;
         if (cf < 6 * sf) {
-            cf = 1 + (cf > sf ? 1 : 0) + (cf >= 4 * sf ? 1 : 0);
+            cf = 1 + (cf > sf ? 1u : 0u) + (cf >= 4 * sf ? 1u : 0u);
             c->summFreq = static_cast<std::uint16_t>(c->summFreq + 3);
         } else {
-            cf = 4 + (cf >= 9 * sf ? 1 : 0) + (cf >= 12 * sf ? 1 : 0) + (cf >= 15 * sf ? 1 : 0);
+            cf = 4 + (cf >= 9 * sf ? 1u : 0u) + (cf >= 12 * sf ? 1u : 0u) + (cf >= 15 * sf ? 1u : 0u);
             c->summFreq = static_cast<std::uint16_t>(c->summFreq + cf);
         }
         State* s = Stats(c) + ns1;

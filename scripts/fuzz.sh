@@ -24,8 +24,11 @@ build=build-fuzz
 
 # Every library the targets link is instrumented too, for coverage and for the sanitizers.
 instrument="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
+# CI's STAVEMERE_WERROR holds here too: clang warns about things GCC does not.
+werror=()
+[ -n "${STAVEMERE_WERROR:-}" ] && werror=(-DSTAVEMERE_WERROR="$STAVEMERE_WERROR")
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DSTAVEMERE_FUZZ=ON -DSTAVEMERE_TESTS=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS="$instrument" -DCMAKE_CXX_FLAGS="$instrument" >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS="$instrument" -DCMAKE_CXX_FLAGS="$instrument" "${werror[@]}" >/dev/null
 # Every target is expected: one that is missing from the build fails the run.
 # (The list is read whole before matching; a grep that stops early would kill
 # cmake with SIGPIPE and make a present target look absent.)

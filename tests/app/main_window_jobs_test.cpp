@@ -154,12 +154,12 @@ TEST_P(ButtonJobs, PickedPathRunsTheRightJobAndReports)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllButtons, ButtonJobs, ::testing::Combine(::testing::Range(0, 3), ::testing::Bool()),
-                         [](const auto& info) {
-                             std::string name = kJobs[std::get<0>(info.param)].name;
+                         [](const auto& paramInfo) {
+                             std::string name = kJobs[std::get<0>(paramInfo.param)].name;
                              for (char& c : name)
                                  if (c == ' ')
                                      c = '_';
-                             return name + (std::get<1>(info.param) ? "_modern" : "_older");
+                             return name + (std::get<1>(paramInfo.param) ? "_modern" : "_older");
                          });
 
 struct EmptyPickRow {

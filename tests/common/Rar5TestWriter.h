@@ -173,7 +173,7 @@ public:
     static std::string U32(std::uint32_t v)
     {
         std::string out(4, '\0');
-        for (int i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < 4; ++i)
             out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
         return out;
     }

@@ -181,7 +181,7 @@ Archive Walk(const std::string& fixture, const std::string& password)
             const std::size_t headEnd = static_cast<std::size_t>(c.Pos() - b.data()) + size;
             if (headEnd > b.size())
                 break;
-            plain.assign(b.begin() + pos, b.begin() + headEnd);
+            plain.assign(b.data() + pos, b.data() + headEnd);
             consumed = headEnd - pos;
         } else {
             if (pos + 32 > b.size())

@@ -264,7 +264,7 @@ TEST(Rar20Solid, StateCarriesIntoTheNextEntry)
     // And a non-solid entry after it starts over.
     const Outcome again = DecodeWith(*decoder, first, firstSize, false);
     ASSERT_EQ(again.result, DecodeResult::Ok);
-    EXPECT_EQ(again.bytes, std::vector<std::uint8_t>(w.expected.begin(), w.expected.begin() + firstSize));
+    EXPECT_EQ(again.bytes, std::vector<std::uint8_t>(w.expected.data(), w.expected.data() + firstSize));
 }
 
 TEST(Rar20Solid, SplitStreamsDecodeLikeOneEntry)

@@ -141,7 +141,7 @@ public:
     // Symbols 270..297: a new match.
     void Match(std::uint32_t length, std::uint32_t distance)
     {
-        const std::uint32_t bonus = (distance >= 0x2000) + (distance >= 0x40000);
+        const std::uint32_t bonus = (distance >= 0x2000 ? 1u : 0u) + (distance >= 0x40000 ? 1u : 0u);
         if (length < 3 + bonus || length - 3 - bonus > 255 || distance == 0 || distance > (1u << 20))
             throw std::logic_error("match out of range");
         const std::uint32_t adjusted = length - 3 - bonus;
@@ -168,7 +168,7 @@ public:
     void OldDistance(unsigned back, std::uint32_t length)
     {
         const std::uint32_t distance = m_oldDist[(m_oldNext - back) & 3];
-        const std::uint32_t bonus = (distance >= 0x101) + (distance >= 0x2000) + (distance >= 0x40000);
+        const std::uint32_t bonus = (distance >= 0x101 ? 1u : 0u) + (distance >= 0x2000 ? 1u : 0u) + (distance >= 0x40000 ? 1u : 0u);
         if (length < 2 + bonus)
             throw std::logic_error("length too short for this distance");
         const std::uint32_t adjusted = length - 2 - bonus;

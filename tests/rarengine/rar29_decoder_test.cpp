@@ -168,8 +168,8 @@ TEST(Rar29Streams, MatchesAcrossTheWindowWrap)
     w.Literals({seed.begin(), seed.end()});
     std::mt19937 rng(5);
     while (w.expected.size() < kWindow * 2 + 12345) {
-        const std::uint32_t distance = 1 + rng() % 49000;
-        w.Match(5 + rng() % 250, distance);  // at least the length bonus of long distances + 3
+        const auto distance = static_cast<std::uint32_t>(1 + rng() % 49000);
+        w.Match(static_cast<std::uint32_t>(5 + rng() % 250), distance);  // at least the length bonus of long distances + 3
         if (rng() % 4 == 0)
             w.Literal(static_cast<std::uint8_t>(rng()));
     }
@@ -200,7 +200,7 @@ TEST(Rar29Streams, SolidEntriesShareWindowTablesAndDistances)
     const auto first = w.TakeStream();
     const std::size_t firstSize = w.expected.size();
 
-    w.Match(20, firstSize);  // back into the first entry
+    w.Match(20, static_cast<std::uint32_t>(firstSize));  // back into the first entry
     w.RepeatOld(0, 5);
     w.Literals(Bytes("!"));
     w.EndOfEntry(true);

@@ -250,7 +250,7 @@ TEST(Rar29FilterStreams, AgreeWithTheControlReader)
     std::vector<std::uint8_t> samples(60000);
     std::mt19937 rng(2);
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::uint8_t>(128 + 60 * std::sin(static_cast<double>(i) / 17.0) + rng() % 5);
+        samples[i] = static_cast<std::uint8_t>(128 + 60 * std::sin(static_cast<double>(i) / 17.0) + static_cast<double>(rng() % 5));
 
     struct Case {
         const char* what;

@@ -67,8 +67,8 @@ TEST(BitInput, ReadsMixedWidthsAcrossRefillsAndSlices)
     BitWriter w;
     // Enough for several 64 KiB refills; widths 1..32 in a random order.
     while (w.bytes.size() < 3 * BitInput::kBufferSize + 123) {
-        const unsigned bits = 1 + rng() % 32;
-        const std::uint32_t value = bits == 32 ? rng() : rng() & ((1u << bits) - 1);
+        const auto bits = static_cast<unsigned>(1 + rng() % 32);
+        const auto value = static_cast<std::uint32_t>(bits == 32 ? rng() : rng() & ((1u << bits) - 1));
         fields.push_back({value, bits});
         w.Put(value, bits);
     }

@@ -57,12 +57,12 @@ Bytes RandomBytes(std::mt19937& rng, std::size_t n)
 
 std::uint32_t RandomLength(std::mt19937& rng)
 {
-    const unsigned r = rng() % 100;
+    const auto r = static_cast<unsigned>(rng() % 100);
     if (r < 70)
-        return 2 + rng() % 19;
+        return static_cast<std::uint32_t>(2 + rng() % 19);
     if (r < 95)
-        return 21 + rng() % 280;
-    return 300 + rng() % 3800;
+        return static_cast<std::uint32_t>(21 + rng() % 280);
+    return static_cast<std::uint32_t>(300 + rng() % 3800);
 }
 
 // Random literals, new-distance matches in every distance range, repeats of the
@@ -71,7 +71,7 @@ void RandomTokens(StreamWriter& w, std::mt19937& rng, int count)
 {
     for (int t = 0; t < count; ++t) {
         const std::uint64_t have = w.History().size();
-        const unsigned kind = rng() % 10;
+        const auto kind = static_cast<unsigned>(rng() % 10);
         if (have == 0 || kind < 4) {
             w.Literal(static_cast<std::uint8_t>(rng()));
             continue;
@@ -537,7 +537,7 @@ TEST(Rar5Decoder, OutputGoesOutInLargeBlocks)
         PutLiterals(w, rar5test::ForwardDelta(samples, channels));
         expected += AsString(samples);
         const std::size_t before = w.History().size();
-        w.Match(2 + rng() % 2000, 1 + rng() % std::min<std::size_t>(200, before));
+        w.Match(static_cast<std::uint32_t>(2 + rng() % 2000), 1 + rng() % std::min<std::size_t>(200, before));
         expected += w.History().substr(before);
     }
     w.EndBlock(true);

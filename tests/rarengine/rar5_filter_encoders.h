@@ -43,7 +43,7 @@ inline std::vector<std::uint8_t> ForwardE8E9(const std::vector<std::uint8_t>& or
         else if (relative >= kImage - at && relative < kImage)
             stored = relative - kImage;
         const auto v = static_cast<std::uint32_t>(stored);
-        for (int k = 0; k < 4; ++k)
+        for (unsigned k = 0; k < 4; ++k)
             out[i + k] = static_cast<std::uint8_t>(v >> (8 * k));
         i += 4;
     }

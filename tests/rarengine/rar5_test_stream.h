@@ -121,7 +121,7 @@ public:
     // Ends the block: header (flags, check byte, size) and body into the stream.
     void EndBlock(bool last = false, HeaderTweak tweak = {})
     {
-        const std::uint64_t declared = m_body.Used() + tweak.bitsDelta;
+        const auto declared = static_cast<std::uint64_t>(static_cast<std::int64_t>(m_body.Used()) + tweak.bitsDelta);
         const auto size = static_cast<std::uint32_t>((declared + 7) / 8);
         const unsigned lastBits = declared == 0 ? 1 : static_cast<unsigned>(declared - (size - 1) * 8ull);
         std::vector<std::uint8_t> body = m_body.Bytes();
@@ -149,8 +149,8 @@ public:
 
     void Literals(const std::string& s)
     {
-        for (unsigned char c : s)
-            Literal(c);
+        for (char c : s)
+            Literal(static_cast<std::uint8_t>(c));
     }
 
     // A match with a new distance (length as copied, bonus for long distances included).
@@ -215,7 +215,7 @@ public:
 
     static std::uint32_t Bonus(std::uint64_t distance)
     {
-        return (distance > 0x100) + (distance > 0x2000) + (distance > 0x40000);
+        return (distance > 0x100 ? 1u : 0u) + (distance > 0x2000 ? 1u : 0u) + (distance > 0x40000 ? 1u : 0u);
     }
 
     std::uint64_t RecentDistance(unsigned i) const { return m_recent[i]; }

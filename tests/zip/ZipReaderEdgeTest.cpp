@@ -269,7 +269,7 @@ TEST(ZipReaderExtract, ChunkResultsAroundTheChunkSize)
         {16385, {ZIPRESULT_MORE, ZIPRESULT_OK, ZIPRESULT_OK}},
         {3 * 16384, {ZIPRESULT_MORE, ZIPRESULT_MORE, ZIPRESULT_OK, ZIPRESULT_OK}},
     };
-    for (std::uint16_t method : {0, 8}) {
+    for (std::uint16_t method : std::initializer_list<std::uint16_t>{0, 8}) {
         for (const Row& row : rows) {
             SCOPED_TRACE("method " + std::to_string(method) + ", " + std::to_string(row.size) + " bytes");
             const std::string plain = MakeData(row.size, static_cast<std::uint32_t>(row.size));

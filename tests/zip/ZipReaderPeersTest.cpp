@@ -256,7 +256,7 @@ TEST(ZipReaderPeers, OtherMethodsAndAesRoundTrip)
     auto files = MakeTree(dir / "src");
     std::string far;
     const std::string block = MakeData(40000, 15, false);
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         far += block + std::string(70000 + i, static_cast<char>('a' + i));
     files["far.bin"] = far;
     WriteFileBytes(dir / "src/far.bin", far);

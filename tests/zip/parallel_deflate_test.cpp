@@ -188,7 +188,7 @@ TEST(ParallelDeflate, SizeStaysWithinHalfAPercentOfOneStream)
         SCOPED_TRACE(row.what);
         const std::size_t parallel = Deflate(workers, row.data, ParallelDeflate::DEFAULT_BLOCK_SIZE, 100000).size();
         const std::size_t serial = SerialDeflate(row.data).size();
-        EXPECT_LE(static_cast<double>(parallel), serial * 1.005) << parallel << " against " << serial;
+        EXPECT_LE(static_cast<double>(parallel), static_cast<double>(serial) * 1.005) << parallel << " against " << serial;
     }
 }
 

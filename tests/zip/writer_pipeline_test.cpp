@@ -64,13 +64,13 @@ TEST(ZipWriterPipeline, EntriesLandInTheOrderAddedAndIntact)
         if (i % 50 == 7)
             items.push_back({"dir" + n + "/", "", true});
         else if (i % 97 == 13)
-            items.push_back({"large" + n + ".txt", Text(3 * 1024 * 1024 + static_cast<std::size_t>(i), i)});
+            items.push_back({"large" + n + ".txt", Text(3 * 1024 * 1024 + static_cast<std::size_t>(i), static_cast<unsigned>(i))});
         else if (i % 41 == 5)
-            items.push_back({"packed" + n + ".gz", Noise(20000 + static_cast<std::size_t>(i), i)});  // stored
+            items.push_back({"packed" + n + ".gz", Noise(20000 + static_cast<std::size_t>(i), static_cast<unsigned>(i))});  // stored
         else if (i % 11 == 0)
             items.push_back({"empty" + n, ""});
         else
-            items.push_back({"small" + n + ".c", Text(static_cast<std::size_t>(i) * 997 % 200000, i)});
+            items.push_back({"small" + n + ".c", Text(static_cast<std::size_t>(i) * 997 % 200000, static_cast<unsigned>(i))});
     }
     ZipHandle* h = ZipWriter::Create((dir / "p.zip").string(), nullptr);
     ASSERT_NE(h, nullptr);
@@ -117,8 +117,8 @@ TEST(ZipWriterPipeline, AFullDiskNeverLeavesAGoodArchiveMissingAnEntry)
     std::vector<std::string> data;
     std::vector<fs::path> sources;
     for (int i = 0; i < 40; ++i) {
-        data.push_back(i % 3 ? Noise(1000 + 997 * static_cast<std::size_t>(i), 100 + i)
-                             : Text(50000 + static_cast<std::size_t>(i), 100 + i));
+        data.push_back(i % 3 ? Noise(1000 + 997 * static_cast<std::size_t>(i), static_cast<unsigned>(100 + i))
+                             : Text(50000 + static_cast<std::size_t>(i), static_cast<unsigned>(100 + i)));
         sources.push_back(dir / Numbered("s", i));
         WriteFileBytes(sources.back(), data.back());
     }
@@ -138,7 +138,7 @@ TEST(ZipWriterPipeline, AFullDiskNeverLeavesAGoodArchiveMissingAnEntry)
             std::vector<int> accepted;
             bool failed = false;
             for (int i = 0; i < 40 && !failed; ++i) {
-                const ZipResult r = ZipWriter::Add(h, Numbered("s", i), sources[i].c_str(), ZIPSOURCE_FILE);
+                const ZipResult r = ZipWriter::Add(h, Numbered("s", i), sources[static_cast<std::size_t>(i)].c_str(), ZIPSOURCE_FILE);
                 if (r == ZIPRESULT_OK)
                     accepted.push_back(i);
                 else if (r == ZIPRESULT_WRITE_FAILED)
