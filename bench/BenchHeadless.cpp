@@ -6,21 +6,22 @@
 #include "PathHelpers.h"
 
 namespace {
-std::string JoinedErrors(const CArchiveWorker& worker)
+std::string JoinedLines(const std::vector<std::string>& lines)
 {
     std::string text;
-    for (const auto& line : worker.m_errors)
+    for (const auto& line : lines)
         text += line + "\r\n";
     return text;
 }
 
-int Finish(const CArchiveWorker& worker, BenchReport& report, bool cancelled, const std::string& launchPath)
+// As the window reports a job's end.
+int Finish(const JobOutcome& outcome, BenchReport& report)
 {
-    if (!worker.m_errors.empty())
-        report.ShowBox(JoinedErrors(worker), true);
-    else if (!cancelled) {
+    if (outcome.kind == JobOutcome::Kind::Failed)
+        report.ShowBox(JoinedLines(outcome.lines), true);
+    else if (outcome.kind == JobOutcome::Kind::Succeeded) {
         report.ShowBox("Completed successfully", false);
-        report.Launch(launchPath);
+        report.Launch(outcome.result);
     }
     return report.ExitStatus();
 }
@@ -31,7 +32,7 @@ int RunWithoutWindow(const BenchOptions& options, bool sourceIsFile, BenchReport
     CArchiveWorker worker;
     if (options.job == BenchOptions::Job::Create) {
         worker.CreateZip(sourceIsFile ? 1 : 0, options.path);
-        return Finish(worker, report, worker.m_bCancel != 0, worker.m_zipPath);
+        return Finish(worker.Outcome(), report);
     }
 
     const std::string ext = GetExtensionLower(options.path);
@@ -41,24 +42,18 @@ int RunWithoutWindow(const BenchOptions& options, bool sourceIsFile, BenchReport
     }
     for (;;) {
         // The reset the window makes before every run, a rerun after a password included.
-        worker.m_bCancel = 0;
-        worker.m_bNeedPassword = 0;
-        worker.m_bError = 0;
-        worker.m_errors.clear();
-        worker.m_outputFolder.clear();
-        worker.m_totalBytes = 0;
-        worker.m_doneBytes = 0;
+        worker.StartUnpackRun();
         if (ext == "zip")
             worker.ExtractZip(options.path);
         else
             worker.ExtractRar(options.path);
-        if (!worker.m_bNeedPassword)
+        if (worker.Outcome().kind != JobOutcome::Kind::NeedsPassword)
             break;
-        worker.m_passwordPrompts += 1;
+        worker.NotePasswordPrompt();
         // The first prompt gets the given password; a second one is refused.
-        if (worker.m_passwordPrompts > 1 || !options.password)
+        if (worker.PasswordPrompts() > 1 || !options.password)
             return 2;
-        worker.m_password = *options.password;
+        worker.SetPassword(*options.password);
     }
-    return Finish(worker, report, false, worker.m_outputFolder);
+    return Finish(worker.Outcome(), report);
 }

@@ -67,7 +67,7 @@ int CPWDialog::DoModal()
 bool CPWDialog::OnInitDialog()
 {
     setWindowTitle("Password required");
-    if (m_pOwner && m_pOwner->m_pWorker->m_passwordPrompts > 1)
+    if (m_pOwner && m_pOwner->m_pWorker->PasswordPrompts() > 1)
         m_firstLine->setText("The password you gave was incorrect.");
     m_passwordField->setFocus(Qt::OtherFocusReason);
     return false;
@@ -80,18 +80,15 @@ void CPWDialog::OnPasswordOk()
     if (text.isEmpty())
         platform::ShowMessageBox(this, "Type a password", platform::MessageIcon::None);
     else if (m_pOwner)
-        m_pOwner->m_pWorker->m_password = text.toStdString();
+        m_pOwner->m_pWorker->SetPassword(text.toStdString());
     text.fill('\0');
     QDialog::accept();
 }
 
 void CPWDialog::OnPasswordCancel()
 {
-    if (m_pOwner) {
-        std::string& password = m_pOwner->m_pWorker->m_password;
-        std::fill(password.begin(), password.end(), '\0');
-        password.clear();
-    }
+    if (m_pOwner)
+        m_pOwner->m_pWorker->ForgetPassword();
     m_passwordField->clear();
     QDialog::reject();
 }

@@ -87,7 +87,7 @@ QWidget* CQuorvelCompact::MainWidget() const
 bool CQuorvelCompact::OnInitDialog()
 {
     setWindowIcon(QApplication::windowIcon());
-    m_pWorker->m_pWindow = this;
+    m_pWorker->SetWindow(this);
     setWindowTitle("Stavemere 1.0");
     std::string ext = GetExtensionLower(m_strPath);
     m_itemText = FromLocal(FileNamePart(m_strPath));
@@ -124,26 +124,26 @@ void CQuorvelCompact::EndDialog()
     done(QDialog::Rejected);
 }
 
-void CQuorvelCompact::ReportErrors()
+void CQuorvelCompact::ReportErrors(const std::vector<std::string>& lines)
 {
-    const ErrorBoxText box = ErrorBoxTextFor(m_pWorker->m_errors);
+    const ErrorBoxText box = ErrorBoxTextFor(lines);
     ForceForeground(MainWidget());
     platform::ShowMessageBox(this, box.shown, platform::MessageIcon::Error, box.details);
 }
 
-void CQuorvelCompact::ReportOutcome(const std::function<void()>& showResult)
+void CQuorvelCompact::ReportOutcome(const JobOutcome& outcome, void (*showResult)(const std::string&))
 {
     // The box finds the window as the job left it.
     Show();
     // Lines recorded before a Cancel was noticed are still shown.
-    if (!m_pWorker->m_errors.empty()) {
-        ReportErrors();
-    } else if (!m_bCancelled) {
+    if (outcome.kind == JobOutcome::Kind::Failed) {
+        ReportErrors(outcome.lines);
+    } else if (outcome.kind == JobOutcome::Kind::Succeeded) {
         m_position = 100;
         Show();
         ForceForeground(MainWidget());
         platform::ShowMessageBox(this, "Completed successfully", platform::MessageIcon::Information);
-        showResult();
+        showResult(outcome.result);
     }
     EndDialog();
 }
@@ -156,16 +156,9 @@ void CQuorvelCompact::ClearTaskbarProgress()
 
 void CQuorvelCompact::OnStartUnpack()
 {
-    m_bCancelled = 0;
     std::string ext = GetExtensionLower(m_strPath);
     CArchiveWorker& w = *m_pWorker;
-    w.m_bCancel = 0;
-    w.m_bNeedPassword = 0;
-    w.m_bError = 0;
-    w.m_errors.clear();
-    w.m_outputFolder.clear();
-    w.m_totalBytes = 0;
-    w.m_doneBytes = 0;
+    w.StartUnpackRun();
 
     if (ext == "zip" || ext == "rar") {
         setWindowTitle("Unpacking");
@@ -174,10 +167,11 @@ void CQuorvelCompact::OnStartUnpack()
         else
             w.ExtractRar(m_strPath);
 
-        if (w.m_bNeedPassword)
+        const JobOutcome outcome = w.Outcome();
+        if (outcome.kind == JobOutcome::Kind::NeedsPassword)
             platform::PostRegisteredMessage(this, WM_RETRY_PASSWORD);
         else
-            ReportOutcome([&] { platform::OpenFolderInFileManager(w.m_outputFolder); });
+            ReportOutcome(outcome, platform::OpenFolderInFileManager);
     } else {
         ForceForeground(MainWidget());
         platform::ShowMessageBox(this, "Wrong type of file", platform::MessageIcon::Error);
@@ -189,9 +183,8 @@ void CQuorvelCompact::OnStartUnpack()
 void CQuorvelCompact::OnStartCreateZip()
 {
     setWindowTitle("Creating ZIP file");
-    CArchiveWorker& w = *m_pWorker;
-    w.CreateZip(m_bSourceIsFile, m_strPath);
-    ReportOutcome([&] { platform::ShowItemInFileManager(w.m_zipPath); });
+    m_pWorker->CreateZip(m_bSourceIsFile, m_strPath);
+    ReportOutcome(m_pWorker->Outcome(), platform::ShowItemInFileManager);
     ClearTaskbarProgress();
 }
 
@@ -200,7 +193,7 @@ void CQuorvelCompact::OnRetryWithPassword()
     // A window already closed by Cancel does not prompt.
     if (m_ended)
         return;
-    m_pWorker->m_passwordPrompts += 1;
+    m_pWorker->NotePasswordPrompt();
     // Made at the first prompt: most jobs never need one, and it costs start-up time.
     if (!m_pPasswordDlg) {
         m_pPasswordDlg = std::make_unique<CPWDialog>(this);
@@ -215,8 +208,7 @@ void CQuorvelCompact::OnRetryWithPassword()
 
 void CQuorvelCompact::OnCancelJob()
 {
-    m_pWorker->m_bCancel = 1;
-    m_bCancelled = 1;
+    m_pWorker->RequestCancel();
     EndDialog();
 }
 

@@ -7,11 +7,12 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CArchiveWorker;
+struct JobOutcome;
 class CPWDialog;
 class MainWindowServices;
 class QLabel;
@@ -35,7 +36,6 @@ public:
     std::unique_ptr<CArchiveWorker> m_pWorker;
     MainWindowServices* m_pMainDlg = nullptr;
     std::unique_ptr<CPWDialog> m_pPasswordDlg;
-    int m_bCancelled = 0;
     int m_bJobChosen = 0;
     int m_bCreateZip = 0;
 
@@ -61,9 +61,9 @@ private:
     void OnRetryWithPassword();
     void OnCancelJob();
     void EndDialog();
-    void ReportErrors();
+    void ReportErrors(const std::vector<std::string>& lines);
     // Errors, else silence after a Cancel, else success and the result shown.
-    void ReportOutcome(const std::function<void()>& showResult);
+    void ReportOutcome(const JobOutcome& outcome, void (*showResult)(const std::string&));
     void ClearTaskbarProgress();
     QWidget* MainWidget() const;
     void UpdateLabel();

@@ -6,11 +6,55 @@
 #include "PathHelpers.h"
 #include "ProgressView.h"
 
+#include <algorithm>
 #include <chrono>
 
 CArchiveWorker::CArchiveWorker()
-    : m_hUnrar(platform::LoadEngineLibrary())
+    : CArchiveWorker(platform::LoadEngineLibrary())
 {
+}
+
+CArchiveWorker::CArchiveWorker(void* engineLibrary)
+    : m_hUnrar(engineLibrary)
+{
+}
+
+void CArchiveWorker::StartUnpackRun()
+{
+    m_bCancel = 0;
+    m_bNeedPassword = 0;
+    m_errors.clear();
+    m_outputFolder.clear();
+    m_totalBytes = 0;
+    m_doneBytes = 0;
+}
+
+void CArchiveWorker::SetPassword(const std::string& password)
+{
+    ForgetPassword();
+    m_password = password;
+}
+
+void CArchiveWorker::ForgetPassword()
+{
+    std::fill(m_password.begin(), m_password.end(), '\0');
+    m_password.clear();
+}
+
+JobOutcome CArchiveWorker::Outcome() const
+{
+    JobOutcome outcome;
+    if (m_bNeedPassword) {
+        outcome.kind = JobOutcome::Kind::NeedsPassword;
+    } else if (!m_errors.empty()) {
+        outcome.kind = JobOutcome::Kind::Failed;
+        outcome.lines = m_errors;
+    } else if (m_bCancel) {
+        outcome.kind = JobOutcome::Kind::Cancelled;
+    } else {
+        outcome.result = m_zipPath.empty() ? m_outputFolder : m_zipPath;
+    }
+    return outcome;
 }
 
 CArchiveWorker::~CArchiveWorker()
@@ -31,7 +75,6 @@ UniqueFd CArchiveWorker::OpenOutputFolder(const std::string& archivePath)
         int error = 0;
         if (!MakeNewFolder(firstName, made, fd, error)) {
             m_errors.push_back("Unable to create the folder \"" + firstName + "\"");
-            m_bError = 1;
             return UniqueFd();
         }
         made.archivePath = archivePath;
@@ -80,10 +123,15 @@ void CArchiveWorker::UpdateProgress()
     PumpWaitingMessages();
 }
 
+void CArchiveWorker::AddDoneBytes(std::int64_t bytes)
+{
+    m_doneBytes += bytes;
+    UpdateProgress();
+}
+
 void CArchiveWorker::ZipSourceBytesRead(std::uint64_t k)
 {
-    m_doneBytes += static_cast<std::int64_t>(k);
-    UpdateProgress();
+    AddDoneBytes(static_cast<std::int64_t>(k));
 }
 
 void CArchiveWorker::ShowVolumeName(const std::string& path)

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The job state one progress window owns, and the three jobs.
+// The job state one progress window owns, and the three jobs. The state
+// changes only through the operations below; the window reads a job's end
+// through Outcome().
 #pragma once
 
+#include "RarJobProgress.h"
 #include "UnpackFolder.h"
 #include "ZipProgress.h"
 
@@ -12,22 +15,72 @@
 class ProgressView;
 struct ZipHandle;
 
-class CArchiveWorker : public ZipWriterProgress {
+// How a job ended, in the order the window asks: a password request first,
+// then the lines, then a Cancel; otherwise success.
+struct JobOutcome {
+    enum class Kind { NeedsPassword, Failed, Cancelled, Succeeded };
+    Kind kind = Kind::Succeeded;
+    std::vector<std::string> lines;  // the error list, for Failed
+    std::string result;              // what a successful job made: the folder unpacked into, or the new archive
+};
+
+class CArchiveWorker : public ZipWriterProgress, public RarJobProgress {
 public:
+    // Loads the RAR engine library from the program's own library folder.
     CArchiveWorker();
+    // Uses the given engine library (null: none), for a job that must not load its own.
+    explicit CArchiveWorker(void* engineLibrary);
     ~CArchiveWorker();
     CArchiveWorker(const CArchiveWorker&) = delete;
     CArchiveWorker& operator=(const CArchiveWorker&) = delete;
 
-    void UpdateProgress();
+    // The jobs.
     void ExtractZip(const std::string& archivePath);
-    void ReportZipError(std::uint32_t code);
     void CreateZip(int sourceIsFile, const std::string& sourcePath);
     void ExtractRar(const std::string& archivePath);
+
+    // What the window (or the benchmark driver standing in for it) does around a job.
+    void SetWindow(ProgressView* window) { m_pWindow = window; }
+    // Clears what one unpacking run leaves, before every run, a rerun after a
+    // password prompt included; the password and the prompt count stay.
+    void StartUnpackRun();
+    // The user's Cancel: every job loop and callback stops at its next test.
+    void RequestCancel() { m_bCancel = 1; }
+    // Counted before each password prompt; the prompt and the RAR lines read it.
+    void NotePasswordPrompt() { m_passwordPrompts += 1; }
+    int PasswordPrompts() const { return m_passwordPrompts; }
+    // The typed password, for the next run; ForgetPassword wipes it.
+    void SetPassword(const std::string& password);
+    void ForgetPassword();
+    JobOutcome Outcome() const;
+
+    // Read by tests and the benchmark as a job left them.
+    const std::vector<std::string>& Errors() const { return m_errors; }
+    const std::string& OutputFolder() const { return m_outputFolder; }
+    const std::string& ZipPath() const { return m_zipPath; }
+    bool NeedsPassword() const { return m_bNeedPassword != 0; }
+    std::int64_t TotalBytes() const { return m_totalBytes; }
+    std::int64_t DoneBytes() const { return m_doneBytes; }
+
+    // Progress: the percentage shown and waiting events dispatched.
+    void UpdateProgress();
+    void AddTotalBytes(std::int64_t bytes) { m_totalBytes += bytes; }
+    // Adds to the bytes done, then shows progress.
+    void AddDoneBytes(std::int64_t bytes);
     void ShowVolumeName(const std::string& path);
 
+    // Adds the ZIP unpacking job's line for a result (none for success or "more").
+    void ReportZipError(std::uint32_t code);
+    // A line of the error list.
+    void AddLine(const std::string& line) { m_errors.push_back(line); }
+    // A job that stops on its own (a failure, or for a password) stops like a Cancel.
+    void StopJob() { m_bCancel = 1; }
+    void AskForPassword() { m_bNeedPassword = 1; }
+    bool Stopping() const { return m_bCancel != 0; }
+    const std::string& Password() const { return m_password; }
+
     // Makes the job's new folder (or, on the run after a password prompt,
-    // reopens the one made for the same archive) and sets m_outputFolder. When
+    // reopens the one made for the same archive) and sets the output folder. When
     // no folder can be made, adds the job's line and returns no descriptor.
     UniqueFd OpenOutputFolder(const std::string& archivePath);
     // Ends an unpacking run: a failed or cancelled run leaves no empty folder
@@ -38,10 +91,20 @@ public:
     bool ZipCancelRequested() const override { return m_bCancel != 0; }
     void ZipSourceBytesRead(std::uint64_t k) override;
 
+    // RarJobProgress
+    bool RarCancelRequested() const override { return m_bCancel != 0; }
+    const std::string& RarPassword() const override { return m_password; }
+    int RarPasswordPrompts() const override { return m_passwordPrompts; }
+    void RarAddLine(const std::string& line) override { AddLine(line); }
+    void RarNeedPassword() override { AskForPassword(); }
+    void RarBytesListed(std::int64_t bytes) override { AddTotalBytes(bytes); }
+    void RarBytesWritten(std::int64_t bytes) override { AddDoneBytes(bytes); }
+    void RarVolumeReached(const std::string& path) override { ShowVolumeName(path); }
+
+private:
     ProgressView* m_pWindow = nullptr;
     void* m_hUnrar = nullptr;  // the engine library; never unloaded
     int m_bCancel = 0;
-    int m_bError = 0;
     int m_bNeedPassword = 0;
     std::vector<std::string> m_errors;
     std::string m_outputFolder;
@@ -52,7 +115,6 @@ public:
     std::int64_t m_totalBytes = 0;
     std::int64_t m_doneBytes = 0;
 
-private:
     // The folder this job made. The per-run reset leaves it alone, so the run
     // after a password prompt writes into the same folder.
     MadeFolder m_madeFolder;
@@ -76,4 +138,3 @@ private:
 // Dispatches every window message already waiting; never waits. Calls less
 // than a millisecond after the last pass return at once.
 void PumpWaitingMessages();
-

@@ -25,7 +25,7 @@ bool BufferedOutput::Flush()
 {
     std::size_t done = 0;
     while (done < m_used) {
-        ssize_t n = ::write(m_fd.get(), m_buffer.data() + done, m_used - done);
+        ssize_t n = ::write(m_fd.Get(), m_buffer.data() + done, m_used - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -60,10 +60,9 @@ bool BufferedOutput::Close(const struct timespec* modified)
     bool ok = m_error == 0 && Flush();
     if (ok && modified) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
-        ::futimens(m_fd.get(), times);
+        ::futimens(m_fd.Get(), times);
     }
-    int fd = m_fd.release();
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
+    if (!m_fd.Close() && ok) {
         m_error = errno;
         ok = false;
     }

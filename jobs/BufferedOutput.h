@@ -25,7 +25,7 @@ public:
     bool Close(const struct timespec* modified = nullptr);
     // Drops what is buffered and closes without reporting.
     void Abandon();
-    int fd() const { return m_fd.get(); }
+    int fd() const { return m_fd.Get(); }
     int error() const { return m_error; }
 
 private:

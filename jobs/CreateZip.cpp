@@ -78,18 +78,13 @@ private:
     std::string m_path;
 };
 
-struct WriterCloser {
-    void operator()(ZipHandle* handle) const { CloseZipHandle(handle); }
-};
-using WriterHandle = std::unique_ptr<ZipHandle, WriterCloser>;
-
 // Creates the writer on a fresh hidden file in folder; null when none can be made.
-WriterHandle CreateTemporaryWriter(const std::string& folder, ZipWriterProgress* progress, TemporaryArchive& temp)
+ZipHandlePtr CreateTemporaryWriter(const std::string& folder, ZipWriterProgress* progress, TemporaryArchive& temp)
 {
     constexpr unsigned kAttempts = 100;
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
         std::string path = TemporaryName(folder, attempt);
-        WriterHandle writer(ZipWriter::Create(path, progress));
+        ZipHandlePtr writer(ZipWriter::Create(path, progress));
         if (writer) {
             temp.Hold(std::move(path));
             return writer;
@@ -187,7 +182,7 @@ void CArchiveWorker::CreateZip(int sourceIsFile, const std::string& sourcePath)
         std::string source = AbsoluteSource(sourcePath);
         // The root has no folder beside it to hold its archive.
         if (source == "/") {
-            m_errors.emplace_back("Failed to create ZIP file");
+            m_errors.emplace_back(ziptext::kCreateFailed);
             return;
         }
         AddSizesToTotal(source, sourceIsFile);
@@ -202,9 +197,9 @@ void CArchiveWorker::CreateZip(int sourceIsFile, const std::string& sourcePath)
         // neither a failure nor a Cancel can touch a file that was there.
         // Declared before the writer: the writer is closed before the file goes.
         TemporaryArchive temp;
-        WriterHandle writer = CreateTemporaryWriter(FolderPart(base, true), this, temp);
+        ZipHandlePtr writer = CreateTemporaryWriter(FolderPart(base, true), this, temp);
         if (!writer) {
-            m_errors.emplace_back("Failed to create ZIP file");
+            m_errors.emplace_back(ziptext::kCreateFailed);
             return;
         }
         m_zipPath = NumberedArchiveName(base, number);
@@ -243,15 +238,15 @@ void CArchiveWorker::CreateZip(int sourceIsFile, const std::string& sourcePath)
                 return;
             }
             if (moved == platform::MoveOutcome::Failed || number == std::numeric_limits<unsigned>::max()) {
-                m_errors.emplace_back("Failed to create ZIP file");
+                m_errors.emplace_back(ziptext::kCreateFailed);
                 return;
             }
             ++number;
         }
     } catch (const std::bad_alloc&) {
         // What the job held (the writer, the unfinished archive) is released by now.
-        m_errors.emplace_back("Failed to allocate memory");
+        m_errors.emplace_back(ziptext::kNoMemory);
     } catch (const std::length_error&) {
-        m_errors.emplace_back("Failed to allocate memory");
+        m_errors.emplace_back(ziptext::kNoMemory);
     }
 }

@@ -1,34 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DestinationFolder.h"
 
+#include "EntryNames.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-UniqueFd::~UniqueFd()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = other.release();
-    }
-    return *this;
-}
-
-int UniqueFd::release()
-{
-    int fd = m_fd;
-    m_fd = -1;
-    return fd;
-}
 
 void DestinationFolder::Open(UniqueFd root)
 {
@@ -45,12 +24,12 @@ bool DestinationFolder::IsFolderEntry(const std::string& entryName)
 bool DestinationFolder::Split(const std::string& entryName, std::vector<std::string>& parts)
 {
     parts.clear();
+    if (entrynames::ClimbsOut(entryName))
+        return false;
     std::string current;
     for (char c : entryName + "/") {
         if (c == '/' || c == '\\') {
             // Empty and "." components (doubled separators, "./x") add nothing.
-            if (current == "..")
-                return false;
             if (!current.empty() && current != ".")
                 parts.push_back(current);
             current.clear();
@@ -86,7 +65,7 @@ PlaceResult OpenOrMakeFolder(int parent, const char* name, UniqueFd& out, int& e
 
 PlaceResult DestinationFolder::FolderFd(const std::vector<std::string>& parts, std::size_t count, int& fd, int& error)
 {
-    fd = m_root.get();
+    fd = m_root.Get();
     if (count == 0)
         return PlaceResult::Ok;
     std::size_t shared = 0;
@@ -94,12 +73,12 @@ PlaceResult DestinationFolder::FolderFd(const std::vector<std::string>& parts, s
         ++shared;
     if (shared == count && count <= m_chain.size()) {
         // A folder above the last one reached: the deeper ones stay open for the next entry.
-        fd = m_chain[count - 1].fd.get();
+        fd = m_chain[count - 1].fd.Get();
         return PlaceResult::Ok;
     }
     m_chain.resize(shared);
     m_deepFolder = UniqueFd();
-    int parent = shared == 0 ? m_root.get() : m_chain[shared - 1].fd.get();
+    int parent = shared == 0 ? m_root.Get() : m_chain[shared - 1].fd.Get();
     UniqueFd deep;
     for (std::size_t i = shared; i < count; ++i) {
         UniqueFd next;
@@ -108,17 +87,17 @@ PlaceResult DestinationFolder::FolderFd(const std::vector<std::string>& parts, s
             return opened;
         if (m_chain.size() < kMaxChain) {
             m_chain.push_back({parts[i], std::move(next)});
-            parent = m_chain.back().fd.get();
+            parent = m_chain.back().fd.Get();
         } else {
             deep = std::move(next);
-            parent = deep.get();
+            parent = deep.Get();
         }
     }
     if (deep) {
         m_deepFolder = std::move(deep);
-        fd = m_deepFolder.get();
+        fd = m_deepFolder.Get();
     } else {
-        fd = m_chain[count - 1].fd.get();
+        fd = m_chain[count - 1].fd.Get();
     }
     return PlaceResult::Ok;
 }

@@ -5,24 +5,11 @@
 // without following links.
 #pragma once
 
+#include "Handles.h"
+
 #include <ctime>
 #include <string>
 #include <vector>
-
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    ~UniqueFd();
-    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    int get() const { return m_fd; }
-    int release();
-    explicit operator bool() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
 
 enum class PlaceResult {
     Ok,

@@ -5,6 +5,7 @@
 #include "FileSystem.h"
 #include "FreeSpaceCheck.h"
 #include "PathHelpers.h"
+#include "RarMessages.h"
 #include "UnrarObject.h"
 
 #include <fcntl.h>
@@ -26,7 +27,7 @@ ArchiveFile CheckArchiveFile(const std::string& path)
     if (!fd)
         return errno == ENOENT ? ArchiveFile::Missing : ArchiveFile::Unusable;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return ArchiveFile::Unusable;
     return ArchiveFile::Regular;
 }
@@ -80,15 +81,15 @@ std::string CArchiveWorker::FindFirstVolume(const std::string& archivePath, bool
     }
     if (isLaterVolume)
         return archivePath;  // the set's earlier names are gone; the engine says what is missing
-    m_errors.push_back("Could not find file: \"" + folder + wanted.front() + "\"");
+    m_errors.push_back(rartext::kCouldNotFind + ("\"" + folder + wanted.front() + "\""));
     return {};
 }
 
 void CArchiveWorker::UnpackRar(const std::string& archivePath)
 {
-    CUnrarObject unrar(this);
+    CUnrarObject unrar(m_hUnrar, *this);
     switch (CheckArchiveFile(archivePath)) {
-    case ArchiveFile::Missing: m_errors.push_back("Could not find file: \"" + archivePath + "\""); return;
+    case ArchiveFile::Missing: m_errors.push_back(rartext::kCouldNotFind + ("\"" + archivePath + "\"")); return;
     case ArchiveFile::Unusable: unrar.ReportOpenError(RAR_EOPEN, archivePath); return;
     case ArchiveFile::Regular: break;
     }
@@ -106,7 +107,7 @@ void CArchiveWorker::UnpackRar(const std::string& archivePath)
     ShowVolumeName(first);
     // Without the engine nothing can be read; say so instead of failing silently.
     if (!unrar.HasEngine()) {
-        m_errors.push_back("RAR support is not available: the RAR engine library could not be loaded");
+        m_errors.emplace_back(rartext::kNoEngine);
         return;
     }
     UniqueFd folder = OpenOutputFolder(archivePath);
@@ -129,9 +130,9 @@ void CArchiveWorker::ExtractRar(const std::string& archivePath)
     try {
         UnpackRar(archivePath);
     } catch (const std::bad_alloc&) {
-        m_errors.emplace_back("Failed to allocate memory");
+        m_errors.emplace_back(rartext::kNoMemory);
     } catch (const std::length_error&) {
-        m_errors.emplace_back("Failed to allocate memory");
+        m_errors.emplace_back(rartext::kNoMemory);
     }
     EndUnpackRun();
 }

@@ -32,11 +32,6 @@ mode_t CurrentUmask()
     return mask;
 }
 
-struct ReaderCloser {
-    ZipHandle* handle;
-    ~ReaderCloser() { CloseZipHandle(handle); }
-};
-
 // A folder is what the name says, or what the attributes say of an entry
 // without data; an entry with data is a file whatever its attributes claim
 // (a DOS folder bit, or a Unix socket or device mode), so no data is dropped.
@@ -82,9 +77,9 @@ public:
             const auto limit = static_cast<std::uint64_t>(INT64_MAX - total);
             total += static_cast<std::int64_t>(std::min(info.uncompressedSize, limit));
         }
-        m_worker.m_totalBytes = total;
+        m_worker.AddTotalBytes(total);
         // Checked before the first file, so a bomb cannot fill the disk either.
-        std::string shortfall = FreeSpaceShortfallLine(total, m_worker.m_outputFolder);
+        std::string shortfall = FreeSpaceShortfallLine(total, m_worker.OutputFolder());
         if (!shortfall.empty()) {
             Fail(shortfall);
             return false;
@@ -95,7 +90,7 @@ public:
     void UnpackAll(UniqueFd folder)
     {
         m_output.Open(std::move(folder));
-        for (std::int32_t i = 0; i < m_count && m_worker.m_bCancel == 0; ++i)
+        for (std::int32_t i = 0; i < m_count && !m_worker.Stopping(); ++i)
             UnpackEntry(i);
         // Writing into a folder changes its time, so folders get theirs last.
         for (const auto& [name, time] : m_folderTimes)
@@ -105,22 +100,28 @@ public:
 private:
     void Fail(const std::string& line)
     {
-        m_worker.m_errors.push_back(line);
-        m_worker.m_bError = 1;
-        m_worker.m_bCancel = 1;
+        m_worker.AddLine(line);
+        m_worker.StopJob();
     }
 
     void FailWith(std::uint32_t code)
     {
         m_worker.ReportZipError(code);
-        m_worker.m_bCancel = 1;
+        m_worker.StopJob();
+    }
+
+    // The password is missing or wrong: the job stops and the user is asked.
+    void AskForPassword()
+    {
+        m_worker.AskForPassword();
+        m_worker.StopJob();
     }
 
     // A place for the entry: Ok, or the job's line already given.
     bool Placed(PlaceResult placed, const std::string& name)
     {
         if (placed == PlaceResult::Unsafe)
-            Fail("Unsafe path in archive: " + name);
+            Fail(ziptext::kUnsafePath + name);
         else if (placed == PlaceResult::Failed)
             FailWith(ZIPRESULT_OPEN_FAILED);
         return placed == PlaceResult::Ok;
@@ -135,8 +136,7 @@ private:
             // own complaint about its data, if any, says more.
             ZipResult code = ZipReader::Extract(m_handle, index, m_scratch.data());
             if (code == ZIPRESULT_BAD_PASSWORD) {
-                m_worker.m_bNeedPassword = 1;
-                m_worker.m_bCancel = 1;
+                AskForPassword();
                 return;
             }
             FailWith(code != ZIPRESULT_OK && code != ZIPRESULT_MORE ? code : described);
@@ -154,13 +154,13 @@ private:
         int error = 0;
         if (!Placed(m_output.CreateFile(info.name, fd, error), info.name))
             return;
-        ApplyExecuteBits(fd.get(), info);
+        ApplyExecuteBits(fd.Get(), info);
         m_file.Attach(std::move(fd));
         WriteData(index, info);
         const auto time = ModifiedTime(info.writeTime);
-        if (m_worker.m_bCancel == 0 && !m_file.Close(time ? &*time : nullptr))
+        if (!m_worker.Stopping() && !m_file.Close(time ? &*time : nullptr))
             FailWith(ZIPRESULT_WRITE_FAILED);
-        if (m_worker.m_bCancel != 0) {
+        if (m_worker.Stopping()) {
             // Cancel, a failure or a password request: no partial file stays.
             m_file.Abandon();
             m_output.RemoveFile(info.name);
@@ -171,7 +171,7 @@ private:
     {
         std::uint64_t written = 0;
         ZipResult code = ZIPRESULT_MORE;
-        while (code == ZIPRESULT_MORE && m_worker.m_bCancel == 0) {
+        while (code == ZIPRESULT_MORE && !m_worker.Stopping()) {
             // The data is produced straight into the output file's buffer.
             std::uint8_t* slot = m_file.Reserve(ZIP_CHUNK_SIZE);
             if (!slot) {
@@ -185,8 +185,7 @@ private:
             } else if (code == ZIPRESULT_MORE) {
                 chunk = ZIP_CHUNK_SIZE;
             } else if (code == ZIPRESULT_BAD_PASSWORD) {
-                m_worker.m_bNeedPassword = 1;
-                m_worker.m_bCancel = 1;
+                AskForPassword();
                 return;
             } else {
                 FailWith(code);
@@ -194,8 +193,7 @@ private:
             }
             m_file.Commit(chunk);
             written += chunk;
-            m_worker.m_doneBytes += static_cast<std::int64_t>(chunk);
-            m_worker.UpdateProgress();
+            m_worker.AddDoneBytes(static_cast<std::int64_t>(chunk));
         }
     }
 
@@ -222,20 +220,8 @@ private:
 
 void CArchiveWorker::ReportZipError(std::uint32_t code)
 {
-    const char* line = nullptr;
-    switch (code) {
-    case ZIPRESULT_OK:
-    case ZIPRESULT_LAST:
-    case ZIPRESULT_MORE: return;
-    case ZIPRESULT_OPEN_FAILED: line = "Couldn't create/open file"; break;
-    case ZIPRESULT_NO_MEMORY: line = "Failed to allocate memory"; break;
-    case ZIPRESULT_WRITE_FAILED: line = "Error writing to file"; break;
-    case ZIPRESULT_CORRUPT: line = "Zipfile is corrupt or not a zipfile"; break;
-    case ZIPRESULT_READ_FAILED: line = "Error reading file"; break;
-    default: line = "Failed to unzip file"; break;
-    }
-    m_errors.emplace_back(line);
-    m_bError = 1;
+    if (const char* line = ZipUnpackLine(code))
+        m_errors.emplace_back(line);
 }
 
 void CArchiveWorker::ExtractZip(const std::string& archivePath)
@@ -243,13 +229,12 @@ void CArchiveWorker::ExtractZip(const std::string& archivePath)
     try {
         // The archive is opened first (not blocking, and only a regular file),
         // so one that cannot be read leaves no folder behind.
-        ZipHandle* handle = ZipReader::Open(archivePath, &m_password);
-        ZipResult openResult = LastReaderResult;
-        ReaderCloser closer{handle};
+        ZipHandlePtr handle;
+        const ZipResult opened = ZipReader::Open(archivePath, &m_password, handle);
         if (!handle) {
-            ReportZipError(openResult);
+            ReportZipError(opened);
         } else if (UniqueFd folder = OpenOutputFolder(archivePath)) {
-            ZipUnpackRun run(*this, handle);
+            ZipUnpackRun run(*this, handle.get());
             if (run.SizeUp())
                 run.UnpackAll(std::move(folder));
         }

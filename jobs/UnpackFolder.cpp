@@ -43,7 +43,7 @@ bool MakeNewFolder(const std::string& firstName, MadeFolder& made, UniqueFd& fd,
         }
         fd = UniqueFd(::open(name.c_str(), kFolderFlags));
         struct stat st {};
-        if (!fd || ::fstat(fd.get(), &st) != 0) {
+        if (!fd || ::fstat(fd.Get(), &st) != 0) {
             error = errno;
             return false;
         }
@@ -61,7 +61,7 @@ UniqueFd ReopenMadeFolder(const MadeFolder& made)
     if (!made.IsSet())
         return UniqueFd();
     UniqueFd fd(::open(made.path.c_str(), kFolderFlags));
-    if (fd && !IsSameFolder(fd.get(), made))
+    if (fd && !IsSameFolder(fd.Get(), made))
         return UniqueFd();
     return fd;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileSystem.h"
 
+#include "Handles.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,10 +18,6 @@
 namespace platform {
 
 namespace {
-template <auto Fn>
-struct Deleter {
-    void operator()(auto* p) const { Fn(p); }
-};
 using DirPtr = std::unique_ptr<DIR, Deleter<closedir>>;
 
 char FoldAscii(char c)
@@ -134,10 +132,8 @@ MoveOutcome MoveWithoutReplacing(const std::string& from, const std::string& to)
         return MoveOutcome::Failed;
     // No exclusive rename here: hold the name with an exclusive create, then
     // rename onto the empty file that is ours.
-    const int reserved = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (reserved < 0)
+    if (!UniqueFd(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)))
         return errno == EEXIST ? MoveOutcome::NameTaken : MoveOutcome::Failed;
-    close(reserved);
     if (rename(from.c_str(), to.c_str()) == 0)
         return MoveOutcome::Moved;
     const int error = errno;

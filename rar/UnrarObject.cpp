@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UnrarObject.h"
 
-#include "ArchiveWorker.h"
-#include "PathHelpers.h"
+#include "Handles.h"
 #include "Utf8.h"
 
 #include <dlfcn.h>
@@ -22,24 +21,22 @@ void LookUp(void* module, const char* name, Fn& slot)
 }
 
 constexpr std::size_t kCommentBufferSize = 16384;
+
+// Text after the last "/"; the whole text when there is none.
+std::string FileNamePart(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
 }  // namespace
 
-CUnrarObject::CUnrarObject(CArchiveWorker* worker)
-    : m_pWorker(worker)
+CUnrarObject::CUnrarObject(void* engineLibrary, RarJobProgress& job)
+    : m_job(job)
 {
-    void* module = worker->m_hUnrar;
-    LookUp(module, "RAROpenArchive", m_pOpenArchive);
-    LookUp(module, "RAROpenArchiveEx", m_pOpenArchiveEx);
-    LookUp(module, "RARCloseArchive", m_pCloseArchive);
-    LookUp(module, "RARReadHeader", m_pReadHeader);
-    LookUp(module, "RARReadHeaderEx", m_pReadHeaderEx);
-    LookUp(module, "RARProcessFile", m_pProcessFile);
-    LookUp(module, "RARProcessFileW", m_pProcessFileW);
-    LookUp(module, "RARSetCallback", m_pSetCallback);
-    LookUp(module, "RARSetChangeVolProc", m_pSetChangeVolProc);
-    LookUp(module, "RARSetProcessDataProc", m_pSetProcessDataProc);
-    LookUp(module, "RARSetPassword", m_pSetPassword);
-    LookUp(module, "GetUnrarDllVersion", m_pGetDllVersion);
+    LookUp(engineLibrary, "RAROpenArchiveEx", m_pOpenArchiveEx);
+    LookUp(engineLibrary, "RARCloseArchive", m_pCloseArchive);
+    LookUp(engineLibrary, "RARReadHeaderEx", m_pReadHeaderEx);
+    LookUp(engineLibrary, "RARProcessFile", m_pProcessFile);
+    LookUp(engineLibrary, "RARSetPassword", m_pSetPassword);
 }
 
 CUnrarObject::~CUnrarObject() = default;
@@ -56,7 +53,15 @@ bool CUnrarObject::HasEngine() const
 
 void CUnrarObject::AddLine(const std::string& line)
 {
-    m_pWorker->m_errors.push_back(line);
+    m_job.RarAddLine(line);
+    m_lastLine = line;
+    ++m_linesAdded;
+}
+
+void CUnrarObject::AskForPassword()
+{
+    m_job.RarNeedPassword();
+    m_askedForPassword = true;
 }
 
 unsigned CUnrarObject::ArchiveFlags(const std::string& path)
@@ -68,12 +73,8 @@ unsigned CUnrarObject::ArchiveFlags(const std::string& path)
     archiveName.push_back('\0');
     request.ArcName = archiveName.data();
     request.OpenMode = RAR_OM_LIST;
-    void* archive = m_pOpenArchiveEx(&request);
-    if (!archive)
-        return 0;
-    const unsigned flags = request.OpenResult == 0 ? request.Flags : 0;
-    m_pCloseArchive(archive);
-    return flags;
+    const EngineArchivePtr archive(m_pOpenArchiveEx(&request), {m_pCloseArchive});
+    return archive && request.OpenResult == 0 ? request.Flags : 0;
 }
 
 void CUnrarObject::ListArchive(const std::string& path)
@@ -87,13 +88,6 @@ void CUnrarObject::ExtractArchive(const std::string& path)
 }
 
 namespace {
-// Closes an opened archive however its pass ends.
-struct ArchiveCloser {
-    decltype(&RARCloseArchive) close;
-    void* archive;
-    ~ArchiveCloser() { close(archive); }
-};
-
 std::string Utf8Of(const wchar_t* text, std::size_t limit)
 {
     std::string out;
@@ -114,15 +108,6 @@ std::string NameKey(std::string name)
 constexpr std::size_t kRedirNameChars = 2048;
 }  // namespace
 
-std::string MemoryFigure(std::uint64_t bytes)
-{
-    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
-    constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
-    if (bytes >= kGiB)
-        return std::to_string(bytes / kGiB + (bytes % kGiB != 0 ? 1 : 0)) + " GiB";
-    return std::to_string(bytes / kMiB + (bytes % kMiB != 0 ? 1 : 0)) + " MiB";
-}
-
 void CUnrarObject::RunPass(const std::string& path, Pass pass)
 {
     if (!HasEngine())
@@ -138,7 +123,7 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
             m_listedEntries = 0;
         }
         m_extractedEntries = 0;
-        const std::size_t linesBefore = m_pWorker->m_errors.size();
+        const std::size_t linesBefore = m_linesAdded;
         std::vector<char> archiveName(path.begin(), path.end());
         archiveName.push_back('\0');
         std::vector<char> comment(kCommentBufferSize);
@@ -149,17 +134,19 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         request->Callback = pass == Pass::List ? &CUnrarObject::ListCallback : &CUnrarObject::ExtractCallback;
         request->UserData = reinterpret_cast<ptrdiff_t>(this);
 
-        void* archive = m_pOpenArchiveEx(request.get());
+        // Closed however the pass ends, a failed open's handle included.
+        const EngineArchivePtr owned(m_pOpenArchiveEx(request.get()), {m_pCloseArchive});
+        void* archive = owned.get();
         if (request->OpenResult != 0) {
             ReportOpenError(request->OpenResult, path);
             return;
         }
-        ArchiveCloser closer{m_pCloseArchive, archive};
         if (pass == Pass::Extract)
             m_volumeName = path;
-        std::vector<char> password(m_pWorker->m_password.begin(), m_pWorker->m_password.end());
+        const std::string& typed = m_job.RarPassword();
+        std::vector<char> password(typed.begin(), typed.end());
         password.push_back('\0');
-        if (!m_pWorker->m_password.empty()) {
+        if (!typed.empty()) {
             m_pSetPassword(archive, password.data());
             m_passwordHandedOver = 1;
         }
@@ -183,26 +170,25 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
             int result = pass == Pass::List ? m_pProcessFile(archive, RAR_SKIP, nullptr, nullptr)
                                             : m_pProcessFile(archive, RAR_EXTRACT, dest.data(), nullptr);
             if (result != 0) {
-                if (m_pWorker->m_bCancel == 0)
+                if (!m_job.RarCancelRequested())
                     ReportProcessError(result);
                 if (pass == Pass::Extract && m_stopForPassword == 1)
                     break;
                 // A full or failing disk fails every later entry the same way: one line says it.
-                if (pass == Pass::Extract && result == RAR_EWRITE && m_pWorker->m_bCancel == 0)
+                if (pass == Pass::Extract && result == RAR_EWRITE && !m_job.RarCancelRequested())
                     break;
             }
         }
         ReportEndOfWalk(code, pass);
         // An extraction that ended before the entries the listing found, without
         // a word about why, must not pass for success.
-        if (pass == Pass::Extract && m_pWorker->m_bCancel == 0 && m_stopForPassword == 0 &&
-            m_pWorker->m_bNeedPassword == 0 && m_pWorker->m_errors.size() == linesBefore &&
-            m_extractedEntries < m_listedEntries)
-            AddLine(FileNamePart(m_volumeName) + ": File is broken");
+        if (pass == Pass::Extract && !m_job.RarCancelRequested() && m_stopForPassword == 0 && !m_askedForPassword &&
+            m_linesAdded == linesBefore && m_extractedEntries < m_listedEntries)
+            AddLine(RarLine(rartext::kEndedEarly, FileNamePart(m_volumeName)));
     } catch (const std::bad_alloc&) {
-        AddLine("Failed to allocate memory");
+        AddLine(rartext::kNoMemory);
     } catch (const std::length_error&) {
-        AddLine("Failed to allocate memory");
+        AddLine(rartext::kNoMemory);
     }
 }
 
@@ -223,7 +209,7 @@ void CUnrarObject::ReadEntryHeader(const RarEntryHeader& header, Pass pass)
                 if (target != m_listedSizes.end())
                     counted = target->second;
             }
-            m_pWorker->m_totalBytes += counted;
+            m_job.RarBytesListed(counted);
             m_listedSizes[NameKey(m_entryName)] = counted;
         }
         if ((header.Flags & RHDF_SPLITBEFORE) == 0)
@@ -237,69 +223,37 @@ void CUnrarObject::ReadEntryHeader(const RarEntryHeader& header, Pass pass)
 void CUnrarObject::ReportEndOfWalk(int code, Pass pass)
 {
     // 0: the pass itself left the walk, having said why.
-    if (code == RAR_SUCCESS || code == RAR_END_ARCHIVE || m_pWorker->m_bCancel != 0)
+    if (code == RAR_SUCCESS || code == RAR_END_ARCHIVE || m_job.RarCancelRequested())
         return;
-    const std::string volume = FileNamePart(m_volumeName);
-    switch (code) {
-    case RAR_BAD_DATA: AddLine(volume + (pass == Pass::List ? ": File header broken" : ": File is broken")); break;
-    case RAR_EOPEN:
-        // A missing volume was already named by the volume callback.
-        if (m_pWorker->m_errors.empty() || m_pWorker->m_errors.back().rfind("File missing:", 0) != 0)
-            AddLine(volume + ": Could not open the RAR file");
-        break;
-    case RAR_MISSING_PASSWORD:
-    case RAR_BAD_PASSWORD: m_pWorker->m_bNeedPassword = 1; break;
-    case RAR_NO_MEMORY: AddLine(volume + ": out of memory"); break;
-    case RAR_LARGE_DICT: AddLine(volume + ": needs " + MemoryFigure(m_entryWindow) + " of memory to unpack"); break;
-    case RAR_BAD_ARCHIVE:
-    case RAR_UNKNOWN_FORMAT: AddLine(volume + ": unsupported format or encryption"); break;
-    case RAR_EREAD: AddLine(volume + ": read error"); break;
-    default: AddLine(volume + ": damaged or unsupported data"); break;
-    }
+    ReportCode(code, pass == Pass::List ? RarCodeAt::ListWalk : RarCodeAt::ExtractWalk);
 }
 
 void CUnrarObject::ReportOpenError(unsigned int code, const std::string& path)
 {
-    std::string name = FileNamePart(path);
-    switch (code) {
-    case RAR_NO_MEMORY: AddLine("Not enough memory"); break;
-    case RAR_BAD_DATA: AddLine(name + ": Archive header broken"); break;
-    case RAR_BAD_ARCHIVE: AddLine(name + " Is not RAR archive"); break;
-    case RAR_EOPEN: AddLine("Cannot open " + name); break;
-    case RAR_UNKNOWN: AddLine(name + ": Unknown error"); break;
-    default: AddLine(name + ": Error opening archive"); break;
-    }
+    AddLine(RarLine(RarLineTemplate(static_cast<int>(code), RarCodeAt::Open), FileNamePart(path)));
 }
 
 void CUnrarObject::ReportProcessError(int code)
 {
-    std::string volume = FileNamePart(m_volumeName);
-    switch (code) {
-    case RAR_BAD_DATA:
-        AddLine(volume + ": CRC error" + (m_pWorker->m_passwordPrompts > 0 ? " (wrong password?)" : ""));
-        break;
-    case RAR_BAD_ARCHIVE: AddLine(volume + ": Bad volume"); break;
-    case RAR_UNKNOWN_FORMAT: AddLine(volume + ": Unknown archive format"); break;
-    case RAR_EOPEN:
-        // A missing volume was already named by the volume callback.
-        if (m_pWorker->m_errors.empty() || m_pWorker->m_errors.back().rfind("File missing:", 0) != 0)
-            AddLine(volume + ": Could not open the RAR file");
-        break;
-    case RAR_ECREATE: AddLine("Unable to create \"" + m_entryName + "\" on the hard disk drive."); break;
-    case RAR_ECLOSE: AddLine(volume + ": File close error"); break;
-    case RAR_EREAD: AddLine("Unable to extract \"" + m_entryName + "\" because of a read error."); break;
-    case RAR_EWRITE: AddLine("Unable to write " + m_entryName + " to the hard disk drive."); break;
-    case RAR_UNKNOWN: AddLine(volume + ": Unknown error"); break;
-    case RAR_MISSING_PASSWORD:
-    case RAR_BAD_PASSWORD:
-        // The user is asked, however the engine came to give up on the password.
+    if (RarCodeAsksPassword(code))
         m_stopForPassword = 1;
-        m_pWorker->m_bNeedPassword = 1;
-        break;
-    case RAR_NO_MEMORY: AddLine(m_entryName + ": out of memory"); break;
-    case RAR_LARGE_DICT: AddLine(m_entryName + ": needs " + MemoryFigure(m_entryWindow) + " of memory to unpack"); break;
-    default: AddLine(m_entryName + ": damaged or unsupported data"); break;
+    ReportCode(code, RarCodeAt::Entry);
+}
+
+void CUnrarObject::ReportCode(int code, RarCodeAt at)
+{
+    const char* line = RarLineTemplate(code, at);
+    if (!line) {
+        AskForPassword();
+        return;
     }
+    // A missing volume was already named by the volume callback.
+    if (code == RAR_EOPEN && m_lastLine.starts_with(rartext::kFileMissing))
+        return;
+    std::string text = RarLine(line, FileNamePart(m_volumeName), m_entryName, MemoryFigure(m_entryWindow));
+    if (code == RAR_BAD_DATA && at == RarCodeAt::Entry && m_job.RarPasswordPrompts() > 0)
+        text += rartext::kWrongPasswordHint;
+    AddLine(text);
 }
 
 int CUnrarObject::ListCallback(unsigned int msg, ptrdiff_t user, ptrdiff_t p1, ptrdiff_t p2)
@@ -318,35 +272,33 @@ int CUnrarObject::OnCallback(unsigned int msg, ptrdiff_t p1, ptrdiff_t p2, Pass 
     case UCM_CHANGEVOLUME: {
         const char* volume = reinterpret_cast<const char*>(p1);
         if (p2 == RAR_VOL_ASK) {
-            AddLine("File missing: " + FileNamePart(volume ? volume : ""));
+            AddLine(rartext::kFileMissing + FileNamePart(volume ? volume : ""));
             return -1;
         }
         if (p2 == RAR_VOL_NOTIFY) {
             m_volumeName = volume ? volume : "";
             if (pass == Pass::Extract)
-                m_pWorker->ShowVolumeName(m_volumeName);
+                m_job.RarVolumeReached(m_volumeName);
         }
         return 0;
     }
     case UCM_PROCESSDATA:
-        if (m_pWorker->m_bCancel)
+        if (m_job.RarCancelRequested())
             return -1;
-        if (pass == Pass::Extract) {
-            m_pWorker->m_doneBytes += static_cast<std::int32_t>(p2);
-            m_pWorker->UpdateProgress();
-        }
+        if (pass == Pass::Extract)
+            m_job.RarBytesWritten(static_cast<std::int32_t>(p2));
         return 0;
     case UCM_NEEDPASSWORD: {
         // Encrypted headers are read during the open, before the password can be
         // set, so the engine asks for it: the typed password is the answer, once.
         char* buffer = reinterpret_cast<char*>(p1);
-        const std::string& password = m_pWorker->m_password;
+        const std::string& password = m_job.RarPassword();
         if (!m_passwordHandedOver && !password.empty() && buffer && p2 > static_cast<ptrdiff_t>(password.size())) {
             std::memcpy(buffer, password.c_str(), password.size() + 1);
             m_passwordHandedOver = 1;
             return 0;
         }
-        m_pWorker->m_bNeedPassword = 1;
+        AskForPassword();
         return 0;
     }
     default:

@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The binding to the RAR engine library: two passes over an archive set, the
-// engine's callbacks, and its codes turned into the lines the user sees.
+// engine's callbacks, and its codes turned into the lines the user sees
+// (RarMessages.h). It reports to the job through RarJobProgress only.
 #pragma once
 
+#include "RarJobProgress.h"
+#include "RarMessages.h"
 #include "rar_engine_api.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
 
-class CArchiveWorker;
-
 class CUnrarObject {
 public:
-    explicit CUnrarObject(CArchiveWorker* worker);
+    // engineLibrary: the loaded engine (null: none); job: where lines, bytes and volumes go.
+    CUnrarObject(void* engineLibrary, RarJobProgress& job);
     virtual ~CUnrarObject();
     CUnrarObject(const CUnrarObject&) = delete;
     CUnrarObject& operator=(const CUnrarObject&) = delete;
@@ -28,20 +30,27 @@ public:
     void ReportOpenError(unsigned int code, const std::string& path);
     void ReportProcessError(int code);
 
-    CArchiveWorker* m_pWorker;
+private:
+    enum class Pass { List, Extract };
+    void RunPass(const std::string& path, Pass pass);
+    void ReadEntryHeader(const RarEntryHeader& header, Pass pass);
+    void ReportEndOfWalk(int code, Pass pass);
+    // The line for a code met at a place, or the password request it stands for.
+    void ReportCode(int code, RarCodeAt at);
+    static int ListCallback(unsigned int msg, ptrdiff_t user, ptrdiff_t p1, ptrdiff_t p2);
+    static int ExtractCallback(unsigned int msg, ptrdiff_t user, ptrdiff_t p1, ptrdiff_t p2);
+    int OnCallback(unsigned int msg, ptrdiff_t p1, ptrdiff_t p2, Pass pass);
+    void AddLine(const std::string& line);
+    void AskForPassword();
 
-    decltype(&RAROpenArchive) m_pOpenArchive = nullptr;
+    RarJobProgress& m_job;
+
+    // The five entry points the passes call.
     decltype(&RAROpenArchiveEx) m_pOpenArchiveEx = nullptr;
     decltype(&RARCloseArchive) m_pCloseArchive = nullptr;
-    decltype(&RARReadHeader) m_pReadHeader = nullptr;
     decltype(&RARReadHeaderEx) m_pReadHeaderEx = nullptr;
     decltype(&RARProcessFile) m_pProcessFile = nullptr;
-    decltype(&RARProcessFileW) m_pProcessFileW = nullptr;
-    decltype(&RARSetCallback) m_pSetCallback = nullptr;
-    decltype(&RARSetChangeVolProc) m_pSetChangeVolProc = nullptr;
-    decltype(&RARSetProcessDataProc) m_pSetProcessDataProc = nullptr;
     decltype(&RARSetPassword) m_pSetPassword = nullptr;
-    decltype(&GetUnrarDllVersion) m_pGetDllVersion = nullptr;
 
     std::string m_destFolder;
     int m_stopForPassword = 0;
@@ -54,16 +63,6 @@ public:
     // capped by its size unless it continues a solid stream.
     std::uint64_t m_entryWindow = 0;
 
-private:
-    enum class Pass { List, Extract };
-    void RunPass(const std::string& path, Pass pass);
-    void ReadEntryHeader(const RarEntryHeader& header, Pass pass);
-    void ReportEndOfWalk(int code, Pass pass);
-    static int ListCallback(unsigned int msg, ptrdiff_t user, ptrdiff_t p1, ptrdiff_t p2);
-    static int ExtractCallback(unsigned int msg, ptrdiff_t user, ptrdiff_t p1, ptrdiff_t p2);
-    int OnCallback(unsigned int msg, ptrdiff_t p1, ptrdiff_t p2, Pass pass);
-    void AddLine(const std::string& line);
-
     // What the listing pass counted of each entry by name, so that a file copy
     // counts at the size of what it copies.
     std::map<std::string, std::int64_t> m_listedSizes;
@@ -71,7 +70,8 @@ private:
     // and headers the extraction pass reached.
     std::int64_t m_listedEntries = 0;
     std::int64_t m_extractedEntries = 0;
+    // What this run has told the job: its lines, the last of them, and a password request.
+    std::size_t m_linesAdded = 0;
+    std::string m_lastLine;
+    bool m_askedForPassword = false;
 };
-
-// "12 GiB" for what is 1 GiB or more (whole GiB, rounded up), else "300 MiB".
-std::string MemoryFigure(std::uint64_t bytes);

@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 
 #include "CryptoStream.h"
+#include "Handles.h"
 
 namespace rarengine {
 
@@ -37,10 +38,7 @@ public:
     std::size_t PendingBytes() const { return m_pending; }
 
 private:
-    struct CtxFree {
-        void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-    };
-    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> m_ctx;
+    std::unique_ptr<EVP_CIPHER_CTX, Deleter<EVP_CIPHER_CTX_free>> m_ctx;
     std::size_t m_pending = 0;
     bool m_started = false;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CryptoRar3.h"
 
+#include "Handles.h"
+
 #include <cstring>
 
 #include <openssl/evp.h>
@@ -13,10 +15,7 @@ constexpr std::uint32_t kRounds = 1u << 18;
 constexpr std::uint32_t kRoundsPerIvByte = 1u << 14;
 constexpr std::size_t kShaBlock = 64;
 
-struct MdCtxFree {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX_free>>;
 
 std::uint32_t RotateLeft1(std::uint32_t v)
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EntryPath.h"
 
+#include "EntryNames.h"
+
 #include <cstring>
 
 namespace rarengine {
@@ -36,27 +38,14 @@ std::vector<std::string> SanitizedComponents(const std::string& storedName)
     // A RAR 5 name is counted, not terminated, so it may hold a NUL; the system
     // would end the name there, and "..\0" would climb out. It ends there for
     // us too, as it does in the older headers.
-    const std::string name = WithForwardSlashes(storedName.substr(0, storedName.find('\0')));
-    std::size_t at = 0;
-    while (at < name.size()) {
-        if (at + 1 < name.size() && name[at + 1] == ':') {
-            at += 2;
-        } else if (name[at] == '/') {
-            at += 1;
-        } else if (const std::size_t up = name.find("/../", at); up != std::string::npos) {
-            at = up + 4;
-        } else if (name.compare(at, 3, "../") == 0) {
-            at += 3;
-        } else {
-            break;
-        }
-    }
+    const std::string name = WithForwardSlashes(entrynames::Sanitise(storedName.substr(0, storedName.find('\0'))));
+    // A ".." left after the sanitising is refused, as the ZIP job refuses it, not dropped.
+    if (entrynames::ClimbsOut(name))
+        return {};
     std::vector<std::string> components;
-    for (std::string& part : Split(name.substr(at))) {
-        // A trailing ".." (and "." anywhere) would still step; drop them.
-        if (part.empty() || part == "." || part == "..")
-            continue;
-        components.push_back(std::move(part));
+    for (std::string& part : Split(name)) {
+        if (!part.empty() && part != ".")
+            components.push_back(std::move(part));
     }
     return components;
 }

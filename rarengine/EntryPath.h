@@ -8,9 +8,9 @@
 
 namespace rarengine {
 
-// Both separators count; a drive prefix, leading separators and every ".."
-// step that could climb out are removed, as the ZIP reader does. Empty when
-// nothing is left to write.
+// The name's components below the destination, after the policy both formats
+// share (EntryNames.h). Empty when nothing is left to write or a ".." remains:
+// such a name is refused.
 std::vector<std::string> SanitizedComponents(const std::string& storedName);
 
 std::string JoinComponents(const std::vector<std::string>& components);

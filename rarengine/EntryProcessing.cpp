@@ -212,7 +212,7 @@ int ArchiveSession::ExtractFile(const ArchiveEntry& entry, const std::vector<std
         const timespec times[2] = {{0, UTIME_OMIT}, MtimeOf(lastPart.hasMtime ? lastPart : entry)};
         ::futimens(file.Get(), times);
     }
-    if (file.Close() != 0 && code == 0)
+    if (!file.Close() && code == 0)
         code = RAR_ECLOSE;
     if (code != 0)
         ::unlinkat(parent, leaf.c_str(), 0);  // no partial or unverified data stays behind

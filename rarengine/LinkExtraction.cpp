@@ -116,7 +116,7 @@ int ArchiveSession::ExtractCopy(const ArchiveEntry& entry, const std::vector<std
         const timespec times[2] = {{0, UTIME_OMIT}, MtimeOf(entry)};
         ::futimens(file.Get(), times);
     }
-    if (file.Close() != 0 && code == 0)
+    if (!file.Close() && code == 0)
         code = RAR_ECLOSE;
     if (code != 0)
         ::unlinkat(parent, leaf, 0);

@@ -7,20 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "Handles.h"
+
 namespace rarengine {
 
 class VolumeFile {
 public:
-    VolumeFile() = default;
-    ~VolumeFile();
-    VolumeFile(VolumeFile&& other) noexcept;
-    VolumeFile& operator=(VolumeFile&& other) noexcept;
-    VolumeFile(const VolumeFile&) = delete;
-    VolumeFile& operator=(const VolumeFile&) = delete;
-
     // False when the file cannot be opened or is not a regular file; errno is kept.
     bool Open(const std::string& path);
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return static_cast<bool>(m_fd); }
     const std::string& Path() const { return m_path; }
     std::uint64_t Size() const { return m_size; }
     int OpenErrno() const { return m_openErrno; }
@@ -29,9 +24,7 @@ public:
     std::ptrdiff_t ReadAt(std::uint64_t offset, void* buf, std::size_t n) const;
 
 private:
-    void Close();
-
-    int m_fd = -1;
+    UniqueFd m_fd;
     std::uint64_t m_size = 0;
     std::string m_path;
     int m_openErrno = 0;

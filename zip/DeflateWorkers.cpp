@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DeflateWorkers.h"
 
-#include "ZipRaii.h"
+#include "ZlibStream.h"
 
 #include <algorithm>
 #include <memory>

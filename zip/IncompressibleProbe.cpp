@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "ZipRaii.h"
+#include "ZlibStream.h"
 
 namespace zipdetail {
 

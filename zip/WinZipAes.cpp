@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WinZipAes.h"
 
+#include "Handles.h"
+
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -16,11 +18,6 @@ namespace {
 constexpr int KEY_DERIVATION_ROUNDS = 1000;
 constexpr std::size_t BLOCK_SIZE = 16;
 constexpr std::size_t KEYSTREAM_BLOCKS = 1024;  // 16 KiB of keystream per library call
-
-template <auto Fn>
-struct Deleter {
-    void operator()(auto* p) const { Fn(p); }
-};
 
 std::size_t KeySize(std::uint8_t strength)
 {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Handles.h"
 #include "ZipResult.h"
 
 inline constexpr std::int32_t ZIPHANDLE_READER = 1;
@@ -23,5 +24,5 @@ struct ZipHandle {
 
 // The close that fits the handle: ZipWriter::Close for a writer handle,
 // ZipReader::Close for anything else (so a missing handle shows in LastReaderResult).
-// A successful close releases the handle.
+// A successful close releases the handle. ZipHandlePtr (Handles.h) calls it.
 ZipResult CloseZipHandle(ZipHandle* handle);

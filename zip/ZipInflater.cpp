@@ -8,7 +8,7 @@
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #else
-#include "ZipRaii.h"
+#include "ZlibStream.h"
 #endif
 
 namespace zipdetail {

@@ -51,42 +51,6 @@ std::string DecodeEntryName(std::string_view stored, const std::uint8_t* extra, 
     return oem.Decode(stored);
 }
 
-std::string SanitiseEntryName(std::string_view name)
-{
-    static constexpr std::string_view PARENT_STEPS[] = {"\\..\\", "\\../", "/../", "/..\\"};
-    std::size_t pos = 0;
-    while (pos < name.size()) {
-        const std::string_view rest = name.substr(pos);
-        // A drive prefix: one character (of however many bytes) and a colon.
-        const std::size_t first = std::min(textcodes::Utf8SequenceLength(static_cast<unsigned char>(rest[0])), rest.size());
-        if (rest.size() > first && rest[first] == ':') {
-            pos += first + 1;
-            continue;
-        }
-        if (rest[0] == '\\' || rest[0] == '/') {
-            ++pos;
-            continue;
-        }
-        bool stepped = false;
-        for (std::string_view step : PARENT_STEPS) {
-            const std::size_t at = rest.find(step);
-            if (at != std::string_view::npos) {
-                pos += at + step.size();
-                stepped = true;
-                break;
-            }
-        }
-        if (stepped)
-            continue;
-        if (rest.starts_with("../") || rest.starts_with("..\\")) {
-            pos += 3;
-            continue;
-        }
-        break;
-    }
-    return std::string(name.substr(pos));
-}
-
 bool NeedsUtf8Flag(std::string_view name)
 {
     const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });

@@ -18,9 +18,7 @@ namespace zipdetail {
 std::string DecodeEntryName(std::string_view stored, const std::uint8_t* extra, std::size_t extraSize,
                             textcodes::OemDecoder& oem);
 
-// Drops drive prefixes, leading separators and every parent step up to the
-// last one, treating "/" and "\" alike; the separators that remain are kept.
-std::string SanitiseEntryName(std::string_view name);
+// The decoded name is sanitised by the policy both formats share (EntryNames.h).
 
 // True when the name needs flag bit 11 to be read as UTF-8: it has bytes
 // outside ASCII and is valid UTF-8. Other names are stored as their raw bytes.

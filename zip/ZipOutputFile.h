@@ -9,7 +9,7 @@
 #include <memory>
 #include <span>
 
-#include "ZipRaii.h"
+#include "Handles.h"
 
 namespace zipdetail {
 

@@ -50,6 +50,12 @@ ZipHandle* ZipReader::Open(const std::string& path, const std::string* password)
     }
 }
 
+ZipResult ZipReader::Open(const std::string& path, const std::string* password, ZipHandlePtr& handle)
+{
+    handle.reset(Open(path, password));
+    return LastReaderResult;
+}
+
 ZipResult ZipReader::GetEntry(ZipHandle* handle, std::int32_t index, ZipEntryInfo* info)
 {
     zipdetail::ClearFailureCause();

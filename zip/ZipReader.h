@@ -20,6 +20,8 @@ public:
     // A reader handle, or null with the reason in LastReaderResult. The password
     // (null for none) is used only for encrypted entries.
     static ZipHandle* Open(const std::string& path, const std::string* password);
+    // The same, owned, with the open's result returned instead of left in the global.
+    static ZipResult Open(const std::string& path, const std::string* password, ZipHandlePtr& handle);
     // Index -1 asks for the count: info->index = number of entries, the rest cleared.
     static ZipResult GetEntry(ZipHandle* handle, std::int32_t index, ZipEntryInfo* info);
     // The next chunk of an entry into buffer[ZIP_CHUNK_SIZE]. ZIPRESULT_MORE: the

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ZipReaderState.h"
 
+#include "EntryNames.h"
+
 #include "ZipAttributes.h"
 #include "ZipCoding.h"
 #include "ZipFailureCause.h"
@@ -141,7 +143,7 @@ ZipResult ZipReaderState::Open(const std::string& path, const std::string* passw
 {
     // Non-blocking, so that a FIFO given as the archive cannot hang the open.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.Valid()) {
+    if (!fd) {
         NoteOsError(errno);
         return ZIPRESULT_OPEN_FAILED;
     }
@@ -399,7 +401,7 @@ ZipResult ZipReaderState::GetEntry(std::int32_t index, ZipEntryInfo* info)
 
     ZipEntryInfo entry;
     entry.index = index;
-    entry.name = SanitiseEntryName(
+    entry.name = entrynames::Sanitise(
         DecodeEntryName(stored, nameAndExtra.data() + central.nameLength, central.extraLength, m_oem));
     entry.host = static_cast<std::uint8_t>(central.versionMadeBy >> 8);
     entry.externalAttributes = central.externalAttributes;

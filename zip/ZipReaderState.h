@@ -9,11 +9,11 @@
 #include <string>
 
 #include "FileWindow.h"
+#include "Handles.h"
 #include "OemNames.h"
 #include "ZipEntryInfo.h"
 #include "ZipEntryStream.h"
 #include "ZipHandle.h"
-#include "ZipRaii.h"
 #include "ZipResult.h"
 
 namespace zipdetail {

@@ -44,40 +44,51 @@ void NoteZlibStatus(int status)
 
 }  // namespace zipdetail
 
+namespace {
+using namespace ziptext;
+// ZIPRESULT_LAST is no result of its own: DescribeZipResult reads it as the writer's last.
+constexpr ZipResultText kTexts[] = {
+    {ZIPRESULT_OK, nullptr, kSuccess},
+    {ZIPRESULT_LAST, nullptr, nullptr},
+    {ZIPRESULT_OPEN_FAILED, kOpenFailed, kOpenFailed},
+    {ZIPRESULT_NO_MEMORY, kNoMemory, kNoMemory},
+    {ZIPRESULT_WRITE_FAILED, kWriteFailed, kWriteFailed},
+    {ZIPRESULT_MORE, nullptr, kCreateFailed},
+    {ZIPRESULT_CORRUPT, kCorrupt, kCorrupt},
+    {ZIPRESULT_READ_FAILED, kReadFailed, kReadFailed},
+    // The unpacking job asks for the password instead of reporting this one.
+    {ZIPRESULT_BAD_PASSWORD, kUnzipFailed, kUnzipFailed},
+    {ZIPRESULT_BAD_ARGUMENT, kUnzipFailed, kCreateFailed},
+    {ZIPRESULT_AFTER_FAILURE, kUnzipFailed, kCreateFailed},
+    {ZIPRESULT_WRONG_MODE, kUnzipFailed, kCreateFailed},
+    {ZIPRESULT_SEEK_FAILED, kUnzipFailed, kCreateFailed},
+    {ZIPRESULT_CODEC_FAILED, kUnzipFailed, kCreateFailed},
+};
+
+const ZipResultText* RowOf(ZipResult code)
+{
+    for (const ZipResultText& row : kTexts)
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
+}  // namespace
+
+std::span<const ZipResultText> ZipResultTexts()
+{
+    return kTexts;
+}
+
 std::string DescribeZipResult(ZipResult code)
 {
     if (code == ZIPRESULT_LAST)
         code = LastWriterResult;
-    switch (code) {
-    case 0x0:
-        return "Success";
-    case 0x200:
-        return "Couldn't create/open file";
-    case 0x300:
-        return "Failed to allocate memory";
-    case 0x400:
-        return "Error writing to file";
-    case 0x700:
-        return "Zipfile is corrupt or not a zipfile";
-    case 0x800:
-        return "Error reading file";
-    case 0x100:
-    case 0x500:
-    case 0x600:
-    case 0x10000:
-    case 0x20000:
-    case 0x30000:
-    case 0x40000:
-    case 0x50000:
-    case 0x60000:
-    case 0x70000:
-    case 0x80000:
-    case 0x1000000:
-    case 0x2000000:
-    case 0x4000000:
-    case 0x5000000:
-        return "Failed to create ZIP file";
-    default:
-        return "Unknown zip result code";
-    }
+    const ZipResultText* row = RowOf(code);
+    return row && row->description ? row->description : ziptext::kUnknownCode;
+}
+
+const char* ZipUnpackLine(ZipResult code)
+{
+    const ZipResultText* row = RowOf(code);
+    return row ? row->unpackLine : ziptext::kUnzipFailed;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 using ZipResult = std::uint32_t;
@@ -27,8 +28,34 @@ inline constexpr ZipResult ZIPRESULT_CODEC_FAILED = 0x5000000; // Extract cannot
 extern ZipResult LastReaderResult;
 extern ZipResult LastWriterResult;
 
+// The user texts of the ZIP jobs, each written once.
+namespace ziptext {
+inline constexpr const char* kSuccess = "Success";
+inline constexpr const char* kOpenFailed = "Couldn't create/open file";
+inline constexpr const char* kNoMemory = "Failed to allocate memory";
+inline constexpr const char* kWriteFailed = "Error writing to file";
+inline constexpr const char* kCorrupt = "Zipfile is corrupt or not a zipfile";
+inline constexpr const char* kReadFailed = "Error reading file";
+inline constexpr const char* kUnzipFailed = "Failed to unzip file";
+inline constexpr const char* kCreateFailed = "Failed to create ZIP file";
+inline constexpr const char* kUnknownCode = "Unknown zip result code";
+inline constexpr const char* kUnsafePath = "Unsafe path in archive: ";  // followed by the entry's name
+}  // namespace ziptext
+
+// One row for each code: the unpacking job's line and DescribeZipResult's
+// text (which the packing job shows), which differ for the same code.
+struct ZipResultText {
+    ZipResult code;
+    const char* unpackLine;  // null: the unpacking job gives no line (success, more data)
+    const char* description;
+};
+std::span<const ZipResultText> ZipResultTexts();
+
 // The text a user is shown for a code; ZIPRESULT_LAST means LastWriterResult.
 std::string DescribeZipResult(ZipResult code);
+// The unpacking job's line for a code; null where it gives none. A code
+// without a row is a failure to unzip.
+const char* ZipUnpackLine(ZipResult code);
 
 // What lies under the most recent failure of either side: the errno of the
 // system call that failed, and the zlib status of a codec failure; 0 when the

@@ -47,7 +47,7 @@ ZipResult ZipWriterState::Create(const std::string& path, ZipWriterProgress* pro
 {
     // Exclusive: the writer never replaces a file that is already there.
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd.Valid()) {
+    if (!fd) {
         NoteOsError(errno);
         return ZIPRESULT_OPEN_FAILED;
     }
@@ -89,7 +89,7 @@ ZipResult ZipWriterState::Add(const std::string& entryName, const char* sourcePa
         if (kind == ZIPSOURCE_FILE) {
             // Non-blocking, so that a FIFO named as a file cannot hang the job.
             owned = UniqueFd(::open(sourcePath, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-            if (!owned.Valid()) {
+            if (!owned) {
                 NoteOsError(errno);
                 return ZIPRESULT_OPEN_FAILED;
             }

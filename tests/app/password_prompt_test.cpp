@@ -48,7 +48,7 @@ PromptSeen Look(CPWDialog* prompt)
 
 std::string WorkerPassword(CPWDialog* prompt)
 {
-    return prompt->m_pOwner ? prompt->m_pOwner->m_pWorker->m_password : "<no owner>";
+    return prompt->m_pOwner ? prompt->m_pOwner->m_pWorker->Password() : "<no owner>";
 }
 
 enum class Answer { OkButton, EnterKey, CancelButton, EscapeKey, CloseBox };
@@ -92,10 +92,10 @@ fs::path MakeProtectedZip(const TempDir& tmp)
             return {};
         }
         CArchiveWorker probe;
-        probe.m_password = "wrong";
+        probe.SetPassword("wrong");
         probe.ExtractZip(archive.string());
         fs::remove_all(tmp / "locked");
-        if (probe.m_bNeedPassword && probe.m_errors.empty())
+        if (probe.NeedsPassword() && probe.Errors().empty())
             return archive;
     }
     ADD_FAILURE() << "could not make an archive that refuses \"wrong\"";
@@ -237,13 +237,13 @@ TEST(PasswordLoop, ProtectedRarFixturesAskAndUnpack)
         // Only where the engine can unpack it at all: some kinds of encryption may not be built yet.
         {
             CArchiveWorker probe;
-            probe.m_password = row.password;
+            probe.SetPassword(row.password);
             probe.ExtractRar(archive.string());
-            bool unpacked = probe.m_errors.empty() && !probe.m_bNeedPassword;
+            bool unpacked = probe.Errors().empty() && !probe.NeedsPassword();
             fs::remove_all(destination);
             if (!unpacked) {
                 skipped += std::string(row.archive) + ": " +
-                           (probe.m_errors.empty() ? std::string("asks again") : probe.m_errors.front()) + "; ";
+                           (probe.Errors().empty() ? std::string("asks again") : probe.Errors().front()) + "; ";
                 continue;
             }
         }

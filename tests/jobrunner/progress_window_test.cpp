@@ -157,7 +157,7 @@ TEST(ProgressWindow, LongErrorListsShowTwentyLinesAndKeepTheRestInTheDetails)
         TempDir tmp;
         testsupport::WriteFileBytes(tmp / "set.rar", "");
         CQuorvelCompact dlg(nullptr);
-        dlg.m_pWorker->m_hUnrar = engine;
+        dlg.m_pWorker = std::make_unique<CArchiveWorker>(engine);
         dlg.m_strPath = (tmp / "set.rar").string();
         Seen seen;
         QTimer poll;
@@ -209,7 +209,7 @@ TEST(ProgressWindow, CancelDuringAJobIsSilentAndLeavesNoPartialFile)
     dlg.DoModal();
     EXPECT_TRUE(seen.boxes.empty());
     EXPECT_TRUE(seen.launches.empty());
-    EXPECT_EQ(dlg.m_bCancelled, 1);
+    EXPECT_EQ(dlg.m_pWorker->Outcome().kind, JobOutcome::Kind::Cancelled);
     EXPECT_FALSE(fs::exists(tmp / "big/content/big.bin"));
 }
 
@@ -245,7 +245,7 @@ TEST(ProgressWindow, PasswordLoopRetriesUntilTheRightPassword)
     ASSERT_EQ(answers.firstLines.size(), 2u);
     EXPECT_EQ(answers.firstLines[0], "This file is password protected.");
     EXPECT_EQ(answers.firstLines[1], "The password you gave was incorrect.");
-    EXPECT_EQ(dlg.m_pWorker->m_passwordPrompts, 2);
+    EXPECT_EQ(dlg.m_pWorker->PasswordPrompts(), 2);
     ASSERT_EQ(seen.boxes.size(), 1u);
     EXPECT_EQ(seen.boxes[0].text, "Completed successfully");
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "locked/content/secret.txt"), "the treasure is under the oak");
@@ -259,11 +259,11 @@ TEST(ProgressWindow, CancelledPromptEndsSilentlyWithNoPassword)
     MakeZip(tmp.path(), "locked.zip", "-P right");
     CQuorvelCompact dlg(nullptr);
     dlg.m_strPath = (tmp / "locked.zip").string();
-    dlg.m_pWorker->m_password = "stale";
+    dlg.m_pWorker->SetPassword("stale");
     PromptAnswerer answers({nullptr});
     dlg.DoModal();
     EXPECT_TRUE(seen.boxes.empty());
     EXPECT_TRUE(seen.launches.empty());
-    EXPECT_TRUE(dlg.m_pWorker->m_password.empty());
+    EXPECT_TRUE(dlg.m_pWorker->Password().empty());
     EXPECT_FALSE(fs::exists(tmp / "locked/content/secret.txt"));
 }

@@ -59,7 +59,7 @@ void Stage(const char* archive, Staged& staged)
 }
 
 // Runs the unpack job on the archive with the real engine, the prompt answered in order.
-struct JobOutcome {
+struct PromptedRun {
     std::vector<std::string> firstLines;
     std::vector<Box> boxes;
     std::vector<std::string> launches;
@@ -67,16 +67,17 @@ struct JobOutcome {
     int prompts = 0;
 };
 
-JobOutcome RunJob(const fs::path& archive, std::vector<const char*> answers)
+PromptedRun RunJob(const fs::path& archive, std::vector<const char*> answers)
 {
     Observed seen;
     CQuorvelCompact dlg(nullptr);
-    dlg.m_pWorker->m_hUnrar = dlopen(STAVEMERE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
-    EXPECT_NE(dlg.m_pWorker->m_hUnrar, nullptr) << dlerror();
+    void* engine = dlopen(STAVEMERE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(engine, nullptr) << dlerror();
+    dlg.m_pWorker = std::make_unique<CArchiveWorker>(engine);
     dlg.m_strPath = archive.string();
     PromptAnswerer answerer(std::move(answers));
     dlg.DoModal();
-    return {answerer.firstLines, seen.boxes, seen.launches, dlg.m_pWorker->m_password, dlg.m_pWorker->m_passwordPrompts};
+    return {answerer.firstLines, seen.boxes, seen.launches, dlg.m_pWorker->Password(), dlg.m_pWorker->PasswordPrompts()};
 }
 
 std::vector<std::string> FilesUnder(const fs::path& folder)
@@ -97,7 +98,7 @@ TEST(RarPassword, RightPasswordAtTheFirstPromptUnpacksEverything)
         SCOPED_TRACE(row.archive);
         Staged staged;
         Stage(row.archive, staged);
-        const JobOutcome out = RunJob(staged.archive, {row.password});
+        const PromptedRun out = RunJob(staged.archive, {row.password});
         ASSERT_EQ(out.firstLines.size(), 1u);
         EXPECT_EQ(out.firstLines[0], "This file is password protected.");
         ASSERT_EQ(out.boxes.size(), 1u);
@@ -115,7 +116,7 @@ TEST(RarPassword, WrongPasswordPromptsAgainThenTheRightOneUnpacks)
         SCOPED_TRACE(row.archive);
         Staged staged;
         Stage(row.archive, staged);
-        const JobOutcome out = RunJob(staged.archive, {"not the password", row.password});
+        const PromptedRun out = RunJob(staged.archive, {"not the password", row.password});
         ASSERT_EQ(out.firstLines.size(), 2u);
         EXPECT_EQ(out.firstLines[0], "This file is password protected.");
         EXPECT_EQ(out.firstLines[1], "The password you gave was incorrect.");
@@ -134,7 +135,7 @@ TEST(RarPassword, WrongPasswordThenCancelLeavesNothing)
         SCOPED_TRACE(row.archive);
         Staged staged;
         Stage(row.archive, staged);
-        const JobOutcome out = RunJob(staged.archive, {"not the password", nullptr});
+        const PromptedRun out = RunJob(staged.archive, {"not the password", nullptr});
         ASSERT_EQ(out.firstLines.size(), 2u);
         EXPECT_EQ(out.firstLines[1], "The password you gave was incorrect.");
         EXPECT_TRUE(out.boxes.empty());
@@ -150,7 +151,7 @@ TEST(RarPassword, CancelledPromptWritesNothingAndReportsNothing)
         SCOPED_TRACE(row.archive);
         Staged staged;
         Stage(row.archive, staged);
-        const JobOutcome out = RunJob(staged.archive, {nullptr});
+        const PromptedRun out = RunJob(staged.archive, {nullptr});
         ASSERT_EQ(out.firstLines.size(), 1u);
         EXPECT_EQ(out.firstLines[0], "This file is password protected.");
         EXPECT_TRUE(out.boxes.empty());

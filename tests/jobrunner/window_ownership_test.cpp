@@ -105,7 +105,7 @@ TEST(WindowOwnership, PromptAndBoxesBelongToTheProgressWindow)
     {
         CQuorvelCompact job(nullptr);
         job.m_strPath = (tmp / "locked.zip").string();
-        job.m_pWorker->m_password = "wrong";
+        job.m_pWorker->SetPassword("wrong");
         Answerer answerer(job, "right");
         job.DoModal();
         seen = answerer.seen;

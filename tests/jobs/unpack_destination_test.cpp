@@ -12,6 +12,7 @@
 #include <functional>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 using namespace jobtest;
 using testsupport::TempDir;
@@ -19,9 +20,14 @@ using testsupport::TempDir;
 namespace {
 
 struct Entry {
+    Entry(std::string n, std::string d, bool bad = false, std::string link = {})
+        : name(std::move(n)), data(std::move(d)), badCrc(bad), linkTarget(std::move(link))
+    {
+    }
     std::string name;
     std::string data;
     bool badCrc = false;
+    std::string linkTarget;  // not empty: a symbolic link to it, instead of a file
 };
 
 // The same entries as a ZIP (Python's zipfile) or a RAR (the test writer); a
@@ -31,6 +37,10 @@ void MakeArchive(const fs::path& path, const std::string& format, const std::vec
     if (format == "rar") {
         testsupport::Rar5TestWriter writer;
         for (const auto& e : entries) {
+            if (!e.linkTarget.empty()) {
+                writer.AddSymlink(e.name, e.linkTarget);
+                continue;
+            }
             testsupport::Rar5TestWriter::Entry w;
             w.name = e.name;
             w.data = e.data;
@@ -41,8 +51,19 @@ void MakeArchive(const fs::path& path, const std::string& format, const std::vec
         return;
     }
     std::string body = "z = zipfile.ZipFile(out, 'w')\n";
-    for (const auto& e : entries)
-        body += "z.writestr(" + testsupport::ShellQuote(e.name) + ", " + testsupport::ShellQuote(e.data) + ")\n";
+    for (const auto& e : entries) {
+        if (!e.linkTarget.empty()) {
+            body += "i = zipfile.ZipInfo(" + testsupport::ShellQuote(e.name) +
+                    "); i.create_system = 3; i.external_attr = 0o120777 << 16; z.writestr(i, " +
+                    testsupport::ShellQuote(e.linkTarget) + ")\n";
+            continue;
+        }
+        // Python source holds no NUL byte; its escape makes one.
+        std::string name;
+        for (char c : e.name)
+            name += c == '\0' ? std::string("\\x00") : std::string(1, c);
+        body += "z.writestr(" + testsupport::ShellQuote(name) + ", " + testsupport::ShellQuote(e.data) + ")\n";
+    }
     body += "z.close()\n";
     for (const auto& e : entries) {
         if (e.badCrc)
@@ -109,8 +130,8 @@ Outcome UnpackInChild(const fs::path& archive, const std::string& format, bool a
                 worker.ExtractZip(archive.string());
             else
                 worker.ExtractRar(archive.string());
-            std::vector<std::string> report{worker.m_outputFolder};
-            report.insert(report.end(), worker.m_errors.begin(), worker.m_errors.end());
+            std::vector<std::string> report{worker.OutputFolder()};
+            report.insert(report.end(), worker.Errors().begin(), worker.Errors().end());
             return report;
         },
         asNobody);
@@ -181,8 +202,8 @@ TEST(UnpackDestination, HostileDestinationsLeaveEverythingThatWasThere)
             const auto before = Snapshot(tmp.path());
 
             auto worker = Unpack(archive, format);
-            EXPECT_EQ(!worker->m_errors.empty(), c.expectError)
-                << label << ": " << (worker->m_errors.empty() ? "" : worker->m_errors[0]);
+            EXPECT_EQ(!worker->Errors().empty(), c.expectError)
+                << label << ": " << (worker->Errors().empty() ? "" : worker->Errors()[0]);
             ExpectKept(before, tmp.path(), label);
             // Nothing new anywhere but the one new folder.
             for (const auto& [path, what] : Snapshot(tmp.path())) {
@@ -192,7 +213,7 @@ TEST(UnpackDestination, HostileDestinationsLeaveEverythingThatWasThere)
             }
             if (c.expectedFolder.empty())
                 continue;
-            EXPECT_EQ(worker->m_outputFolder, (box / c.expectedFolder).string() + "/") << label;
+            EXPECT_EQ(worker->OutputFolder(), (box / c.expectedFolder).string() + "/") << label;
             std::vector<std::string> expected;
             for (const auto& e : c.entries) {
                 if (e.name.find('/') != std::string::npos)
@@ -217,8 +238,8 @@ TEST(UnpackDestination, ARelativePathMeansTheCurrentFolder)
         fs::current_path(tmp.path());
         auto worker = Unpack("rel." + format, format);
         fs::current_path(old);
-        EXPECT_TRUE(worker->m_errors.empty()) << format;
-        EXPECT_EQ(worker->m_outputFolder, (tmp / "rel").string() + "/") << format;
+        EXPECT_TRUE(worker->Errors().empty()) << format;
+        EXPECT_EQ(worker->OutputFolder(), (tmp / "rel").string() + "/") << format;
         EXPECT_EQ(testsupport::ReadFileBytes(tmp / "rel/a.txt"), "archive a") << format;
     }
 }
@@ -252,7 +273,64 @@ TEST(UnpackDestination, AnArchiveThatIsNotARegularFileIsRefusedWithoutBlocking)
         Outcome out = UnpackInChild(fifo, format, false);
         EXPECT_EQ(out.errors, std::vector<std::string>{openLine.at(format)}) << format;
         fs::create_directories(tmp / ("folder." + format));
-        EXPECT_EQ(Unpack(tmp / ("folder." + format), format)->m_errors.size(), 1u) << format;
+        EXPECT_EQ(Unpack(tmp / ("folder." + format), format)->Errors().size(), 1u) << format;
         EXPECT_EQ(testsupport::ListTree(tmp.path()), (std::vector<std::string>{"folder." + format + "/", "x." + format})) << format;
+    }
+}
+
+// The hostile names both jobs meet: what the sanitising leaves is written
+// inside the new folder; a ".." that remains is refused with the job's line
+// (the ZIP job's "Unsafe path", the engine's create failure), never dropped.
+TEST(UnpackDestination, HostileNamesStayInsideTheNewFolderOrAreRefused)
+{
+    struct Row {
+        const char* label;
+        std::vector<Entry> entries;
+        std::vector<std::string> inside;  // what the new folder holds afterwards
+        const char* refused;              // the entry refused with the job's line; null: none
+        bool fails;
+        std::optional<std::vector<std::string>> rarInside = {};  // where the RAR job differs
+    };
+    const Row rows[] = {
+        {"parent steps", {{"../x.txt", "x"}}, {"x.txt"}, nullptr, false},
+        {"nested parent steps", {{"a/../../y.txt", "y"}}, {"y.txt"}, nullptr, false},
+        {"absolute", {{"/abs/file.txt", "f"}}, {"abs/", "abs/file.txt"}, nullptr, false},
+        {"backslash parent", {{"..\\w.txt", "w"}}, {"w.txt"}, nullptr, false},
+        {"drive letter", {{"C:\\d.txt", "d"}}, {"d.txt"}, nullptr, false},
+        // The ZIP job stops at its first failure; the engine goes on with the next entry.
+        {"trailing parent", {{"a/..", "d"}, {"b.txt", "b"}}, {}, "a/..", true, {{"b.txt"}}},
+        {"lone parent", {{"..", "d"}}, {}, "..", true},
+        // The name ends at its NUL, as the system would read it.
+        {"parent steps behind a NUL", {{std::string("docs/..\0/..\0/x.txt", 18), "x"}}, {}, "docs/..", true},
+        // The ZIP job writes no links: "up" is a file, and no folder can be made
+        // through it. The engine refuses the link, and "up" becomes a real folder.
+        {"link then file through it", {{"up", "", false, ".."}, {"up/pwned.txt", "pwned"}}, {"up"}, nullptr, true,
+         {{"up/", "up/pwned.txt"}}},
+    };
+    for (const std::string format : {"zip", "rar"}) {
+        for (const Row& row : rows) {
+            const std::string label = format + ": " + row.label;
+            TempDir tmp;
+            fs::create_directories(tmp / "box");
+            MakeArchive(tmp / "box" / ("evil." + format), format, row.entries);
+            const auto before = Snapshot(tmp.path());
+            auto worker = Unpack(tmp / "box" / ("evil." + format), format);
+            EXPECT_EQ(!worker->Errors().empty(), row.fails) << label;
+            if (row.refused) {
+                const std::string line = format == "zip" ? "Unsafe path in archive: " + std::string(row.refused)
+                                                         : "Unable to create \"" + std::string(row.refused) + "\" on the hard disk drive.";
+                EXPECT_EQ(worker->Errors(), std::vector<std::string>{line}) << label;
+            }
+            const std::vector<std::string>& inside = format == "rar" && row.rarInside ? *row.rarInside : row.inside;
+            // A failed job's folder stays only when something was written into it.
+            EXPECT_EQ(fs::exists(tmp / "box/evil"), !inside.empty()) << label;
+            if (!inside.empty()) {
+                EXPECT_EQ(testsupport::ListTree(tmp / "box/evil"), inside) << label;
+            }
+            // Nothing new anywhere but in the new folder.
+            for (const auto& [path, what] : Snapshot(tmp.path())) {
+                EXPECT_TRUE(before.count(path) != 0 || path.rfind("box/evil/", 0) == 0 || path == "box/evil") << label << ": " << path;
+            }
+        }
     }
 }

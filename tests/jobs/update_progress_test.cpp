@@ -65,10 +65,9 @@ TEST(UpdateProgress, TruncatesMovesOnlyForwardAndOnlyOnGrowth)
         CArchiveWorker worker;
         RecordingView view;
         view.position = c.startPosition;
-        worker.m_pWindow = &view;
-        worker.m_doneBytes = c.done;
-        worker.m_totalBytes = c.total;
-        worker.UpdateProgress();
+        worker.SetWindow(&view);
+        worker.AddTotalBytes(c.total);
+        worker.AddDoneBytes(c.done);  // which updates the progress
         EXPECT_EQ(view.sets, c.expectedSets) << c.done << "/" << c.total << " from " << c.startPosition;
         EXPECT_EQ(view.taskbar, c.expectedSets);
     }
@@ -78,10 +77,9 @@ TEST(UpdateProgress, SecondCallWithSameCountersOnlyReads)
 {
     CArchiveWorker worker;
     RecordingView view;
-    worker.m_pWindow = &view;
-    worker.m_totalBytes = 200;
-    worker.m_doneBytes = 100;
-    worker.UpdateProgress();
+    worker.SetWindow(&view);
+    worker.AddTotalBytes(200);
+    worker.AddDoneBytes(100);
     worker.UpdateProgress();
     EXPECT_EQ(view.sets, std::vector<int>{50});
     EXPECT_EQ(view.reads, 2);

@@ -66,9 +66,9 @@ TEST(CreateZip, FolderRoundTripsThroughUnzipAndOrdersEntriesDepthFirst)
     testsupport::WriteFileBytes(docs / ".hidden", "dot");
     fs::create_directories(docs / "x/empty folder");
     auto worker = Create(docs, false);
-    ASSERT_TRUE(worker->m_errors.empty()) << worker->m_errors[0];
-    EXPECT_EQ(worker->m_zipPath, (tmp / "Docs.zip").string());
-    EXPECT_EQ(worker->m_totalBytes, 16385 + 16384 + 7 + 3);
+    ASSERT_TRUE(worker->Errors().empty()) << worker->Errors()[0];
+    EXPECT_EQ(worker->ZipPath(), (tmp / "Docs.zip").string());
+    EXPECT_EQ(worker->TotalBytes(), 16385 + 16384 + 7 + 3);
     EXPECT_EQ(EntryNames(tmp / "Docs.zip"),
               (std::vector<std::string>{"Docs/", "Docs/.hidden", "Docs/A.txt", "Docs/b.txt", "Docs/x/", "Docs/x/empty",
                                         "Docs/x/empty folder/", "Docs/x/naïve file.txt"}));
@@ -107,8 +107,8 @@ TEST(CreateZip, ArchiveNamesAndPlaces)
         else
             fs::create_directories(source);
         auto worker = Create(source, c.isFile);
-        EXPECT_TRUE(worker->m_errors.empty()) << c.source;
-        EXPECT_EQ(worker->m_zipPath, (tmp / c.archive).string()) << c.source;
+        EXPECT_TRUE(worker->Errors().empty()) << c.source;
+        EXPECT_EQ(worker->ZipPath(), (tmp / c.archive).string()) << c.source;
         EXPECT_EQ(EntryNames(tmp / c.archive), std::vector<std::string>{c.entry}) << c.source;
     }
 }
@@ -123,11 +123,11 @@ TEST(CreateZip, RelativeSourcesStayBesideThemselves)
     auto file = Create("../notes.txt", true);
     auto folder = Create(".", false);
     fs::current_path(old);
-    EXPECT_TRUE(file->m_errors.empty());
-    EXPECT_EQ(file->m_zipPath, (tmp / "notes.zip").string());
+    EXPECT_TRUE(file->Errors().empty());
+    EXPECT_EQ(file->ZipPath(), (tmp / "notes.zip").string());
     EXPECT_EQ(EntryNames(tmp / "notes.zip"), std::vector<std::string>{"notes.txt"});
-    EXPECT_TRUE(folder->m_errors.empty());
-    EXPECT_EQ(folder->m_zipPath, (tmp / "sub.zip").string());
+    EXPECT_TRUE(folder->Errors().empty());
+    EXPECT_EQ(folder->ZipPath(), (tmp / "sub.zip").string());
     EXPECT_EQ(EntryNames(tmp / "sub.zip"), (std::vector<std::string>{"sub/", "sub/keep.txt"}));
 }
 
@@ -135,7 +135,7 @@ TEST(CreateZip, VanishedSourceLeavesOneLineAndNoArchive)
 {
     TempDir tmp;
     auto worker = Create(tmp / "gone.txt", true);
-    EXPECT_EQ(worker->m_errors, std::vector<std::string>{"Couldn't create/open file"});
+    EXPECT_EQ(worker->Errors(), std::vector<std::string>{"Couldn't create/open file"});
     EXPECT_FALSE(fs::exists(tmp / "gone.zip"));
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
@@ -143,8 +143,8 @@ TEST(CreateZip, VanishedSourceLeavesOneLineAndNoArchive)
 TEST(CreateZip, TheRootCannotHoldAnArchive)
 {
     auto root = Create("/", false);
-    EXPECT_EQ(root->m_errors, std::vector<std::string>{"Failed to create ZIP file"});
-    EXPECT_TRUE(root->m_zipPath.empty());
+    EXPECT_EQ(root->Errors(), std::vector<std::string>{"Failed to create ZIP file"});
+    EXPECT_TRUE(root->ZipPath().empty());
     EXPECT_FALSE(fs::exists("/.zip"));
 }
 
@@ -288,11 +288,11 @@ Outcome RunPackJob(const PackCase& c, const fs::path& dir, const Snapshot& befor
         if (c.onProgress) {
             view.worker = &worker;
             view.hook = [&](CArchiveWorker& w) { c.onProgress(w, dir, before); };
-            worker.m_pWindow = &view;
+            worker.SetWindow(&view);
         }
         worker.CreateZip(c.isFile ? 1 : 0, (dir / c.source).string());
-        out.errors = worker.m_errors;
-        out.zipPath = worker.m_zipPath;
+        out.errors = worker.Errors();
+        out.zipPath = worker.ZipPath();
     };
     Outcome out;
     if (!c.asNobody && !c.noExclusiveRename) {
@@ -401,7 +401,7 @@ TEST(CreateZip, PackingTable)
              WriteFileBytes(dir / "pack/big.bin", kBig);
          },
          "pack", false, {}, nullptr, {}, false, false,
-         [](CArchiveWorker& w, const fs::path&, const Snapshot&) { w.m_bCancel = 1; }},
+         [](CArchiveWorker& w, const fs::path&, const Snapshot&) { w.RequestCancel(); }},
         {"a link to the archive being written",
          [](const fs::path& dir) {
              WriteFileBytes(dir / "pack/big.bin", kBig);
@@ -498,7 +498,7 @@ TEST(CreateZip, PackingTable)
              fs::copy_file(archive, byUs / "tools.zip");
              auto worker = jobtest::Extract(byUs / "tools.zip");
              ::umask(oldMask);
-             EXPECT_TRUE(worker->m_errors.empty());
+             EXPECT_TRUE(worker->Errors().empty());
              for (const fs::path& root : {byUnzip / "tools", byUs / "tools/tools"}) {
                  SCOPED_TRACE(root.string());
                  EXPECT_EQ(ModeOf(root / "run.sh") & 0111, 0111u);
@@ -567,7 +567,7 @@ TEST(CreateZip, LinksInsideTheFolder)
     fs::create_directory_symlink(tmp / "pack", tmp / "pack/loop");
     fs::create_symlink(tmp / "nowhere", tmp / "pack/dangling");
     auto worker = Create(tmp / "pack", false);
-    EXPECT_TRUE(worker->m_errors.empty());
+    EXPECT_TRUE(worker->Errors().empty());
     EXPECT_EQ(EntryNames(tmp / "pack.zip"), (std::vector<std::string>{"pack/", "pack/file-link", "pack/real.txt"}));
     ASSERT_EQ(Unzip(tmp / "pack.zip", tmp / "out"), "");
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "out/pack/file-link"), "linked data");
@@ -583,7 +583,7 @@ TEST(CancelDuringALargeFile, NeitherJobLeavesAPartialResult)
         CArchiveWorker* worker = nullptr;
         int ProgressPosition() const override
         {
-            worker->m_bCancel = 1;
+            worker->RequestCancel();
             return 0;
         }
         void SetProgressPosition(int) override {}
@@ -594,18 +594,18 @@ TEST(CancelDuringALargeFile, NeitherJobLeavesAPartialResult)
     CArchiveWorker creator;
     CancellingView view;
     view.worker = &creator;
-    creator.m_pWindow = &view;
+    creator.SetWindow(&view);
     creator.CreateZip(1, (tmp / "large.bin").string());
-    EXPECT_TRUE(creator.m_errors.empty());
-    EXPECT_LT(creator.m_doneBytes, 4 << 20);
+    EXPECT_TRUE(creator.Errors().empty());
+    EXPECT_LT(creator.DoneBytes(), 4 << 20);
     EXPECT_FALSE(fs::exists(tmp / "large.zip"));
 
     ASSERT_EQ(testsupport::Run("cd " + ShellQuote(tmp.path().string()) + " && zip -q -0 large.zip large.bin"), 0);
     CArchiveWorker extractor;
     view.worker = &extractor;
-    extractor.m_pWindow = &view;
+    extractor.SetWindow(&view);
     extractor.ExtractZip((tmp / "large.zip").string());
-    EXPECT_TRUE(extractor.m_errors.empty());
+    EXPECT_TRUE(extractor.Errors().empty());
     // The folder the cancelled job made is empty, so it goes too.
     EXPECT_FALSE(fs::exists(tmp / "large"));
 }

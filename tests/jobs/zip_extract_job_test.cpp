@@ -48,9 +48,9 @@ TEST(ExtractZip, ArchivesMadeByOtherToolsUnpackExactly)
         std::string out;
         ASSERT_EQ(testsupport::Run(m.command, &out), 0) << m.name << out;
         auto worker = Extract(tmp / m.name);
-        EXPECT_TRUE(worker->m_errors.empty()) << m.name << ": " << (worker->m_errors.empty() ? "" : worker->m_errors[0]);
+        EXPECT_TRUE(worker->Errors().empty()) << m.name << ": " << (worker->Errors().empty() ? "" : worker->Errors()[0]);
         fs::path dest = tmp / fs::path(m.name).stem();
-        EXPECT_EQ(worker->m_outputFolder, dest.string() + "/");
+        EXPECT_EQ(worker->OutputFolder(), dest.string() + "/");
         ExpectSameTree(tmp / "src", dest);
     }
 }
@@ -67,8 +67,8 @@ TEST(ExtractZip, FixturesUnpackToTheirManifest)
         auto worker = Extract(archive, row.password);
         fs::path dest = tmp / archive.stem();
         if (row.expect == "ok") {
-            EXPECT_TRUE(worker->m_errors.empty()) << row.archive << ": " << worker->m_errors[0];
-            EXPECT_EQ(worker->m_bNeedPassword, 0) << row.archive;
+            EXPECT_TRUE(worker->Errors().empty()) << row.archive << ": " << worker->Errors()[0];
+            EXPECT_FALSE(worker->NeedsPassword()) << row.archive;
             auto expected = testsupport::ManifestFor(row.archive);
             for (auto& e : expected) {
                 // Empty entries that carry only the folder attribute become folders; the
@@ -79,7 +79,7 @@ TEST(ExtractZip, FixturesUnpackToTheirManifest)
             testsupport::ExpectTreeMatchesManifest(dest, expected);
         } else {
             // Every expected failure ends with a line, never as a success.
-            EXPECT_EQ(worker->m_errors.size(), 1u) << row.archive;
+            EXPECT_EQ(worker->Errors().size(), 1u) << row.archive;
         }
         // Nothing lands beside the destination except the archive itself.
         for (const auto& item : fs::directory_iterator(tmp.path()))
@@ -103,22 +103,18 @@ TEST(ExtractZip, EncryptedEntryWithoutPasswordStopsForOne)
     ASSERT_EQ(testsupport::Run("cd " + t + " && cp plain.zip mixed.zip && zip -q -P pw mixed.zip three.txt && zip -q mixed.zip four.txt five.txt"), 0);
     CArchiveWorker worker;
     worker.ExtractZip((tmp / "mixed.zip").string());
-    EXPECT_EQ(worker.m_bNeedPassword, 1);
-    EXPECT_TRUE(worker.m_errors.empty());
+    EXPECT_TRUE(worker.NeedsPassword());
+    EXPECT_TRUE(worker.Errors().empty());
     EXPECT_EQ(testsupport::ListTree(tmp / "mixed"), (std::vector<std::string>{"one.txt", "two.txt"}));
 
     // The run after the prompt, reset as the progress window resets it, goes
     // into the same folder and replaces what the first run wrote.
-    worker.m_bCancel = 0;
-    worker.m_bNeedPassword = 0;
-    worker.m_errors.clear();
-    worker.m_outputFolder.clear();
-    worker.m_totalBytes = worker.m_doneBytes = 0;
-    worker.m_password = "pw";
+    worker.StartUnpackRun();
+    worker.SetPassword("pw");
     worker.ExtractZip((tmp / "mixed.zip").string());
-    EXPECT_EQ(worker.m_bNeedPassword, 0);
-    EXPECT_TRUE(worker.m_errors.empty());
-    EXPECT_EQ(worker.m_outputFolder, (tmp / "mixed").string() + "/");
+    EXPECT_FALSE(worker.NeedsPassword());
+    EXPECT_TRUE(worker.Errors().empty());
+    EXPECT_EQ(worker.OutputFolder(), (tmp / "mixed").string() + "/");
     EXPECT_EQ(testsupport::ListTree(tmp / "mixed"), (std::vector<std::string>{"five.txt", "four.txt", "one.txt", "three.txt", "two.txt"}));
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "mixed/three.txt"), "secret data");
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "mixed/five.txt"), "5");
@@ -133,7 +129,7 @@ TEST(ExtractZip, APasswordNeverGivenLeavesNoEmptyFolder)
     {
         CArchiveWorker worker;
         worker.ExtractZip((tmp / "only.zip").string());
-        EXPECT_EQ(worker.m_bNeedPassword, 1);
+        EXPECT_TRUE(worker.NeedsPassword());
         // Kept while the prompt is up, for the run that follows it.
         EXPECT_TRUE(fs::is_directory(tmp / "only"));
     }
@@ -149,13 +145,13 @@ TEST(ExtractZip, AesArchiveAsksAgainUntilThePasswordIsRight)
     for (const char* password : {"", "wrong"}) {
         SCOPED_TRACE(password);
         auto worker = Extract(archive, password);
-        EXPECT_EQ(worker->m_bNeedPassword, 1);
-        EXPECT_TRUE(worker->m_errors.empty());
+        EXPECT_TRUE(worker->NeedsPassword());
+        EXPECT_TRUE(worker->Errors().empty());
         EXPECT_FALSE(fs::exists(tmp / "7z-aes256/bin.dat"));
     }
     auto worker = Extract(archive, "stave-aes");
-    EXPECT_EQ(worker->m_bNeedPassword, 0);
-    EXPECT_TRUE(worker->m_errors.empty());
+    EXPECT_FALSE(worker->NeedsPassword());
+    EXPECT_TRUE(worker->Errors().empty());
     testsupport::ExpectTreeMatchesManifest(tmp / "7z-aes256", testsupport::ManifestFor("zip/7z-aes256.zip"));
 }
 
@@ -209,8 +205,8 @@ TEST(ExtractZip, UndecodableEntriesEndWithTheirLine)
         testsupport::WriteFileBytes(tmp / "data.bin", testsupport::MakeData(100000, 61));
         row.make(tmp.path());
         auto worker = Extract(tmp / "x.zip", "pw");
-        EXPECT_EQ(worker->m_errors, std::vector<std::string>{row.line});
-        EXPECT_EQ(worker->m_bNeedPassword, 0);
+        EXPECT_EQ(worker->Errors(), std::vector<std::string>{row.line});
+        EXPECT_FALSE(worker->NeedsPassword());
         EXPECT_FALSE(fs::exists(tmp / "x/data.bin"));
     }
 }
@@ -228,17 +224,17 @@ TEST(ExtractZip, EdgeCasesOfLayout)
               "z.writestr('keep.txt', 'new content')\n"
               "z.close()\n");
     auto worker = Extract(tmp / "layout.zip");
-    EXPECT_TRUE(worker->m_errors.empty());
+    EXPECT_TRUE(worker->Errors().empty());
     EXPECT_EQ(testsupport::ListTree(tmp / "layout"),
               (std::vector<std::string>{"a/", "a/b/", "a/b/c.txt", "keep.txt", "sub/", "sub/x.txt", "zero"}));
     // A name repeated in one archive: the later entry replaces what this job wrote.
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "layout/keep.txt"), "new content");
-    EXPECT_EQ(worker->m_totalBytes, 1 + 3 + 26 + 11);
-    EXPECT_EQ(worker->m_doneBytes, worker->m_totalBytes);
+    EXPECT_EQ(worker->TotalBytes(), 1 + 3 + 26 + 11);
+    EXPECT_EQ(worker->DoneBytes(), worker->TotalBytes());
 
     PythonZip(tmp / "nothing.zip", "zipfile.ZipFile(out, 'w').close()\n");
     auto empty = Extract(tmp / "nothing.zip");
-    EXPECT_TRUE(empty->m_errors.empty());
+    EXPECT_TRUE(empty->Errors().empty());
     EXPECT_TRUE(fs::is_directory(tmp / "nothing"));
 }
 
@@ -264,7 +260,7 @@ TEST(ExtractZip, EntriesAreWhatTheirDataSays)
         TempDir tmp;
         PythonZip(tmp / "e.zip", "z = zipfile.ZipFile(out, 'w')\n" + c.python + "\nz.close()\n");
         auto worker = Extract(tmp / "e.zip");
-        EXPECT_EQ(worker->m_errors, c.errors) << c.label;
+        EXPECT_EQ(worker->Errors(), c.errors) << c.label;
         EXPECT_EQ(testsupport::ListTree(tmp / "e"), c.tree) << c.label;
         if (c.tree == std::vector<std::string>{"x"}) {
             EXPECT_EQ(testsupport::ReadFileBytes(tmp / "e/x"), "data") << c.label;
@@ -285,50 +281,16 @@ TEST(ExtractZip, DamagedArchivesEndWithTheirLine)
         bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
     testsupport::WriteFileBytes(tmp / "damaged.zip", bytes);
     auto worker = Extract(tmp / "damaged.zip");
-    ASSERT_EQ(worker->m_errors.size(), 1u);
-    EXPECT_TRUE(worker->m_errors[0] == "Failed to unzip file" || worker->m_errors[0] == "Zipfile is corrupt or not a zipfile") << worker->m_errors[0];
+    ASSERT_EQ(worker->Errors().size(), 1u);
+    EXPECT_TRUE(worker->Errors()[0] == "Failed to unzip file" || worker->Errors()[0] == "Zipfile is corrupt or not a zipfile") << worker->Errors()[0];
     EXPECT_FALSE(fs::exists(tmp / "damaged/payload.txt"));
 
     testsupport::WriteFileBytes(tmp / "text.zip", "just text");
     auto notZip = Extract(tmp / "text.zip");
-    EXPECT_EQ(notZip->m_errors, std::vector<std::string>{"Couldn't create/open file"});
+    EXPECT_EQ(notZip->Errors(), std::vector<std::string>{"Couldn't create/open file"});
 }
 
-struct HostileCase {
-    const char* label;
-    std::string python;   // statements adding entries to zipfile z
-    bool expectError;
-    std::vector<std::string> insideDest;
-};
-
-TEST(ExtractZip, HostileNamesNeverWriteOutsideTheDestination)
-{
-    const HostileCase cases[] = {
-        {"parent steps", "z.writestr('../x.txt', 'x')", false, {"x.txt"}},
-        {"nested parent steps", "z.writestr('a/../../y.txt', 'y')", false, {"y.txt"}},
-        {"absolute", "z.writestr('/abs/file.txt', 'f')", false, {"abs/", "abs/file.txt"}},
-        {"backslash parent", "z.writestr('..\\\\w.txt', 'w')", false, {"w.txt"}},
-        {"drive letter", "z.writestr('C:\\\\d.txt', 'd')", false, {"d.txt"}},
-        {"trailing parent", "z.writestr('a/..', 'd')", true, {}},
-        {"link then file through it",
-         "i = zipfile.ZipInfo('up'); i.create_system = 3; i.external_attr = 0o120777 << 16; z.writestr(i, '..')\n"
-         "z.writestr('up/pwned.txt', 'pwned')",
-         true, {"up"}},
-    };
-    for (const auto& c : cases) {
-        TempDir tmp;
-        fs::create_directories(tmp / "box");
-        PythonZip(tmp / "box/evil.zip", "z = zipfile.ZipFile(out, 'w')\n" + c.python + "\nz.close()\n");
-        auto worker = Extract(tmp / "box/evil.zip");
-        EXPECT_EQ(!worker->m_errors.empty(), c.expectError) << c.label;
-        EXPECT_EQ(testsupport::ListTree(tmp / "box/evil"), c.insideDest) << c.label;
-        // Only the archive and its folder exist in the box; nothing above it. A
-        // failed job's folder stays only when something was written into it.
-        const std::size_t folder = c.expectError && c.insideDest.empty() ? 0 : 1;
-        EXPECT_EQ(testsupport::ListTree(tmp / "box").size(), 1 + folder + c.insideDest.size()) << c.label;
-        EXPECT_EQ(testsupport::ListTree(tmp.path()).size(), 2 + folder + c.insideDest.size()) << c.label;
-    }
-}
+// Hostile names: the table both formats run, in unpack_destination_test.cpp.
 
 TEST(ExtractZip, UnixExecuteBitsSurviveButNothingElse)
 {
@@ -340,7 +302,7 @@ TEST(ExtractZip, UnixExecuteBitsSurviveButNothingElse)
     mode_t old = ::umask(022);
     auto worker = Extract(tmp / "modes.zip");
     ::umask(old);
-    EXPECT_TRUE(worker->m_errors.empty());
+    EXPECT_TRUE(worker->Errors().empty());
     auto mode = [&](const char* n) { return fs::status(tmp / "modes" / n).permissions(); };
     EXPECT_EQ(mode("run.sh"), fs::perms(0755));
     EXPECT_EQ(mode("plain.txt"), fs::perms(0644));
@@ -361,7 +323,7 @@ TEST(ExtractZip, FullDiskEndsWithWriteErrorAndNoPartialFile)
         rlimit limit{1 << 20, 1 << 20};
         setrlimit(RLIMIT_FSIZE, &limit);
         auto worker = Extract(tmp / "big.zip");
-        std::string result = worker->m_errors.empty() ? "none" : worker->m_errors[0];
+        std::string result = worker->Errors().empty() ? "none" : worker->Errors()[0];
         (void)!write(pipeFds[1], result.data(), result.size());
         _exit(0);
     }
@@ -393,7 +355,7 @@ TEST(ExtractZip, FilesAndFoldersKeepTheirArchivedTimes)
               "    z.writestr(i, '' if name.endswith('/') else 'data')\n"
               "z.close()\n");
     auto worker = Extract(tmp / "times.zip");
-    EXPECT_TRUE(worker->m_errors.empty());
+    EXPECT_TRUE(worker->Errors().empty());
     std::tm dos{};
     dos.tm_year = 101, dos.tm_mon = 1, dos.tm_mday = 3, dos.tm_hour = 4, dos.tm_min = 5, dos.tm_sec = 6;
     dos.tm_isdst = -1;
@@ -421,7 +383,7 @@ TEST(ExtractZip, FilesAndFoldersKeepTheirArchivedTimes)
                                ShellQuote((tmp / "infozip.zip").string()) + " folder"),
               0);
     worker = Extract(tmp / "infozip.zip");
-    EXPECT_TRUE(worker->m_errors.empty());
+    EXPECT_TRUE(worker->Errors().empty());
     EXPECT_EQ(fs::last_write_time(tmp / "infozip/folder/file.txt"),
               fs::last_write_time(tmp / "src/folder/file.txt"));
     EXPECT_EQ(fs::last_write_time(tmp / "infozip/folder"), fs::last_write_time(tmp / "src/folder"));

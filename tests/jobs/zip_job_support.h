@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 inline std::unique_ptr<CArchiveWorker> Extract(const fs::path& archive, const std::string& password = "")
 {
     auto worker = std::make_unique<CArchiveWorker>();
-    worker->m_password = password;
+    worker->SetPassword(password);
     worker->ExtractZip(archive.string());
     return worker;
 }

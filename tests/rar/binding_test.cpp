@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ArchiveWorker.h"
 #include "ProgressView.h"
+#include "RarMessages.h"
 #include "TestSupport.h"
 #include "UnrarObject.h"
 
@@ -39,7 +40,7 @@ public:
     int ProgressPosition() const override
     {
         if (cancelOn)
-            cancelOn->m_bCancel = 1;
+            cancelOn->RequestCancel();
         return 0;
     }
     void SetProgressPosition(int) override {}
@@ -63,17 +64,18 @@ JobRun RunJob(const std::string& script, const std::string& password = "", int p
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "set.rar", "");
     Engine().script(script.c_str());
-    CArchiveWorker worker;
+    CArchiveWorker worker(Engine().module);
     LabelView view;
-    worker.m_hUnrar = Engine().module;
-    worker.m_pWindow = &view;
-    worker.m_password = password;
-    worker.m_passwordPrompts = prompts;
+    worker.SetWindow(&view);
+    worker.SetPassword(password);
+    for (int i = 0; i < prompts; ++i)
+        worker.NotePasswordPrompt();
     if (cancelOnData)
         view.cancelOn = &worker;
-    worker.m_bCancel = cancelledFromStart ? 1 : 0;
+    if (cancelledFromStart)
+        worker.RequestCancel();
     worker.ExtractRar((tmp / "set.rar").string());
-    return {worker.m_errors, Engine().log(), worker.m_totalBytes, worker.m_doneBytes, worker.m_bNeedPassword, view.labels};
+    return {worker.Errors(), Engine().log(), worker.TotalBytes(), worker.DoneBytes(), worker.NeedsPassword(), view.labels};
 }
 
 bool Has(const std::string& log, const std::string& what)
@@ -91,19 +93,36 @@ protected:
     }
 };
 
+// The lines come from the binding's one table; the test fills the templates
+// itself, so what reaches the list is checked, not the table restated.
+std::string Filled(const char* lineTemplate, const std::string& volume, const std::string& entry, const std::string& memory)
+{
+    std::string line = lineTemplate;
+    for (const auto& [mark, by] : {std::pair<std::string, std::string>{"%V", volume}, {"%E", entry}, {"%M", memory}}) {
+        for (std::size_t at = line.find(mark); at != std::string::npos; at = line.find(mark, at + by.size()))
+            line.replace(at, mark.size(), by);
+    }
+    return line;
+}
+
+const RarCodeRow& DefaultRow()
+{
+    return RarCodeTable().back();
+}
+
+// The code a row stands for; the default row's is one no row has.
+int CodeOf(const RarCodeRow& row)
+{
+    return row.code < 0 ? 30 : row.code;
+}
+
 TEST_F(Binding, OpenCodesGiveTheirLineAndSkipExtraction)
 {
-    const std::pair<int, const char*> cases[] = {
-        {11, "Not enough memory"},
-        {12, "set.rar: Archive header broken"},
-        {13, "set.rar Is not RAR archive"},
-        {15, "Cannot open set.rar"},
-        {21, "set.rar: Unknown error"},
-        {99, "set.rar: Error opening archive"},
-    };
-    for (const auto& [code, line] : cases) {
+    for (const RarCodeRow& row : RarCodeTable()) {
+        const int code = CodeOf(row);
         JobRun run = RunJob("open " + std::to_string(code) + " 0\nentry /v/set.rar a.txt 0 5 0 0\n");
-        EXPECT_EQ(run.errors, std::vector<std::string>{line}) << code;
+        const char* line = row.open ? row.open : DefaultRow().open;
+        EXPECT_EQ(run.errors, std::vector<std::string>{Filled(line, "set.rar", "", "")}) << code;
         EXPECT_FALSE(Has(run.log, "open extract")) << code;
         EXPECT_FALSE(Has(run.log, "close")) << "a failed open is not closed";
     }
@@ -114,49 +133,28 @@ TEST_F(Binding, OpenCodesGiveTheirLineAndSkipExtraction)
 // nothing at all once the user has cancelled.
 TEST_F(Binding, EveryCodeInEitherPassEndsInItsLineAndIsSilentUnderCancel)
 {
-    struct Row {
-        int code;
-        const char* entryLine;  // the entry failed with the code; null: a password request
-        const char* walkLine;   // the header walk ended with it; null: a password request
-    };
-    const char* kPassword = nullptr;
-    const Row rows[] = {
-        {11, "dir/f.txt: out of memory", "vol2.rar: out of memory"},
-        {12, "vol2.rar: CRC error", "vol2.rar: File header broken|vol2.rar: File is broken"},
-        {13, "vol2.rar: Bad volume", "vol2.rar: unsupported format or encryption"},
-        {14, "vol2.rar: Unknown archive format", "vol2.rar: unsupported format or encryption"},
-        {15, "vol2.rar: Could not open the RAR file", "vol2.rar: Could not open the RAR file"},
-        {16, "Unable to create \"dir/f.txt\" on the hard disk drive.", "vol2.rar: damaged or unsupported data"},
-        {17, "vol2.rar: File close error", "vol2.rar: damaged or unsupported data"},
-        {18, "Unable to extract \"dir/f.txt\" because of a read error.", "vol2.rar: read error"},
-        {19, "Unable to write dir/f.txt to the hard disk drive.", "vol2.rar: damaged or unsupported data"},
-        {20, "dir/f.txt: damaged or unsupported data", "vol2.rar: damaged or unsupported data"},
-        {21, "vol2.rar: Unknown error", "vol2.rar: damaged or unsupported data"},
-        {22, kPassword, kPassword},
-        {23, "dir/f.txt: damaged or unsupported data", "vol2.rar: damaged or unsupported data"},
-        {24, kPassword, kPassword},
-        {25, "dir/f.txt: needs 2 GiB of memory to unpack", "vol2.rar: needs 2 GiB of memory to unpack"},
-        {30, "dir/f.txt: damaged or unsupported data", "vol2.rar: damaged or unsupported data"},
-    };
     // A solid entry's window is its whole dictionary: 1.5 GiB, told as 2 GiB.
     const std::string entry = "entry /v/vol2.rar dir/f.txt 16 5 ";
     const std::string attributes = " dict=1572864\n";
-    for (const Row& row : rows) {
-        const std::string code = std::to_string(row.code);
-        const std::string walk = row.walkLine ? row.walkLine : "";
-        const std::size_t bar = walk.find('|');
+    for (const RarCodeRow& row : RarCodeTable()) {
+        const std::string code = std::to_string(CodeOf(row));
+        // Empty: a password request.
+        const auto line = [&](const char* RarCodeRow::*column) {
+            if (row.asksPassword)
+                return std::string();
+            return Filled(row.*column ? row.*column : DefaultRow().*column, "vol2.rar", "dir/f.txt", "2 GiB");
+        };
         struct Scenario {
             const char* label;
             std::string script;
-            std::string line;  // empty: a password request
+            std::string line;
             bool listing;
         };
         const Scenario scenarios[] = {
-            {"listing entry", entry + code + " 0" + attributes, row.entryLine ? row.entryLine : "", true},
-            {"extracting entry", entry + "0 " + code + attributes, row.entryLine ? row.entryLine : "", false},
-            {"listing walk", entry + "0 0" + attributes + "end " + code + " 10\n", walk.substr(0, bar), true},
-            {"extracting walk", entry + "0 0" + attributes + "end 10 " + code + "\n",
-             bar == std::string::npos ? walk : walk.substr(bar + 1), false},
+            {"listing entry", entry + code + " 0" + attributes, line(&RarCodeRow::entry), true},
+            {"extracting entry", entry + "0 " + code + attributes, line(&RarCodeRow::entry), false},
+            {"listing walk", entry + "0 0" + attributes + "end " + code + " 10\n", line(&RarCodeRow::listWalk), true},
+            {"extracting walk", entry + "0 0" + attributes + "end 10 " + code + "\n", line(&RarCodeRow::extractWalk), false},
         };
         for (const Scenario& sc : scenarios) {
             SCOPED_TRACE(std::string(sc.label) + " code " + code);
@@ -350,8 +348,7 @@ TEST(RarJob, WithoutAnEngineSaysSo)
 {
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "a.rar", "");
-    CArchiveWorker worker;
-    worker.m_hUnrar = nullptr;
+    CArchiveWorker worker(nullptr);
     worker.ExtractRar((tmp / "a.rar").string());
-    EXPECT_EQ(worker.m_errors, std::vector<std::string>{"RAR support is not available: the RAR engine library could not be loaded"});
+    EXPECT_EQ(worker.Errors(), std::vector<std::string>{"RAR support is not available: the RAR engine library could not be loaded"});
 }

@@ -32,9 +32,8 @@ void* Engine()
 
 std::unique_ptr<CArchiveWorker> RunRar(const fs::path& archive, const std::string& password = "")
 {
-    auto worker = std::make_unique<CArchiveWorker>();
-    worker->m_hUnrar = Engine();
-    worker->m_password = password;
+    auto worker = std::make_unique<CArchiveWorker>(Engine());
+    worker->SetPassword(password);
     worker->ExtractRar(archive.string());
     return worker;
 }
@@ -81,11 +80,11 @@ Outcome RunRarOnSmallDisk(const fs::path& folder, std::size_t diskBytes, const s
         }
         testsupport::WriteFileBytes(folder / archiveName, archiveBytes);
         auto worker = RunRar(folder / archiveName);
-        for (const auto& line : worker->m_errors)
+        for (const auto& line : worker->Errors())
             out << "E:" << line << "\n";
-        for (const auto& item : testsupport::ListTree(worker->m_outputFolder))
+        for (const auto& item : testsupport::ListTree(worker->OutputFolder()))
             out << "T:" << item << "\n";
-        out << "S:" << worker->m_totalBytes << "\n";
+        out << "S:" << worker->TotalBytes() << "\n";
         finish(0);
     }
     ::close(pipeFds[1]);
@@ -168,18 +167,18 @@ TEST_F(RarJobWithEngine, UnencryptedFixturesUnpackExactlyOrFailWithALine)
         // The user may open any volume of a set; the job finds the first.
         fs::path opened = tmp / fs::path(row.volumes.back()).filename();
         auto worker = RunRar(opened);
-        fs::path dest = tmp / fs::path(worker->m_outputFolder).parent_path().filename();
+        fs::path dest = tmp / fs::path(worker->OutputFolder()).parent_path().filename();
         auto manifest = testsupport::ManifestFor(row.archive);
         auto refused = kRefusedLinks.find(row.archive);
         if (row.expect == "ok" && refused == kRefusedLinks.end()) {
-            EXPECT_TRUE(worker->m_errors.empty()) << row.archive << ": " << worker->m_errors[0];
-            EXPECT_EQ(worker->m_bNeedPassword, 0) << row.archive;
+            EXPECT_TRUE(worker->Errors().empty()) << row.archive << ": " << worker->Errors()[0];
+            EXPECT_FALSE(worker->NeedsPassword()) << row.archive;
             testsupport::ExpectTreeMatchesManifest(dest, manifest);
-            EXPECT_LE(worker->m_doneBytes, worker->m_totalBytes) << row.archive;
+            EXPECT_LE(worker->DoneBytes(), worker->TotalBytes()) << row.archive;
         } else {
-            EXPECT_FALSE(worker->m_errors.empty()) << row.archive << " reported success";
+            EXPECT_FALSE(worker->Errors().empty()) << row.archive << " reported success";
             if (refused != kRefusedLinks.end()) {
-                EXPECT_EQ(worker->m_errors.front(), "Unable to create \"" + refused->second + "\" on the hard disk drive.") << row.archive;
+                EXPECT_EQ(worker->Errors().front(), "Unable to create \"" + refused->second + "\" on the hard disk drive.") << row.archive;
                 EXPECT_FALSE(fs::is_symlink(dest / refused->second)) << row.archive;
             }
         }
@@ -203,8 +202,8 @@ TEST_F(RarJobWithEngine, AgreesWithBsdtarWhereBsdtarReadsTheArchive)
         if (testsupport::Run("bsdtar -xf " + ShellQuote((tmp / name).string()) + " -C " + ShellQuote((tmp / "peer").string())) != 0)
             continue;
         auto worker = RunRar(tmp / name);
-        ASSERT_TRUE(worker->m_errors.empty()) << name;
-        fs::path ours = worker->m_outputFolder;
+        ASSERT_TRUE(worker->Errors().empty()) << name;
+        fs::path ours = worker->OutputFolder();
         for (const auto& rel : testsupport::ListTree(tmp / "peer")) {
             fs::path peer = tmp / "peer" / rel;
             if (fs::is_regular_file(fs::symlink_status(peer))) {
@@ -223,39 +222,12 @@ TEST_F(RarJobWithEngine, MissingMiddleVolumeIsNamedOnceAndNothingIsWritten)
     ASSERT_GE(volumes.size(), 3u);
     fs::remove(volumes[1]);
     auto worker = RunRar(volumes[0]);
-    ASSERT_EQ(worker->m_errors.size(), 1u);
-    EXPECT_EQ(worker->m_errors[0], "File missing: " + volumes[1].filename().string());
+    ASSERT_EQ(worker->Errors().size(), 1u);
+    EXPECT_EQ(worker->Errors()[0], "File missing: " + volumes[1].filename().string());
     EXPECT_TRUE(testsupport::ListTree(tmp / "set").empty());
 }
 
-TEST_F(RarJobWithEngine, HostileNamesNeverWriteOutsideTheDestination)
-{
-    struct Case {
-        const char* label;
-        std::function<void(testsupport::Rar5TestWriter&)> add;
-        std::vector<std::string> insideDest;
-    };
-    const Case cases[] = {
-        {"parent steps", [](auto& w) { w.AddFile("../x.txt", "x"); }, {"x.txt"}},
-        {"nested parent steps", [](auto& w) { w.AddFile("a/../../y.txt", "y"); }, {"y.txt"}},
-        {"absolute", [](auto& w) { w.AddFile("/abs/file.txt", "f"); }, {"abs/", "abs/file.txt"}},
-        {"backslash parent", [](auto& w) { w.AddFile("..\\w.txt", "w"); }, {"w.txt"}},
-        {"link then file through it", [](auto& w) { w.AddSymlink("up", "..").AddFile("up/pwned.txt", "pwned"); }, {"up/", "up/pwned.txt"}},
-        // The name ends at its NUL, as the system would read it: "docs/.." is the folder's own "docs".
-        {"parent steps behind a NUL", [](auto& w) { w.AddFile(std::string("docs/..\0/..\0/x.txt", 18), "x"); }, {"docs"}},
-    };
-    for (const auto& c : cases) {
-        TempDir tmp;
-        fs::create_directories(tmp / "box");
-        testsupport::Rar5TestWriter writer;
-        c.add(writer);
-        writer.Write(tmp / "box/evil.rar");
-        auto worker = RunRar(tmp / "box/evil.rar");
-        EXPECT_EQ(testsupport::ListTree(tmp / "box/evil"), c.insideDest) << c.label;
-        // Nothing appears above the destination.
-        EXPECT_EQ(testsupport::ListTree(tmp.path()).size(), 3 + c.insideDest.size()) << c.label;
-    }
-}
+// Hostile names: the table both formats run, in tests/jobs/unpack_destination_test.cpp.
 
 TEST_F(RarJobWithEngine, WhatCannotFitIsRefusedBeforeAnythingIsWritten)
 {
@@ -314,8 +286,8 @@ TEST_F(RarJobWithEngine, OnlyTheCurrentVersionOfAFileIsUnpacked)
     writer.Add(older).AddFile("notes.txt", "current");
     writer.Write(tmp / "notes.rar");
     auto worker = RunRar(tmp / "notes.rar");
-    EXPECT_TRUE(worker->m_errors.empty());
-    EXPECT_EQ(worker->m_totalBytes, 7);
+    EXPECT_TRUE(worker->Errors().empty());
+    EXPECT_EQ(worker->TotalBytes(), 7);
     EXPECT_EQ(testsupport::ListTree(tmp / "notes"), std::vector<std::string>{"notes.txt"});
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "notes/notes.txt"), "current");
 }
@@ -340,6 +312,6 @@ TEST_F(RarJobWithEngine, DictionaryPastTheMachinesMemoryIsRefusedWithItsSize)
     testsupport::Rar5TestWriter().Add(e).AddFile("after.txt", "still unpacked").Write(tmp / "big.rar");
     auto worker = RunRar(tmp / "big.rar");
     const std::string figure = std::to_string(dictionary >> 30) + " GiB";
-    EXPECT_EQ(worker->m_errors, std::vector<std::string>{"big.bin: needs " + figure + " of memory to unpack"});
+    EXPECT_EQ(worker->Errors(), std::vector<std::string>{"big.bin: needs " + figure + " of memory to unpack"});
     EXPECT_EQ(testsupport::ListTree(tmp / "big"), std::vector<std::string>{"after.txt"});
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ArchiveWorker.h"
+#include "EngineLibrary.h"
 #include "ProgressView.h"
 #include "Rar5TestWriter.h"
 #include "TestSupport.h"
@@ -53,14 +54,13 @@ TEST(FindFirstVolume, OnlyTheSetsOwnNamesAreSiblings)
         TempDir tmp;
         for (const auto& f : c.files)
             testsupport::WriteFileBytes(tmp / f, "");
-        CArchiveWorker worker;
+        CArchiveWorker worker(nullptr);
         LabelView view;
-        worker.m_pWindow = &view;
-        worker.m_hUnrar = nullptr;
+        worker.SetWindow(&view);
         worker.ExtractRar((tmp / c.opened).string());
         EXPECT_EQ(view.first, c.expectedFirst) << c.opened;
         if (c.expectedFirst.empty()) {
-            EXPECT_EQ(worker.m_errors, std::vector<std::string>{"Could not find file: \"" + (tmp / "Movie.part1.rar").string() + "\""});
+            EXPECT_EQ(worker.Errors(), std::vector<std::string>{"Could not find file: \"" + (tmp / "Movie.part1.rar").string() + "\""});
         }
     }
 }
@@ -72,7 +72,7 @@ TEST(FindFirstVolume, NothingMatchingNamesThePathReceived)
     CArchiveWorker worker;
     std::string path = (tmp / "Gone.rar").string();
     worker.ExtractRar(path);
-    EXPECT_EQ(worker.m_errors, std::vector<std::string>{"Could not find file: \"" + path + "\""});
+    EXPECT_EQ(worker.Errors(), std::vector<std::string>{"Could not find file: \"" + path + "\""});
     EXPECT_FALSE(fs::exists(tmp / "Gone"));
 }
 
@@ -82,10 +82,11 @@ TEST(ExtractRar, DestinationComesFromThePathReceived)
     testsupport::Rar5TestWriter writer;
     writer.AddFile("big.bin", testsupport::MakeData(40000, 7));
     writer.WriteVolumes(tmp / "film.rar", 16384);
-    CArchiveWorker worker;
-    ASSERT_NE(worker.m_hUnrar, nullptr) << "the engine library is built beside the tests";
+    void* engine = platform::LoadEngineLibrary();
+    ASSERT_NE(engine, nullptr) << "the engine library is built beside the tests";
+    CArchiveWorker worker(engine);
     worker.ExtractRar((tmp / "film.part2.rar").string());
-    EXPECT_TRUE(worker.m_errors.empty()) << worker.m_errors[0];
-    EXPECT_EQ(worker.m_outputFolder, (tmp / "film").string() + "/");
+    EXPECT_TRUE(worker.Errors().empty()) << worker.Errors()[0];
+    EXPECT_EQ(worker.OutputFolder(), (tmp / "film").string() + "/");
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "film/big.bin"), testsupport::MakeData(40000, 7));
 }

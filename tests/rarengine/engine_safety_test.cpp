@@ -53,7 +53,6 @@ TEST(EngineSafety, HostileNamesStayInsideTheDestination)
         {"C:/dir/../x.txt", Writer::kUnix, "x.txt"},
         {"\\\\server\\share\\x.txt", Writer::kWindows, "server/share/x.txt"},
         {"a/./b/x.txt", Writer::kUnix, "a/b/x.txt"},
-        {"a/b/..", Writer::kUnix, "a/b"},
         {"docs/readme.txt", Writer::kUnix, "docs/readme.txt"},
     };
     for (const Row& row : rows) {
@@ -72,10 +71,11 @@ TEST(EngineSafety, HostileNamesStayInsideTheDestination)
     }
 }
 
-TEST(EngineSafety, NamesThatLeaveNothingToWriteAreRefused)
+TEST(EngineSafety, NamesThatLeaveNothingSafeToWriteAreRefused)
 {
     // A NUL ends the name, as in the other formats: what is behind it never becomes a path.
-    for (const std::string& stored : {std::string(".."), std::string("/"), std::string("../.."), std::string("C:"),
+    // A ".." that the sanitising leaves is refused too, never dropped.
+    for (const std::string& stored : {std::string(".."), std::string("/"), std::string("../.."), std::string("C:"), std::string("a/b/.."),
                                       std::string("..\0/x.txt", 9), std::string("..\0/..\0/x.txt", 13)}) {
         SCOPED_TRACE(stored);
         Sandbox box;

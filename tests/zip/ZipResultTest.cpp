@@ -5,25 +5,41 @@
 #include "ZipTestHelpers.h"
 #include "ZipWriter.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace testsupport;
 
-TEST(ZipResultTexts, EveryCodeHasItsText)
+// Each row of the table once, through the two lookups; the texts themselves
+// are the table's, checked where the jobs give them.
+TEST(ZipResultTexts, EveryNamedCodeHasOneRowAndItsTexts)
 {
-    const std::string failed = "Failed to create ZIP file", unknown = "Unknown zip result code";
-    struct Row {
-        ZipResult code;
-        std::string text;
-    };
-    const Row rows[] = {
-        {0x0, "Success"}, {0x200, "Couldn't create/open file"}, {0x300, "Failed to allocate memory"},
-        {0x400, "Error writing to file"}, {0x700, "Zipfile is corrupt or not a zipfile"}, {0x800, "Error reading file"},
-        {0x100, failed}, {0x500, failed}, {0x600, failed}, {0x10000, failed}, {0x20000, failed}, {0x30000, failed},
-        {0x40000, failed}, {0x50000, failed}, {0x60000, failed}, {0x70000, failed}, {0x80000, failed},
-        {0x1000000, failed}, {0x2000000, failed}, {0x4000000, failed}, {0x5000000, failed},
-        {0x1000, unknown}, {0x3000000, unknown}, {0x2, unknown}, {0xFFFFFFFF, unknown},
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(DescribeZipResult(row.code), row.text) << std::hex << row.code;
+    const ZipResult named[] = {ZIPRESULT_OK, ZIPRESULT_LAST, ZIPRESULT_OPEN_FAILED, ZIPRESULT_NO_MEMORY,
+                               ZIPRESULT_WRITE_FAILED, ZIPRESULT_MORE, ZIPRESULT_CORRUPT, ZIPRESULT_READ_FAILED,
+                               ZIPRESULT_BAD_PASSWORD, ZIPRESULT_BAD_ARGUMENT, ZIPRESULT_AFTER_FAILURE,
+                               ZIPRESULT_WRONG_MODE, ZIPRESULT_SEEK_FAILED, ZIPRESULT_CODEC_FAILED};
+    ASSERT_EQ(ZipResultTexts().size(), std::size(named));
+    for (ZipResult code : named) {
+        SCOPED_TRACE(code);
+        const auto rows = std::count_if(ZipResultTexts().begin(), ZipResultTexts().end(),
+                                        [&](const ZipResultText& row) { return row.code == code; });
+        EXPECT_EQ(rows, 1);
+    }
+    LastWriterResult = ZIPRESULT_OK;
+    for (const ZipResultText& row : ZipResultTexts()) {
+        SCOPED_TRACE(row.code);
+        const char* unpack = ZipUnpackLine(row.code);
+        EXPECT_EQ(unpack ? std::string(unpack) : "", row.unpackLine ? std::string(row.unpackLine) : "");
+        if (row.code != ZIPRESULT_LAST) {
+            EXPECT_EQ(DescribeZipResult(row.code), row.description);
+            EXPECT_NE(DescribeZipResult(row.code), ziptext::kUnknownCode) << "a code of ours is no unknown code";
+        }
+    }
+    // Values that are no code of the library.
+    for (ZipResult other : {ZipResult{0x2}, ZipResult{0x100}, ZipResult{0x3000000}, ZipResult{0xFFFFFFFF}}) {
+        EXPECT_EQ(DescribeZipResult(other), ziptext::kUnknownCode) << other;
+        EXPECT_STREQ(ZipUnpackLine(other), ziptext::kUnzipFailed) << other;
+    }
 }
 
 TEST(ZipResultTexts, LastMeansTheWritersLastResult)

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the binding needs of the job it runs for: the stop request and the
+// password to read, and a place for its lines, the byte counts and the name
+// of the volume it reads. The archive worker implements it; the binding knows
+// nothing else of the job.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class RarJobProgress {
+public:
+    // True once the user asked to stop; from then on no failure is told.
+    virtual bool RarCancelRequested() const = 0;
+    // The password to hand the engine ("" for none), and how often the user has been asked for one.
+    virtual const std::string& RarPassword() const = 0;
+    virtual int RarPasswordPrompts() const = 0;
+    // One line of the job's error list.
+    virtual void RarAddLine(const std::string& line) = 0;
+    // The archive needs a password, or another one: the user is asked and the job runs again.
+    virtual void RarNeedPassword() = 0;
+    // Bytes the listing pass counted, and bytes the extraction wrote (this also shows progress).
+    virtual void RarBytesListed(std::int64_t bytes) = 0;
+    virtual void RarBytesWritten(std::int64_t bytes) = 0;
+    // The volume the extraction reads now.
+    virtual void RarVolumeReached(const std::string& path) = 0;
+
+protected:
+    ~RarJobProgress() = default;
+};
