@@ -7,9 +7,10 @@
 #include "ProgressView.h"
 
 #include <chrono>
+#include <thread>
 
 CArchiveWorker::CArchiveWorker()
-    : m_hUnrar(platform::LoadEngineLibrary())
+    : m_hUnrar(platform::LoadEngineLibrary()), m_zipReadAhead(std::thread::hardware_concurrency() > 1)
 {
 }
 

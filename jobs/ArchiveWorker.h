@@ -51,6 +51,9 @@ public:
     std::int32_t m_prefixLength = 0;
     std::int64_t m_totalBytes = 0;
     std::int64_t m_doneBytes = 0;
+    // A ZIP with many entries is inflated on a second thread ahead of the
+    // writes; on by default where there is a second core.
+    bool m_zipReadAhead;
 
 private:
     // The folder this job made. The per-run reset leaves it alone, so the run
