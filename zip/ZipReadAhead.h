@@ -24,7 +24,10 @@
 
 class ZipReadAhead {
 public:
-    static constexpr std::size_t AHEAD_BYTES = 8 * 1024 * 1024;
+    // Enough to keep both threads busy over hundreds of small files; the job's
+    // whole growth over a small archive's run stays within 8 MiB with the
+    // second reader's windows.
+    static constexpr std::size_t AHEAD_BYTES = 4 * 1024 * 1024;
     // Whether an entry's data is to be extracted; called on the second thread.
     using WantsData = bool (*)(const ZipEntryInfo&);
 
