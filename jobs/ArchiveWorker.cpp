@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 CArchiveWorker::CArchiveWorker()
     : CArchiveWorker(platform::LoadEngineLibrary())
@@ -15,7 +16,7 @@ CArchiveWorker::CArchiveWorker()
 }
 
 CArchiveWorker::CArchiveWorker(void* engineLibrary)
-    : m_hUnrar(engineLibrary)
+    : m_hUnrar(engineLibrary), m_zipReadAhead(std::thread::hardware_concurrency() > 1)
 {
 }
 

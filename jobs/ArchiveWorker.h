@@ -78,6 +78,10 @@ public:
     void AskForPassword() { m_bNeedPassword = 1; }
     bool Stopping() const { return m_bCancel != 0; }
     const std::string& Password() const { return m_password; }
+    // Whether the ZIP unpacking job may inflate ahead on a second thread; tests
+    // compare both ways.
+    bool ZipReadAheadWanted() const { return m_zipReadAhead; }
+    void SetZipReadAhead(bool wanted) { m_zipReadAhead = wanted; }
 
     // Makes the job's new folder (or, on the run after a password prompt,
     // reopens the one made for the same archive) and sets the output folder. When
@@ -114,6 +118,9 @@ private:
     std::int32_t m_prefixLength = 0;
     std::int64_t m_totalBytes = 0;
     std::int64_t m_doneBytes = 0;
+    // A ZIP with many entries is inflated on a second thread ahead of the
+    // writes; on by default where there is a second core.
+    bool m_zipReadAhead = false;
 
     // The folder this job made. The per-run reset leaves it alone, so the run
     // after a password prompt writes into the same folder.

@@ -6,6 +6,7 @@
 #include "FreeSpaceCheck.h"
 #include "ZipEntryInfo.h"
 #include "ZipHandle.h"
+#include "ZipReadAhead.h"
 #include "ZipReader.h"
 #include "ZipResult.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -42,6 +44,11 @@ bool IsFolder(const ZipEntryInfo& info)
     return (info.attributes & kDirectoryAttribute) != 0 && info.compressedSize == 0;
 }
 
+bool HasData(const ZipEntryInfo& info)
+{
+    return !IsFolder(info);
+}
+
 // A FILETIME as the file system takes it; none for 0, which no archive time gives.
 std::optional<struct timespec> ModifiedTime(std::uint64_t fileTime)
 {
@@ -64,6 +71,7 @@ public:
     }
 
     // The entry count and the sum of their sizes, which must fit on the disk.
+    // The central directory has them all; local headers wait for their entry.
     bool SizeUp()
     {
         ZipEntryInfo info;
@@ -72,10 +80,11 @@ public:
         // Sizes are 64-bit; a sum past what the progress can count is pinned there.
         std::int64_t total = 0;
         for (std::int32_t i = 0; i < m_count; ++i) {
-            info.Clear();
-            ZipReader::GetEntry(m_handle, i, &info);
+            if (ZipReader::GetDirectoryEntry(m_handle, i, &info) != ZIPRESULT_OK)
+                continue;
             const auto limit = static_cast<std::uint64_t>(INT64_MAX - total);
             total += static_cast<std::int64_t>(std::min(info.uncompressedSize, limit));
+            m_dataEntries += HasData(info) ? 1 : 0;
         }
         m_worker.AddTotalBytes(total);
         // Checked before the first file, so a bomb cannot fill the disk either.
@@ -87,11 +96,25 @@ public:
         return true;
     }
 
+    // With many entries a second thread inflates the next ones while this one
+    // creates and writes the files; it reads through a reader of its own.
+    void StartReadAhead(const std::string& archivePath)
+    {
+        if (!m_worker.ZipReadAheadWanted() || m_dataEntries < 2)
+            return;
+        ZipHandlePtr reader;
+        ZipReader::Open(archivePath, &m_worker.Password(), reader);
+        if (reader)
+            m_ahead = ZipReadAhead::Start(std::move(reader), m_count, &HasData);
+    }
+
     void UnpackAll(UniqueFd folder)
     {
         m_output.Open(std::move(folder));
         for (std::int32_t i = 0; i < m_count && !m_worker.Stopping(); ++i)
             UnpackEntry(i);
+        // After a Cancel or a failure nothing more is inflated.
+        m_ahead.reset();
         // Writing into a folder changes its time, so folders get theirs last.
         for (const auto& [name, time] : m_folderTimes)
             m_output.SetFolderTime(name, time);
@@ -117,6 +140,17 @@ private:
         m_worker.StopJob();
     }
 
+    // The reader's calls, answered by the second thread when it runs.
+    ZipResult Describe(std::int32_t index, ZipEntryInfo* info)
+    {
+        return m_ahead ? m_ahead->GetEntry(index, info) : ZipReader::GetEntry(m_handle, index, info);
+    }
+
+    ZipResult ExtractChunk(std::int32_t index, std::uint8_t* buffer)
+    {
+        return m_ahead ? m_ahead->Extract(index, buffer) : ZipReader::Extract(m_handle, index, buffer);
+    }
+
     // A place for the entry: Ok, or the job's line already given.
     bool Placed(PlaceResult placed, const std::string& name)
     {
@@ -130,11 +164,11 @@ private:
     void UnpackEntry(std::int32_t index)
     {
         ZipEntryInfo info;
-        ZipResult described = ZipReader::GetEntry(m_handle, index, &info);
+        ZipResult described = Describe(index, &info);
         if (described != ZIPRESULT_OK) {
             // An entry that cannot be described has nowhere to go; the reader's
             // own complaint about its data, if any, says more.
-            ZipResult code = ZipReader::Extract(m_handle, index, m_scratch.data());
+            ZipResult code = ExtractChunk(index, m_scratch.data());
             if (code == ZIPRESULT_BAD_PASSWORD) {
                 AskForPassword();
                 return;
@@ -178,7 +212,7 @@ private:
                 FailWith(ZIPRESULT_WRITE_FAILED);
                 return;
             }
-            code = ZipReader::Extract(m_handle, index, slot);
+            code = ExtractChunk(index, slot);
             std::size_t chunk = 0;
             if (code == ZIPRESULT_OK) {
                 chunk = info.uncompressedSize > written ? static_cast<std::size_t>(info.uncompressedSize - written) : 0;
@@ -214,6 +248,8 @@ private:
     std::vector<std::uint8_t> m_scratch;
     mode_t m_umask;
     std::int32_t m_count = 0;
+    std::int32_t m_dataEntries = 0;
+    std::unique_ptr<ZipReadAhead> m_ahead;
     std::vector<std::pair<std::string, struct timespec>> m_folderTimes;
 };
 }  // namespace
@@ -235,8 +271,10 @@ void CArchiveWorker::ExtractZip(const std::string& archivePath)
             ReportZipError(opened);
         } else if (UniqueFd folder = OpenOutputFolder(archivePath)) {
             ZipUnpackRun run(*this, handle.get());
-            if (run.SizeUp())
+            if (run.SizeUp()) {
+                run.StartReadAhead(archivePath);
                 run.UnpackAll(std::move(folder));
+            }
         }
     } catch (const std::bad_alloc&) {
         ReportZipError(ZIPRESULT_NO_MEMORY);

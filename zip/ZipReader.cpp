@@ -27,6 +27,21 @@ ZipResult ReaderOf(ZipHandle* handle, ZipReaderState** reader)
     return *reader ? ZIPRESULT_OK : ZIPRESULT_WRONG_MODE;
 }
 
+// One reader operation: the failure cause cleared first, the result kept as the last one.
+template <typename Operation>
+ZipResult OnReader(ZipHandle* handle, Operation operation)
+{
+    zipdetail::ClearFailureCause();
+    ZipReaderState* reader = nullptr;
+    if (const ZipResult r = ReaderOf(handle, &reader); r != ZIPRESULT_OK)
+        return Finish(r);
+    try {
+        return Finish(operation(*reader));
+    } catch (const std::bad_alloc&) {
+        return Finish(ZIPRESULT_NO_MEMORY);
+    }
+}
+
 }  // namespace
 
 ZipHandle* ZipReader::Open(const std::string& path, const std::string* password)
@@ -58,28 +73,17 @@ ZipResult ZipReader::Open(const std::string& path, const std::string* password, 
 
 ZipResult ZipReader::GetEntry(ZipHandle* handle, std::int32_t index, ZipEntryInfo* info)
 {
-    zipdetail::ClearFailureCause();
-    ZipReaderState* reader = nullptr;
-    if (const ZipResult r = ReaderOf(handle, &reader); r != ZIPRESULT_OK)
-        return Finish(r);
-    try {
-        return Finish(reader->GetEntry(index, info));
-    } catch (const std::bad_alloc&) {
-        return Finish(ZIPRESULT_NO_MEMORY);
-    }
+    return OnReader(handle, [&](ZipReaderState& reader) { return reader.GetEntry(index, info); });
+}
+
+ZipResult ZipReader::GetDirectoryEntry(ZipHandle* handle, std::int32_t index, ZipEntryInfo* info)
+{
+    return OnReader(handle, [&](ZipReaderState& reader) { return reader.GetDirectoryEntry(index, info); });
 }
 
 ZipResult ZipReader::Extract(ZipHandle* handle, std::int32_t index, std::uint8_t* buffer)
 {
-    zipdetail::ClearFailureCause();
-    ZipReaderState* reader = nullptr;
-    if (const ZipResult r = ReaderOf(handle, &reader); r != ZIPRESULT_OK)
-        return Finish(r);
-    try {
-        return Finish(reader->Extract(index, buffer));
-    } catch (const std::bad_alloc&) {
-        return Finish(ZIPRESULT_NO_MEMORY);
-    }
+    return OnReader(handle, [&](ZipReaderState& reader) { return reader.Extract(index, buffer); });
 }
 
 ZipResult ZipReader::Close(ZipHandle* handle)

@@ -24,6 +24,11 @@ public:
     static ZipResult Open(const std::string& path, const std::string* password, ZipHandlePtr& handle);
     // Index -1 asks for the count: info->index = number of entries, the rest cleared.
     static ZipResult GetEntry(ZipHandle* handle, std::int32_t index, ZipEntryInfo* info);
+    // What the central directory alone says of an entry (index 0..count-1): no
+    // local header is read, so the times are the directory's DOS time, and a
+    // damaged local header shows only when GetEntry or Extract reach the entry.
+    // An entry being extracted stays open.
+    static ZipResult GetDirectoryEntry(ZipHandle* handle, std::int32_t index, ZipEntryInfo* info);
     // The next chunk of an entry into buffer[ZIP_CHUNK_SIZE]. ZIPRESULT_MORE: the
     // buffer is full and more follows; ZIPRESULT_OK: the buffer holds the rest
     // (uncompressedSize minus what earlier calls gave). After an OK that carried

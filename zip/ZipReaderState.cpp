@@ -360,6 +360,41 @@ void ZipReaderState::CloseEntry()
     m_openEntry = -1;
 }
 
+ZipResult ZipReaderState::DescribeFromDirectory(std::int32_t index, ZipEntryInfo* entry)
+{
+    if (!MoveCursorTo(index))
+        return ZIPRESULT_CORRUPT;
+    const CentralRecord& central = m_cursorRecord;
+    if (central.zip64Missing)
+        return ZIPRESULT_CORRUPT;
+
+    // The name and the central extra field, which may hold the name in UTF-8.
+    std::vector<std::uint8_t> nameAndExtra(std::size_t{central.nameLength} + central.extraLength);
+    if (!m_directoryWindow.ReadInto(m_cursorPosition + m_shift + CENTRAL_HEADER_SIZE, nameAndExtra.size(),
+                                    nameAndExtra.data()))
+        return ZIPRESULT_CORRUPT;
+    const std::string_view stored(reinterpret_cast<const char*>(nameAndExtra.data()), central.nameLength);
+
+    entry->Clear();
+    entry->index = index;
+    entry->name = entrynames::Sanitise(
+        DecodeEntryName(stored, nameAndExtra.data() + central.nameLength, central.extraLength, m_oem));
+    entry->host = static_cast<std::uint8_t>(central.versionMadeBy >> 8);
+    entry->externalAttributes = central.externalAttributes;
+    entry->attributes = AttributesFromExternal(entry->host, central.externalAttributes);
+    entry->compressedSize = central.compressedSize;
+    entry->uncompressedSize = central.uncompressedSize;
+    entry->writeTime = entry->accessTime = entry->creationTime = FileTimeFromDos(central.dosDateTime);
+    return ZIPRESULT_OK;
+}
+
+ZipResult ZipReaderState::GetDirectoryEntry(std::int32_t index, ZipEntryInfo* info)
+{
+    if (!info || index < 0 || index >= m_entryCount)
+        return ZIPRESULT_BAD_ARGUMENT;
+    return DescribeFromDirectory(index, info);
+}
+
 ZipResult ZipReaderState::GetEntry(std::int32_t index, ZipEntryInfo* info)
 {
     if (!info || index < -1 || index >= m_entryCount)
@@ -374,18 +409,10 @@ ZipResult ZipReaderState::GetEntry(std::int32_t index, ZipEntryInfo* info)
         info->index = m_entryCount;
         return ZIPRESULT_OK;
     }
-    if (!MoveCursorTo(index))
-        return ZIPRESULT_CORRUPT;
+    ZipEntryInfo entry;
+    if (const ZipResult described = DescribeFromDirectory(index, &entry); described != ZIPRESULT_OK)
+        return described;
     const CentralRecord central = m_cursorRecord;
-    if (central.zip64Missing)
-        return ZIPRESULT_CORRUPT;
-
-    // The name and the central extra field, which may hold the name in UTF-8.
-    std::vector<std::uint8_t> nameAndExtra(std::size_t{central.nameLength} + central.extraLength);
-    if (!m_directoryWindow.ReadInto(m_cursorPosition + m_shift + CENTRAL_HEADER_SIZE, nameAndExtra.size(),
-                                    nameAndExtra.data()))
-        return ZIPRESULT_CORRUPT;
-    const std::string_view stored(reinterpret_cast<const char*>(nameAndExtra.data()), central.nameLength);
 
     LocalHeader local;
     if (!CheckLocalHeader(central, &local))
@@ -398,17 +425,7 @@ ZipResult ZipReaderState::GetEntry(std::int32_t index, ZipEntryInfo* info)
     EntryCoding coding;
     if (!ResolveCoding(central.flags, central.method, extra.data(), extra.size(), &coding))
         return ZIPRESULT_CORRUPT;
-
-    ZipEntryInfo entry;
-    entry.index = index;
-    entry.name = entrynames::Sanitise(
-        DecodeEntryName(stored, nameAndExtra.data() + central.nameLength, central.extraLength, m_oem));
-    entry.host = static_cast<std::uint8_t>(central.versionMadeBy >> 8);
-    entry.externalAttributes = central.externalAttributes;
-    entry.attributes = AttributesFromExternal(entry.host, central.externalAttributes);
-    entry.compressedSize = central.compressedSize;
-    entry.uncompressedSize = central.uncompressedSize;
-    entry.writeTime = entry.accessTime = entry.creationTime = FileTimeFromDos(central.dosDateTime);
+    // The local extra field holds the finer times.
     ApplyUnixTimes(extra, &entry);
     ApplyNtfsTimes(extra, &entry);
 

@@ -42,6 +42,7 @@ public:
     ZipReaderState(UniqueFd file, std::uint64_t fileSize);
 
     ZipResult GetEntry(std::int32_t index, ZipEntryInfo* info);
+    ZipResult GetDirectoryEntry(std::int32_t index, ZipEntryInfo* info);
     ZipResult Extract(std::int32_t index, std::uint8_t* buffer);
 
 private:
@@ -58,6 +59,8 @@ private:
     bool TakeZip64EndRecordAt(std::uint64_t position, std::uint64_t storedOffset, std::uint64_t locatorPosition);
     bool MoveCursorTo(std::int32_t index);
     void ReadCursorRecord();
+    // What the central record at index says; leaves the cursor on it.
+    ZipResult DescribeFromDirectory(std::int32_t index, ZipEntryInfo* entry);
     bool CheckLocalHeader(const CentralRecord& central, LocalHeader* local);
     ZipResult OpenEntryStream(std::int32_t index);
     void CloseEntry();

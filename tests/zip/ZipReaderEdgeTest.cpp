@@ -235,8 +235,10 @@ TEST(ZipReaderOpen, EmptyArchiveAndIndexBounds)
         EXPECT_EQ(ZipReader::GetEntry(r.handle, bad, &info), ZIPRESULT_BAD_ARGUMENT) << bad;
         EXPECT_EQ(LastReaderResult, ZIPRESULT_BAD_ARGUMENT);
     }
-    for (std::int32_t bad : {-1, 3})
+    for (std::int32_t bad : {-1, 3}) {
         EXPECT_EQ(ZipReader::Extract(r.handle, bad, buffer.data()), ZIPRESULT_BAD_ARGUMENT) << bad;
+        EXPECT_EQ(ZipReader::GetDirectoryEntry(r.handle, bad, &info), ZIPRESULT_BAD_ARGUMENT) << bad;
+    }
     // Entries in any order: the cursor goes back to the start when it must.
     for (std::int32_t i : {2, 0, 1, 2, 0})
         EXPECT_EQ(ExtractAll(r.handle, i).data, std::string(100, "abc"[i])) << i;
@@ -378,8 +380,18 @@ TEST(ZipReaderEntries, LocalHeaderMustAgreeWithTheDirectory)
         Staged s(BuildArchive(a));
         ReaderHandle r(s.path);
         ASSERT_NE(r.handle, nullptr);
+        // The directory alone reads no local header: only the rows that damage
+        // the central record itself (those Extract calls corrupt) refuse it.
+        ZipEntryInfo central;
+        const ZipResult directory = ZipReader::GetDirectoryEntry(r.handle, 0, &central);
+        EXPECT_EQ(directory, row.extract == ZIPRESULT_CORRUPT ? ZIPRESULT_CORRUPT : ZIPRESULT_OK);
         ZipEntryInfo info;
         EXPECT_EQ(ZipReader::GetEntry(r.handle, 0, &info), row.get);
+        if (directory == ZIPRESULT_OK && row.get == ZIPRESULT_OK) {
+            EXPECT_EQ(central.name, info.name);
+            EXPECT_EQ(central.uncompressedSize, info.uncompressedSize);
+            EXPECT_EQ(central.compressedSize, info.compressedSize);
+        }
         const Extracted x = ExtractAll(r.handle, 0);
         EXPECT_EQ(x.result, row.extract);
         if (x.result == ZIPRESULT_OK) {
