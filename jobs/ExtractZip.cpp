@@ -41,7 +41,7 @@ bool IsFolder(const ZipEntryInfo& info)
 {
     if (DestinationFolder::IsFolderEntry(info.name))
         return true;
-    return (info.attributes & kDirectoryAttribute) != 0 && info.compressedSize == 0;
+    return (info.attributes & kDirectoryAttribute) != 0 && info.compressedSize == 0 && info.uncompressedSize == 0;
 }
 
 bool HasData(const ZipEntryInfo& info)
@@ -174,6 +174,11 @@ private:
                 return;
             }
             FailWith(code != ZIPRESULT_OK && code != ZIPRESULT_MORE ? code : described);
+            return;
+        }
+        if (IsFolder(info) && info.uncompressedSize != 0) {
+            // Named as a folder, yet it holds data: damaged, and its data must not vanish.
+            FailWith(ZIPRESULT_CORRUPT);
             return;
         }
         if (IsFolder(info)) {

@@ -33,7 +33,7 @@ std::string WithForwardSlashes(std::string s)
 
 }  // namespace
 
-std::vector<std::string> SanitizedComponents(const std::string& storedName)
+std::optional<std::vector<std::string>> SanitizedComponents(const std::string& storedName)
 {
     // A RAR 5 name is counted, not terminated, so it may hold a NUL; the system
     // would end the name there, and "..\0" would climb out. It ends there for
@@ -41,7 +41,7 @@ std::vector<std::string> SanitizedComponents(const std::string& storedName)
     const std::string name = WithForwardSlashes(entrynames::Sanitise(storedName.substr(0, storedName.find('\0'))));
     // A ".." left after the sanitising is refused, as the ZIP job refuses it, not dropped.
     if (entrynames::ClimbsOut(name))
-        return {};
+        return std::nullopt;
     std::vector<std::string> components;
     for (std::string& part : Split(name)) {
         if (!part.empty() && part != ".")

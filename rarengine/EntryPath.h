@@ -3,15 +3,16 @@
 // below the destination, and the test that a link stays inside it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace rarengine {
 
 // The name's components below the destination, after the policy both formats
-// share (EntryNames.h). Empty when nothing is left to write or a ".." remains:
-// such a name is refused.
-std::vector<std::string> SanitizedComponents(const std::string& storedName);
+// share (EntryNames.h): none for the destination itself, and no value at all
+// when a ".." remains, which refuses the entry whatever its kind.
+std::optional<std::vector<std::string>> SanitizedComponents(const std::string& storedName);
 
 std::string JoinComponents(const std::vector<std::string>& components);
 

@@ -82,7 +82,12 @@ int ArchiveSession::OpenOutput(const char* destPath, const char* destName, std::
             return RAR_ECREATE;
     } else {
         folder = destPath && *destPath ? destPath : ".";
-        components = SanitizedComponents(entry.name);
+        // A name that would climb out is refused for every kind of entry; a
+        // folder must not vanish without a word.
+        std::optional<std::vector<std::string>> sanitized = SanitizedComponents(entry.name);
+        if (!sanitized)
+            return RAR_ECREATE;
+        components = std::move(*sanitized);
     }
     if (!m_output || m_output->Destination() != folder) {
         if (m_output)
@@ -104,6 +109,9 @@ int ArchiveSession::TestOrExtract(const ArchiveEntry& entry, bool extract, const
         if (const int code = OpenOutput(destPath, destName, components, entry); code != 0)
             return code;
     }
+    // A folder holds no data; one that claims some would drop it without a word.
+    if (entry.directory && (entry.unpSize != 0 || entry.packSize != 0))
+        return RAR_BAD_DATA;
     if (entry.directory)
         return extract ? ExtractFolder(entry, components) : 0;
     if (entry.redirection == Redirection::HardLink || entry.redirection == Redirection::FileCopy)

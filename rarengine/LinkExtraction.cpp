@@ -66,7 +66,7 @@ int ArchiveSession::ExtractCopy(const ArchiveEntry& entry, const std::vector<std
     }
     // The source is an earlier entry, named by its path in the archive: it must
     // be a regular file below the destination, reached without following links.
-    const std::vector<std::string> source = SanitizedComponents(entry.redirTarget);
+    const std::vector<std::string> source = SanitizedComponents(entry.redirTarget).value_or(std::vector<std::string>{});
     if (components.empty() || source.empty() || source == components)
         return RAR_ECREATE;
     const UniqueFd sourceFolder = m_output->OpenFolderOf(source);

@@ -554,7 +554,7 @@ PpmdModel::See* PpmdModel::MakeEscFreq(unsigned numMasked, std::uint32_t* escFre
                (nonMasked < static_cast<unsigned>(Suffix(m_minContext)->numStats) - numStats ? 1 : 0) +
                2 * (m_minContext->summFreq < 11 * numStats ? 1 : 0) + 4 * (numMasked > nonMasked ? 1 : 0) +
                m_hiBitsFlag;
-    const unsigned r = see->summ >> see->shift;
+    const unsigned r = static_cast<unsigned>(see->summ) >> see->shift;
     see->summ = static_cast<std::uint16_t>(see->summ - r);
     *escFreq = r + (r == 0 ? 1 : 0);
     return see;

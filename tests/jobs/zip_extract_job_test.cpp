@@ -253,6 +253,15 @@ TEST(ExtractZip, EntriesAreWhatTheirDataSays)
         {"Unix socket mode with data", attr + "3; i.external_attr = 0o140644 << 16; z.writestr(i, 'data')", {}, {"x"}},
         {"Unix device mode with data", attr + "3; i.external_attr = 0o060644 << 16; z.writestr(i, 'data')", {}, {"x"}},
         {"DOS folder bit without data", attr + "0; i.external_attr = 0x10; z.writestr(i, '')", {}, {"x/"}},
+        // Named as a folder yet holding data: damaged, never an empty folder that drops the data.
+        {"folder name with data", "z.writestr('x/', 'data')", {"Zipfile is corrupt or not a zipfile"}, {}},
+        // A folder bit with a size but no stored bytes is a damaged file, not an empty folder.
+        {"DOS folder bit, size without bytes",
+         attr + "0; i.external_attr = 0x10; z.writestr(i, '')\n"
+                "z.close(); b = bytearray(open(out, 'rb').read())\n"
+                "c = b.rfind(b'PK\\x01\\x02'); b[c + 24:c + 28] = (100).to_bytes(4, 'little'); b[22:26] = (100).to_bytes(4, 'little')\n"
+                "open(out, 'wb').write(bytes(b)); z = type('Done', (), {'close': lambda self: None})()",
+         {"Failed to unzip file"}, {}},
         // The folder cannot be made where this job just wrote a file: a failure, not a silent success.
         {"file then folder of that name", "z.writestr('x', 'data'); z.writestr('x/', '')", {"Couldn't create/open file"}, {"x"}},
     };

@@ -75,17 +75,39 @@ TEST(EngineSafety, NamesThatLeaveNothingSafeToWriteAreRefused)
 {
     // A NUL ends the name, as in the other formats: what is behind it never becomes a path.
     // A ".." that the sanitising leaves is refused too, never dropped.
-    for (const std::string& stored : {std::string(".."), std::string("/"), std::string("../.."), std::string("C:"), std::string("a/b/.."),
-                                      std::string("..\0/x.txt", 9), std::string("..\0/..\0/x.txt", 13)}) {
-        SCOPED_TRACE(stored);
-        Sandbox box;
-        Writer().AddFile(stored, "payload").Write(box.archive);
-        const enginetest::EngineRun run = enginetest::ExtractWithEngine(box.archive, box.dest);
-        ASSERT_EQ(run.entries.size(), 1u);
-        EXPECT_EQ(run.entries[0].code, RAR_ECREATE);
-        EXPECT_TRUE(box.Outside().empty());
-        EXPECT_TRUE(enginetest::ListTreeNoFollow(box.dest).empty());
+    // A folder entry with a ".." left is refused as a file is, not skipped as the destination itself.
+    for (const bool folder : {false, true}) {
+        for (const std::string& stored : {std::string(".."), std::string("/"), std::string("../.."), std::string("C:"), std::string("a/b/.."),
+                                          std::string("..\0/x.txt", 9), std::string("..\0/..\0/x.txt", 13)}) {
+            if (folder && (stored == "/" || stored == "C:"))
+                continue;  // a folder entry for the destination itself is no entry to refuse
+            SCOPED_TRACE(stored + (folder ? " (folder)" : ""));
+            Sandbox box;
+            if (folder)
+                Writer().AddFolder(stored).Write(box.archive);
+            else
+                Writer().AddFile(stored, "payload").Write(box.archive);
+            const enginetest::EngineRun run = enginetest::ExtractWithEngine(box.archive, box.dest);
+            ASSERT_EQ(run.entries.size(), 1u);
+            EXPECT_EQ(run.entries[0].code, RAR_ECREATE);
+            EXPECT_TRUE(box.Outside().empty());
+            EXPECT_TRUE(enginetest::ListTreeNoFollow(box.dest).empty());
+        }
     }
+}
+
+TEST(EngineSafety, AFolderThatClaimsDataIsDamagedNotEmptied)
+{
+    Sandbox box;
+    Writer::Entry e;
+    e.name = "docs";
+    e.folder = true;
+    e.data = "payload";
+    Writer().Add(e).Write(box.archive);
+    const enginetest::EngineRun run = enginetest::ExtractWithEngine(box.archive, box.dest);
+    ASSERT_EQ(run.entries.size(), 1u);
+    EXPECT_EQ(run.entries[0].code, RAR_BAD_DATA);
+    EXPECT_TRUE(enginetest::ListTreeNoFollow(box.dest).empty());
 }
 
 TEST(EngineSafety, AMissingDestinationIsNeverMade)

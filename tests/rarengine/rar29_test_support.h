@@ -137,7 +137,7 @@ public:
     void Put(std::uint32_t value, unsigned bits)
     {
         for (unsigned i = bits; i-- > 0;) {
-            m_acc = static_cast<std::uint8_t>((m_acc << 1) | ((value >> i) & 1));
+            m_acc = static_cast<std::uint8_t>((std::uint32_t{m_acc} << 1) | ((value >> i) & 1u));
             if (++m_count == 8) {
                 m_bytes.push_back(m_acc);
                 m_acc = 0;

@@ -35,8 +35,9 @@ inline std::vector<std::uint8_t> ForwardE8E9(const std::vector<std::uint8_t>& or
         if (op != 0xE8 && !(withE9 && op == 0xE9))
             continue;
         const auto at = static_cast<std::int64_t>((fileOffset + i) % kImage);
-        const auto relative = static_cast<std::int32_t>(original[i] | original[i + 1] << 8 | original[i + 2] << 16 |
-                                                        static_cast<std::uint32_t>(original[i + 3]) << 24);
+        const auto relative = static_cast<std::int32_t>(std::uint32_t{original[i]} | std::uint32_t{original[i + 1]} << 8 |
+                                                        std::uint32_t{original[i + 2]} << 16 |
+                                                        std::uint32_t{original[i + 3]} << 24);
         std::int64_t stored = relative;
         if (relative >= -at && relative < kImage - at)
             stored = relative + at;
@@ -57,7 +58,7 @@ inline std::vector<std::uint8_t> ForwardArm(const std::vector<std::uint8_t>& ori
     for (std::size_t i = 0; i + 3 < original.size(); i += 4) {
         if (original[i + 3] != 0xEB)
             continue;
-        std::uint32_t offset = original[i] | original[i + 1] << 8 | original[i + 2] << 16;
+        std::uint32_t offset = std::uint32_t{original[i]} | std::uint32_t{original[i + 1]} << 8 | std::uint32_t{original[i + 2]} << 16;
         offset += static_cast<std::uint32_t>((fileOffset + i) / 4);
         out[i] = static_cast<std::uint8_t>(offset);
         out[i + 1] = static_cast<std::uint8_t>(offset >> 8);
