@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "DigestHex.h"
 #include "PpmdModel.h"
 #include "Rar5Filters.h"
 #include "Rar5TestWriter.h"
@@ -493,13 +494,7 @@ std::string Sha256Hex(const Bytes& data)
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned len = 0;
     EVP_Digest(data.data(), data.size(), md, &len, EVP_sha256(), nullptr);
-    std::string hex;
-    char two[3];
-    for (unsigned i = 0; i < len; ++i) {
-        std::snprintf(two, sizeof two, "%02x", md[i]);
-        hex += two;
-    }
-    return hex;
+    return DigestHex(md, len);
 }
 
 void WriteOut(const fs::path& dir, const std::string& name, const Bytes& archive, const Bytes& unpacked)

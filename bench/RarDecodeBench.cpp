@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "DigestHex.h"
 #include "rar_engine_api.h"
 
 namespace {
@@ -44,13 +45,7 @@ public:
         unsigned char md[EVP_MAX_MD_SIZE];
         unsigned len = 0;
         EVP_DigestFinal_ex(m_ctx.get(), md, &len);
-        std::string hex;
-        char two[3];
-        for (unsigned i = 0; i < len; ++i) {
-            std::snprintf(two, sizeof two, "%02x", md[i]);
-            hex += two;
-        }
-        return hex;
+        return DigestHex(md, len);
     }
 
 private:
