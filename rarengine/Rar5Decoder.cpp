@@ -367,7 +367,7 @@ DecodeResult Rar5Decoder::DecodeBlock(BitInput& bits, std::uint64_t limit)
                 return DecodeResult::DataError;
             const std::uint64_t distance = ReadDistance(bits, static_cast<unsigned>(slot));
             // Short matches are not worth coding at long distances, so lengths there start higher.
-            length += (distance > 0x100) + (distance > 0x2000) + (distance > 0x40000);
+            length += static_cast<std::uint32_t>((distance > 0x100) + (distance > 0x2000) + (distance > 0x40000));
             m_recentDistances = {distance, m_recentDistances[0], m_recentDistances[1], m_recentDistances[2]};
             m_lastLength = length;
             if (!CopyMatch(distance, length))
