@@ -339,7 +339,9 @@ DecodeResult Rar5Decoder::ReadTables(BitInput& bits)
 DecodeResult Rar5Decoder::DecodeBlock(BitInput& bits, std::uint64_t limit)
 {
     std::uint8_t* const window = m_window.get();
-    while (m_pos < limit && m_filters.size() < m_filterPause) {
+    // Only a filter symbol changes the filter count, so the pause is checked after
+    // one rather than per symbol; Produce calls here only below the pause.
+    while (m_pos < limit) {
         if (bits.Overrun())
             return Fail(bits);
         const std::uint64_t at = bits.BitPosition();
@@ -376,6 +378,8 @@ DecodeResult Rar5Decoder::DecodeBlock(BitInput& bits, std::uint64_t limit)
             const DecodeResult r = ReadFilter(bits);
             if (r != DecodeResult::Ok)
                 return r;
+            if (m_filters.size() >= m_filterPause)
+                break;
             continue;
         }
         if (symbol == 257) {

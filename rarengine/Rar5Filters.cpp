@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Rar5Filters.h"
 
+#include "X86Opcodes.h"
+
 namespace rarengine::rar5 {
 
 namespace {
@@ -41,21 +43,23 @@ void UndoE8E9(std::uint8_t* data, std::size_t length, std::uint64_t fileOffset, 
     constexpr std::uint32_t kImageSize = 0x1000000;
     if (length < 5)
         return;
-    for (std::size_t i = 0; i < length - 4;) {
-        const std::uint8_t op = data[i++];
-        if (op != 0xE8 && !(withE9 && op == 0xE9))
-            continue;
-        const auto offset = static_cast<std::uint32_t>((fileOffset + i) % kImageSize);
-        const std::uint32_t addr = LoadLe32(data + i);
+    // An opcode in the last four bytes has no whole address after it.
+    const std::size_t end = length - 4;
+    // The image size divides 2^32, so the low 32 bits of the offset are enough.
+    const auto base = static_cast<std::uint32_t>(fileOffset) + 1;
+    for (std::size_t at = FindX86Opcode(data, 0, end, withE9); at < end;
+         at = FindX86Opcode(data, at + 5, end, withE9)) {
+        std::uint8_t* p = data + at + 1;
+        const std::uint32_t offset = (base + static_cast<std::uint32_t>(at)) & (kImageSize - 1);
+        const std::uint32_t addr = LoadLe32(p);
         if (addr & 0x80000000u) {
             // Negative: a target that would have passed the image's end, stored minus its size.
             if (((addr + offset) & 0x80000000u) == 0)
-                StoreLe32(data + i, addr + kImageSize);
+                StoreLe32(p, addr + kImageSize);
         } else if (addr < kImageSize) {
             // An absolute target inside the image.
-            StoreLe32(data + i, addr - offset);
+            StoreLe32(p, addr - offset);
         }
-        i += 4;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Crc32.h"
+#include "X86Opcodes.h"
 
 namespace rarengine {
 
@@ -43,19 +44,21 @@ void RunE8(std::uint8_t* data, std::uint32_t length, std::uint32_t fileOffset, b
 {
     // Addresses were made absolute against a notional 16 MiB image.
     constexpr std::uint32_t kImageSize = 0x1000000;
-    for (std::uint32_t pos = 0; pos + 4 < length;) {
-        const std::uint8_t op = data[pos++];
-        if (op != 0xE8 && !(alsoE9 && op == 0xE9))
-            continue;
-        const std::uint32_t offset = pos + fileOffset;
-        const std::uint32_t addr = Load32(data + pos);
+    if (length < 5)
+        return;
+    // An opcode in the last four bytes has no whole address after it.
+    const std::uint32_t end = length - 4;
+    for (std::size_t at = FindX86Opcode(data, 0, end, alsoE9); at < end;
+         at = FindX86Opcode(data, at + 5, end, alsoE9)) {
+        std::uint8_t* p = data + at + 1;
+        const std::uint32_t offset = static_cast<std::uint32_t>(at) + 1 + fileOffset;
+        const std::uint32_t addr = Load32(p);
         if (addr & 0x80000000u) {
             if (((addr + offset) & 0x80000000u) == 0)
-                Store32(data + pos, addr + kImageSize);
+                Store32(p, addr + kImageSize);
         } else if (addr < kImageSize) {
-            Store32(data + pos, addr - offset);
+            Store32(p, addr - offset);
         }
-        pos += 4;
     }
 }
 
