@@ -65,8 +65,11 @@ Outcome Unpack(const fs::path& archive, bool readAhead, const std::string& passw
     return {worker.Stopping(), worker.NeedsPassword(), worker.Errors()};
 }
 
-// Same names and bytes, and the same modes and modification times.
-void ExpectSameFiles(const fs::path& a, const fs::path& b)
+// Same names and bytes, and the same modes and modification times. A job
+// that stopped early leaves folders it never reached with the time they were
+// made, which differs between two runs, so their times are compared only
+// after a whole job.
+void ExpectSameFiles(const fs::path& a, const fs::path& b, bool wholeJob)
 {
     ExpectSameTree(a, b);
     for (const auto& rel : testsupport::ListTree(a)) {
@@ -74,7 +77,9 @@ void ExpectSameFiles(const fs::path& a, const fs::path& b)
         ASSERT_EQ(::stat((a / rel).c_str(), &sa), 0) << rel;
         ASSERT_EQ(::stat((b / rel).c_str(), &sb), 0) << rel;
         EXPECT_EQ(sa.st_mode, sb.st_mode) << rel;
-        EXPECT_EQ(sa.st_mtim.tv_sec, sb.st_mtim.tv_sec) << rel;
+        if (wholeJob || !S_ISDIR(sa.st_mode)) {
+            EXPECT_EQ(sa.st_mtim.tv_sec, sb.st_mtim.tv_sec) << rel;
+        }
     }
 }
 
@@ -126,7 +131,7 @@ TEST(ExtractZipThreads, ManyEntriesComeOutAsWithOneThread)
             EXPECT_EQ(testsupport::ListTree(tmp / "one").size(), 400u + 5u);
         else
             EXPECT_TRUE(fs::exists(tmp / "one/d2/f152.bin"));
-        ExpectSameFiles(tmp / "one", tmp / "two");
+        ExpectSameFiles(tmp / "one", tmp / "two", !c.linesExpected);
     }
 }
 
@@ -145,17 +150,17 @@ TEST(ExtractZipThreads, PasswordStopAndRetryAsWithOneThread)
         SCOPED_TRACE(password);
         const Outcome one = Unpack(tmp / "one.zip", false, password);
         const Outcome two = Unpack(tmp / "two.zip", true, password);
-        EXPECT_EQ(one.needPassword, 1);
+        EXPECT_TRUE(one.needPassword);
         EXPECT_EQ(one, two);
         EXPECT_FALSE(fs::exists(tmp / "two/secret.txt"));
         EXPECT_FALSE(fs::exists(tmp / "two/d1/f121.bin"));
-        ExpectSameFiles(tmp / "one", tmp / "two");
+        ExpectSameFiles(tmp / "one", tmp / "two", false);
     }
     fs::remove_all(tmp / "one");
     fs::remove_all(tmp / "two");
     EXPECT_EQ(Unpack(tmp / "one.zip", false, "pw"), Unpack(tmp / "two.zip", true, "pw"));
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "two/secret.txt"), testsupport::MakeData(30000, 9));
-    ExpectSameFiles(tmp / "one", tmp / "two");
+    ExpectSameFiles(tmp / "one", tmp / "two", true);
 }
 
 // Cancel given from the progress callback during entry k: entries before k
