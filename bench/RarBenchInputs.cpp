@@ -380,7 +380,6 @@ Bytes Rar5Archive(const std::string& name, const Bytes& packed, const Bytes& unp
 // against the byte's position in the entry, not wrapped at the image size.
 Bytes ForwardE8Rar3(const Bytes& chunk, std::uint32_t fileOffset)
 {
-    constexpr std::int64_t kImage = 0x1000000;
     Bytes out = chunk;
     for (std::size_t i = 0; i + 4 < chunk.size();) {
         if (chunk[i++] != 0xE8)
@@ -388,12 +387,7 @@ Bytes ForwardE8Rar3(const Bytes& chunk, std::uint32_t fileOffset)
         const std::int64_t at = fileOffset + static_cast<std::int64_t>(i);
         std::int32_t relative;
         std::memcpy(&relative, chunk.data() + i, 4);
-        std::int64_t stored = relative;
-        if (relative >= -at && relative < kImage - at)
-            stored = relative + at;
-        else if (relative >= kImage - at && relative < kImage)
-            stored = relative - kImage;
-        const auto v = static_cast<std::uint32_t>(stored);
+        const std::uint32_t v = rar5test::AbsoluteX86Address(relative, at);
         std::memcpy(out.data() + i, &v, 4);
         i += 4;
     }

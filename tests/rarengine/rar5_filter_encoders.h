@@ -22,6 +22,19 @@ inline std::vector<std::uint8_t> ForwardDelta(const std::vector<std::uint8_t>& o
     return out;
 }
 
+// A relative CALL target at position `at` of a 16 MiB image, as the x86
+// filters of both formats store it: absolute where the decoder will undo it.
+inline std::uint32_t AbsoluteX86Address(std::int32_t relative, std::int64_t at)
+{
+    constexpr std::int64_t kImage = 0x1000000;
+    std::int64_t stored = relative;
+    if (relative >= -at && relative < kImage - at)
+        stored = relative + at;
+    else if (relative >= kImage - at && relative < kImage)
+        stored = relative - kImage;
+    return static_cast<std::uint32_t>(stored);
+}
+
 // Relative CALL (and JMP) targets become absolute positions in a 16 MiB image.
 inline std::vector<std::uint8_t> ForwardE8E9(const std::vector<std::uint8_t>& original, std::uint64_t fileOffset,
                                              bool withE9)
@@ -38,12 +51,7 @@ inline std::vector<std::uint8_t> ForwardE8E9(const std::vector<std::uint8_t>& or
         const auto relative = static_cast<std::int32_t>(std::uint32_t{original[i]} | std::uint32_t{original[i + 1]} << 8 |
                                                         std::uint32_t{original[i + 2]} << 16 |
                                                         std::uint32_t{original[i + 3]} << 24);
-        std::int64_t stored = relative;
-        if (relative >= -at && relative < kImage - at)
-            stored = relative + at;
-        else if (relative >= kImage - at && relative < kImage)
-            stored = relative - kImage;
-        const auto v = static_cast<std::uint32_t>(stored);
+        const std::uint32_t v = AbsoluteX86Address(relative, at);
         for (unsigned k = 0; k < 4; ++k)
             out[i + k] = static_cast<std::uint8_t>(v >> (8 * k));
         i += 4;
