@@ -4,6 +4,7 @@
 #include "Rar5TestWriter.h"
 #include "TestSupport.h"
 #include "rar5_test_stream.h"
+#include "../jobs/zip_job_support.h"
 
 #include <dlfcn.h>
 #include <sched.h>
@@ -50,54 +51,27 @@ struct Outcome {
 Outcome RunRarOnSmallDisk(const fs::path& folder, std::size_t diskBytes, const std::string& archiveName,
                           const std::string& archiveBytes)
 {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return {{"pipe failed"}, {}, 0};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        std::ostringstream out;
-        const auto finish = [&](int status) {
-            const std::string text = out.str();
-            for (std::size_t done = 0; done < text.size();) {
-                const ssize_t n = ::write(pipeFds[1], text.data() + done, text.size() - done);
-                if (n <= 0)
-                    break;
-                done += static_cast<std::size_t>(n);
-            }
-            ::_exit(status);
-        };
+    const auto smallDisk = [&] {
         // Root (as in CI) makes the namespace directly; elsewhere a user namespace gives the right.
-        if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-            out << "E:cannot make a mount namespace: " << std::strerror(errno) << "\n";
-            finish(1);
-        }
+        if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
         const std::string options = "size=" + std::to_string(diskBytes);
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-            out << "E:cannot mount a tmpfs: " << std::strerror(errno) << "\n";
-            finish(1);
-        }
+        return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    };
+    const auto job = [&] {
         testsupport::WriteFileBytes(folder / archiveName, archiveBytes);
         auto worker = RunRar(folder / archiveName);
+        std::vector<std::string> report;
         for (const auto& line : worker->Errors())
-            out << "E:" << line << "\n";
+            report.push_back("E:" + line);
         for (const auto& item : testsupport::ListTree(worker->OutputFolder()))
-            out << "T:" << item << "\n";
-        out << "S:" << worker->TotalBytes() << "\n";
-        finish(0);
-    }
-    ::close(pipeFds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+            report.push_back("T:" + item);
+        report.push_back("S:" + std::to_string(worker->TotalBytes()));
+        return report;
+    };
     Outcome outcome;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : jobtest::LinesFromChild(job, false, smallDisk)) {
         if (line.rfind("E:", 0) == 0)
             outcome.errors.push_back(line.substr(2));
         else if (line.rfind("T:", 0) == 0)
