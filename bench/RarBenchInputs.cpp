@@ -4,7 +4,7 @@
 // corpus; and times the output filters on their own.
 //
 //   rar-bench-inputs make OUTDIR TREE BIG_BIN [MiB]
-//   rar-bench-inputs filters [MiB]
+//   rar-bench-inputs filters MiB BIG_BIN
 //
 // Each archive NAME.rar comes with NAME.expect: the SHA-256 and size of the
 // bytes it must unpack to, for the byte-exact check. The tokens are chosen by a
@@ -582,26 +582,29 @@ double BestMBps(std::size_t bytes, F run)
     return best;
 }
 
-int Filters(std::size_t size)
+// The filters over size bytes. The x86 filters run on real machine code (the
+// shared libraries the E8 inputs are made of), where an opcode byte comes about
+// once in sixty; they also run, reported without a target, on dense bytes with an
+// E8 or E9 every five bytes, their worst case.
+int Filters(std::size_t size, const fs::path& big)
 {
-    // x86-like bytes: about one E8 or E9 in ten, as in code.
-    Bytes data(size);
+    const Bytes code = MachineCode(big, size);
+    Bytes dense(size);
     std::uint32_t x = 12345;
-    for (auto& b : data) {
+    for (auto& b : dense) {
         x = x * 1103515245u + 12345u;
         const std::uint32_t r = x >> 16;
         b = r % 10 == 0 ? 0xE8 : r % 10 == 1 ? 0xE9 : static_cast<std::uint8_t>(r >> 3);
     }
+    Bytes data;
     Bytes out(size);
     using namespace rarengine;
-    std::printf("rar5 e8e9 %.0f\n", BestMBps(size, [&] {
-        for (std::size_t at = 0; at < size; at += rar5::kMaxFilterLength)
-            rar5::UndoE8E9(data.data() + at, std::min<std::size_t>(rar5::kMaxFilterLength, size - at), at, true);
-    }));
-    std::printf("rar5 delta %.0f\n", BestMBps(size, [&] {
-        for (std::size_t at = 0; at < size; at += rar5::kMaxFilterLength)
-            rar5::UndoDelta(data.data() + at, out.data() + at, std::min<std::size_t>(rar5::kMaxFilterLength, size - at), 4);
-    }));
+    auto rar5E8E9 = [&] {
+        return BestMBps(size, [&] {
+            for (std::size_t at = 0; at < size; at += rar5::kMaxFilterLength)
+                rar5::UndoE8E9(data.data() + at, std::min<std::size_t>(rar5::kMaxFilterLength, size - at), at, true);
+        });
+    };
     auto vm = [&](RarVmFilterType type, std::uint32_t reg0) {
         const std::uint32_t block = RarVmFilterMaxBlock(type);
         std::vector<std::uint8_t> work;
@@ -620,8 +623,19 @@ int Filters(std::size_t size)
             }
         });
     };
+    data = code;
+    std::printf("rar5 e8e9 %.0f\n", rar5E8E9());
+    data = code;
     std::printf("rar29 e8 %.0f\n", vm(RarVmFilterType::E8, 0));
+    std::printf("rar5 delta %.0f\n", BestMBps(size, [&] {
+        for (std::size_t at = 0; at < size; at += rar5::kMaxFilterLength)
+            rar5::UndoDelta(data.data() + at, out.data() + at, std::min<std::size_t>(rar5::kMaxFilterLength, size - at), 4);
+    }));
     std::printf("rar29 delta %.0f\n", vm(RarVmFilterType::Delta, 4));
+    data = dense;
+    std::printf("rar5 e8e9 dense %.0f\n", rar5E8E9());
+    data = dense;
+    std::printf("rar29 e8 dense %.0f\n", vm(RarVmFilterType::E8, 0));
     return 0;
 }
 
@@ -633,13 +647,13 @@ int main(int argc, char* argv[])
     try {
         if (what == "make" && (argc == 5 || argc == 6))
             return Make(argv[2], argv[3], argv[4], (argc == 6 ? std::stoul(argv[5]) : 256) * kMiB);
-        if (what == "filters" && argc <= 3)
-            return Filters((argc == 3 ? std::stoul(argv[2]) : 256) * kMiB);
+        if (what == "filters" && argc == 4)
+            return Filters(std::stoul(argv[2]) * kMiB, argv[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rar-bench-inputs: %s\n", e.what());
         return 1;
     }
     std::fprintf(stderr, "usage: rar-bench-inputs make OUTDIR TREE BIG_BIN [MiB]\n"
-                         "       rar-bench-inputs filters [MiB]\n");
+                         "       rar-bench-inputs filters MiB BIG_BIN\n");
     return 64;
 }

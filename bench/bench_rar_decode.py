@@ -47,10 +47,11 @@ def _run(tools_dir, who, folder, name, hash_it):
     return Run(argv, folder, lambda: None, lambda: 0)
 
 
-def filter_speeds(tools_dir):
-    """MB/s of each output filter alone, over 256 MiB: {name: MB/s}."""
-    p = subprocess.run([os.path.join(tools_dir, "rar-bench-inputs"), "filters"], capture_output=True, text=True,
-                       check=True)
+def filter_speeds(tools_dir, corpus, size_mib):
+    """MB/s of each output filter alone: {name: MB/s}. The x86 filters run on the
+    machine code the E8 inputs are made of; "dense" names their worst case."""
+    p = subprocess.run([os.path.join(tools_dir, "rar-bench-inputs"), "filters", str(size_mib),
+                        os.path.join(corpus, "big.bin")], capture_output=True, text=True, check=True)
     speeds = {}
     for line in p.stdout.splitlines():
         *name, value = line.split()
@@ -137,7 +138,10 @@ def judge(results, filters, v=None):
             r, text = ratio(name)
             v.add(f"decode {name} (reported)", text, r is not None and r >= 1.0)
     for name, speed in filters.items():
-        v.add(f"filter {name} alone: >= 1 GB/s", f"{speed:.0f} MB/s", speed >= 1000)
+        if name.endswith(" dense"):
+            v.add(f"filter {name[:-6]} alone, an opcode every 5 bytes", f"{speed:.0f} MB/s", True, "reported")
+        else:
+            v.add(f"filter {name} alone: >= 1 GB/s", f"{speed:.0f} MB/s", speed >= 1000)
     worst = None
     for name, size, dictionary, runs, checks in results:
         good = ok_runs(runs.get("engine", []))

@@ -59,8 +59,9 @@ class Verdicts:
     def __init__(self):
         self.rows = []
 
-    def add(self, target, measured, met):
-        self.rows.append((target, measured, "met" if met else "NOT met"))
+    def add(self, target, measured, met, verdict=None):
+        # verdict: a word in place of met / NOT met, for a figure with no target
+        self.rows.append((target, measured, verdict or ("met" if met else "NOT met")))
 
     def text(self):
         width = max((len(r[0]) for r in self.rows), default=10)

@@ -75,7 +75,86 @@ public:
     // Bytes the input has delivered so far (read ahead of BitPosition()).
     std::uint64_t BytesRead() const { return m_inputBytes; }
 
+    // The reader's state for a decoder's hot loop, held in the loop's locals so that
+    // its stores into the window cannot make the compiler reload it. Taken with
+    // BeginRun() while RunRoom() holds and handed back with EndRun() before the
+    // reader is used again. In between, the loop calls TopUp() before reading up to
+    // kRunBits bits and stops once HasRoom() is false; then every bit it reads is
+    // a real input bit, so a run never overruns.
+    class Run {
+    public:
+        static constexpr unsigned kRunBits = 32;
+
+        // At least kRunBits valid bits afterwards.
+        void TopUp()
+        {
+            if (m_count >= kRunBits)
+                return;
+            m_bits |= LoadBigEndian(m_p) >> m_count;
+            m_p += (63 - m_count) >> 3;
+            m_count |= 56;
+        }
+        // n may be 0, as the formats' extra-bit tables have it.
+        std::uint32_t PeekBits(unsigned n) const { return static_cast<std::uint32_t>((m_bits >> 1) >> (63 - n)); }
+        void SkipBits(unsigned n)
+        {
+            m_bits <<= n;
+            m_count -= n;
+        }
+        std::uint32_t ReadBits(unsigned n)
+        {
+            const std::uint32_t v = PeekBits(n);
+            SkipBits(n);
+            return v;
+        }
+        // Room for one more symbol of up to kRunSymbolBytes input bytes.
+        bool HasRoom() const { return m_p < m_stop; }
+
+    private:
+        friend class BitInput;
+        const std::uint8_t* m_p;
+        const std::uint8_t* m_stop;
+        std::uint64_t m_bits;
+        unsigned m_count;
+    };
+    // A run's symbol may take this many bytes of input (the top-ups' eight-byte
+    // loads included); a run starts only with that much left in the buffer.
+    static constexpr std::size_t kRunSymbolBytes = 40;
+
+    bool RunRoom() const { return m_end - m_pos >= kRunSymbolBytes; }
+    Run BeginRun() const
+    {
+        Run run;
+        run.m_p = m_buffer.data() + m_pos;
+        run.m_stop = m_buffer.data() + m_end - kRunSymbolBytes;
+        run.m_bits = m_bits;
+        run.m_count = m_count;
+        return run;
+    }
+    void EndRun(const Run& run)
+    {
+        const auto taken = static_cast<std::size_t>(run.m_p - (m_buffer.data() + m_pos));
+        m_pos += taken;
+        m_bytesTaken += taken;
+        m_bits = run.m_bits;
+        m_count = run.m_count;
+    }
+
+    // Lets code written for both the reader and a Run top up and ask for room
+    // without asking which it has: the reader tops itself up on every read, and
+    // has no run to continue.
+    void TopUp() {}
+    bool HasRoom() const { return false; }
+
 private:
+    static std::uint64_t LoadBigEndian(const std::uint8_t* p)
+    {
+        std::uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v = (v << 8) | p[i];
+        return v;
+    }
+
     // Tops the accumulator up to at least 56 valid bits.
     void Fill()
     {
@@ -83,11 +162,7 @@ private:
         // also sets are the stream's real next bits, so the next load ORs the same
         // values there again and nothing needs masking.
         if (m_end - m_pos >= 8) {
-            const std::uint8_t* p = m_buffer.data() + m_pos;
-            std::uint64_t v = 0;
-            for (int i = 0; i < 8; ++i)
-                v = (v << 8) | p[i];
-            m_bits |= v >> m_count;
+            m_bits |= LoadBigEndian(m_buffer.data() + m_pos) >> m_count;
             const unsigned taken = (63 - m_count) >> 3;
             m_pos += taken;
             m_bytesTaken += taken;

@@ -85,7 +85,9 @@ public:
     }
 
     // The next symbol, consuming its code; -1 for a bit pattern no symbol owns.
-    int Decode(BitInput& in) const
+    // Bits is the reader or a BitInput::Run topped up for kMaxCodeBits bits.
+    template <typename Bits>
+    int Decode(Bits& in) const
     {
         const std::uint32_t bits = in.PeekBits(kMaxCodeBits);
         const std::uint32_t quick = bits >> (kMaxCodeBits - m_quickBits);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace rarengine {
 
@@ -134,11 +135,7 @@ void Rar29Decoder::ResetStream()
     m_tablesRead = false;
     m_ppmBlock = false;
     std::memset(m_lengths, 0, sizeof(m_lengths));
-    std::fill(std::begin(m_oldDist), std::end(m_oldDist), 0u);
-    m_lastDist = 0;
-    m_lastLength = 0;
-    m_prevLowDist = 0;
-    m_lowDistRepeats = 0;
+    m_history = LzHistory{};
     m_ppmdReady = false;
     m_escChar = 2;
     m_programs.clear();
@@ -287,8 +284,8 @@ Rar29Decoder::Stop Rar29Decoder::ReadLzTables()
     const bool keepOld = in.ReadBit();
     m_ppmBlock = false;
     m_tablesRead = false;
-    m_prevLowDist = 0;
-    m_lowDistRepeats = 0;
+    m_history.prevLowDist = 0;
+    m_history.lowDistRepeats = 0;
     if (!keepOld)
         std::memset(m_lengths, 0, sizeof(m_lengths));
 
@@ -380,31 +377,55 @@ Rar29Decoder::Stop Rar29Decoder::StartPpmBlock()
     return InputOverrun() ? Stop::DataError : Stop::Ok;
 }
 
-Rar29Decoder::Stop Rar29Decoder::CopyMatch(std::uint32_t distance, std::uint32_t length)
+namespace {
+
+// Copies length (>= C) bytes in chunks of C, each chunk's source complete before
+// it is read as long as C <= the distance; the last chunk ends at the match's end
+// and may repeat bytes already copied, with the same values.
+template <std::uint32_t C>
+inline void CopyInChunks(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t length)
 {
-    if (distance == 0 || distance > m_pos || distance > m_window.size())
-        return Stop::DataError;
-    std::uint8_t* w = m_window.data();
-    const std::size_t size = m_window.size();
-    const std::size_t dst = static_cast<std::size_t>(m_pos & m_mask);
-    const std::size_t src = static_cast<std::size_t>((m_pos - distance) & m_mask);
-    if (dst + length <= size && src + length <= size) {
-        if (distance >= 8) {
-            // Eight bytes at a time; each chunk's source is complete before it is read.
-            std::uint32_t i = 0;
-            for (; i + 8 <= length; i += 8)
-                std::memcpy(w + dst + i, w + src + i, 8);
-            for (; i < length; ++i)
-                w[dst + i] = w[src + i];
-        } else {
-            // Overlapping copy repeats the last `distance` bytes.
-            for (std::uint32_t i = 0; i < length; ++i)
-                w[dst + i] = w[src + i];
-        }
+    std::memcpy(dst, src, C);
+    for (std::uint32_t i = C; i + C < length; i += C)
+        std::memcpy(dst + i, src + i, C);
+    std::memcpy(dst + length - C, src + length - C, C);
+}
+
+// Repeats length bytes from distance back at pos. False when the distance reaches
+// before the stream's start or beyond the window. Kept free of the decoder's
+// members so that the LZ loop can call it with its position in a register.
+inline bool CopyInWindow(std::uint8_t* w, std::size_t size, std::uint64_t mask, std::uint64_t pos,
+                         std::uint32_t distance, std::uint32_t length)
+{
+    // One test for a distance of 0, before the stream's start or beyond the window.
+    if (distance - 1u >= std::min<std::uint64_t>(pos, size))
+        return false;
+    const std::size_t dst = static_cast<std::size_t>(pos & mask);
+    const std::size_t src = static_cast<std::size_t>((pos - distance) & mask);
+    if (std::max(dst, src) + length <= size) {
+        // The widest chunk that neither the distance nor the length rules out.
+        const std::uint32_t chunk = std::min(distance, length);
+        if (chunk >= 8)
+            CopyInChunks<8>(w + dst, w + src, length);
+        else if (chunk >= 4)
+            CopyInChunks<4>(w + dst, w + src, length);
+        else if (chunk >= 2)
+            CopyInChunks<2>(w + dst, w + src, length);
+        else if (length != 0)
+            std::memset(w + dst, w[src], length);  // a distance of 1 repeats one byte
     } else {
         for (std::uint32_t i = 0; i < length; ++i)
-            w[(dst + i) & m_mask] = w[(src + i) & m_mask];
+            w[(dst + i) & mask] = w[(src + i) & mask];
     }
+    return true;
+}
+
+}  // namespace
+
+Rar29Decoder::Stop Rar29Decoder::CopyMatch(std::uint32_t distance, std::uint32_t length)
+{
+    if (!CopyInWindow(m_window.data(), m_window.size(), m_mask, m_pos, distance, length))
+        return Stop::DataError;
     m_pos += length;
     return Stop::Ok;
 }
@@ -412,16 +433,65 @@ Rar29Decoder::Stop Rar29Decoder::CopyMatch(std::uint32_t distance, std::uint32_t
 Rar29Decoder::Stop Rar29Decoder::DecodeLz(std::uint64_t limit)
 {
     BitInput& in = *m_in;
-    std::uint8_t* window = m_window.data();
     while (m_pos < limit) {
-        if (in.Overrun())
-            return Stop::DataError;
+        int control = 0;
+        Stop stop;
+        if (in.RunRoom()) {
+            // The common case: a run of symbols with the reader's state in registers.
+            stop = DecodeLzSymbols<BitInput::Run>(in.BeginRun(), limit, control);
+        } else {
+            // Near the end of the reader's buffer: one symbol at a time, as the
+            // reader refills and may run out.
+            if (in.Overrun())
+                return Stop::DataError;
+            stop = DecodeLzSymbols<BitInput&>(in, limit, control);
+        }
+        if (stop != Stop::Ok)
+            return stop;
+        if (control == 256) {
+            if (in.ReadBit()) {
+                // New tables (or a PPMd block) within the same entry.
+                stop = ReadBlockHeader();
+                if (stop != Stop::Ok || m_ppmBlock)
+                    return stop;
+                continue;
+            }
+            m_tablesRead = !in.ReadBit();
+            m_entryEndCode = true;
+            return Stop::Ok;
+        }
+        if (control == 257) {
+            stop = ReadFilterFromLz();
+            if (stop != Stop::Ok)
+                return stop;
+        }
+    }
+    return Stop::Ok;
+}
+
+// Decodes symbols until limit, until the reader's run has no room (one symbol when
+// Bits is the reader itself), or until a symbol the caller must handle (256: a
+// block or entry end, 257: a filter), which is left in control with its code read.
+// A run comes by value, so that it lives in registers, and is handed back at the end.
+template <typename Bits>
+Rar29Decoder::Stop Rar29Decoder::DecodeLzSymbols(Bits in, std::uint64_t limit, int& control)
+{
+    std::uint8_t* const window = m_window.data();
+    const std::size_t size = m_window.size();
+    const std::uint64_t mask = m_mask;
+    std::uint64_t pos = m_pos;
+    LzHistory h = m_history;
+    Stop stop = Stop::Ok;
+    do {
+        in.TopUp();
         int sym = m_mainCode.Decode(in);
         if (sym < 256) {
-            if (sym < 0)
-                return Stop::DataError;
-            window[m_pos & m_mask] = static_cast<std::uint8_t>(sym);
-            ++m_pos;
+            if (sym < 0) {
+                stop = Stop::DataError;
+                break;
+            }
+            window[pos & mask] = static_cast<std::uint8_t>(sym);
+            ++pos;
             continue;
         }
 
@@ -430,9 +500,12 @@ Rar29Decoder::Stop Rar29Decoder::DecodeLz(std::uint64_t limit)
         if (sym >= 271) {
             sym -= 271;
             length = kLengthBase[sym] + 3u + in.ReadBits(kLengthBits[sym]);
+            in.TopUp();
             const int slot = m_distCode.Decode(in);
-            if (slot < 0)
-                return Stop::DataError;
+            if (slot < 0) {
+                stop = Stop::DataError;
+                break;
+            }
             distance = kDist.base[slot] + 1;
             const unsigned bits = kDist.bits[slot];
             if (slot > 9) {
@@ -440,19 +513,22 @@ Rar29Decoder::Stop Rar29Decoder::DecodeLz(std::uint64_t limit)
                 // with a symbol that repeats the previous low bits 16 times.
                 if (bits > 4)
                     distance += in.ReadBits(bits - 4) << 4;
-                if (m_lowDistRepeats > 0) {
-                    --m_lowDistRepeats;
-                    distance += m_prevLowDist;
+                if (h.lowDistRepeats > 0) {
+                    --h.lowDistRepeats;
+                    distance += h.prevLowDist;
                 } else {
+                    in.TopUp();
                     const int low = m_lowDistCode.Decode(in);
-                    if (low < 0)
-                        return Stop::DataError;
+                    if (low < 0) {
+                        stop = Stop::DataError;
+                        break;
+                    }
                     if (low == 16) {
-                        m_lowDistRepeats = 15;
-                        distance += m_prevLowDist;
+                        h.lowDistRepeats = 15;
+                        distance += h.prevLowDist;
                     } else {
                         distance += static_cast<std::uint32_t>(low);
-                        m_prevLowDist = static_cast<std::uint32_t>(low);
+                        h.prevLowDist = static_cast<std::uint32_t>(low);
                     }
                 }
             } else {
@@ -463,57 +539,53 @@ Rar29Decoder::Stop Rar29Decoder::DecodeLz(std::uint64_t limit)
                 if (distance >= 0x40000)
                     ++length;
             }
-            m_oldDist[3] = m_oldDist[2];
-            m_oldDist[2] = m_oldDist[1];
-            m_oldDist[1] = m_oldDist[0];
-            m_oldDist[0] = distance;
-        } else if (sym == 256) {
-            if (in.ReadBit()) {
-                // New tables (or a PPMd block) within the same entry.
-                const Stop stop = ReadBlockHeader();
-                if (stop != Stop::Ok || m_ppmBlock)
-                    return stop;
-                continue;
-            }
-            m_tablesRead = !in.ReadBit();
-            m_entryEndCode = true;
-            return Stop::Ok;
-        } else if (sym == 257) {
-            const Stop stop = ReadFilterFromLz();
-            if (stop != Stop::Ok)
-                return stop;
-            continue;
+            h.oldDist[3] = h.oldDist[2];
+            h.oldDist[2] = h.oldDist[1];
+            h.oldDist[1] = h.oldDist[0];
+            h.oldDist[0] = distance;
+        } else if (sym == 256 || sym == 257) {
+            control = sym;
+            break;
         } else if (sym == 258) {
-            if (m_lastLength == 0)
+            if (h.lastLength == 0)
                 continue;
-            distance = m_lastDist;
-            length = m_lastLength;
+            distance = h.lastDist;
+            length = h.lastLength;
         } else if (sym < 263) {
             const int index = sym - 259;
-            distance = m_oldDist[index];
+            distance = h.oldDist[index];
             for (int i = index; i > 0; --i)
-                m_oldDist[i] = m_oldDist[i - 1];
-            m_oldDist[0] = distance;
+                h.oldDist[i] = h.oldDist[i - 1];
+            h.oldDist[0] = distance;
+            in.TopUp();
             const int lengthSym = m_repLenCode.Decode(in);
-            if (lengthSym < 0)
-                return Stop::DataError;
+            if (lengthSym < 0) {
+                stop = Stop::DataError;
+                break;
+            }
             length = kLengthBase[lengthSym] + 2u + in.ReadBits(kLengthBits[lengthSym]);
         } else {
             const int index = sym - 263;
             distance = kShortDistBase[index] + 1u + in.ReadBits(kShortDistBits[index]);
             length = 2;
-            m_oldDist[3] = m_oldDist[2];
-            m_oldDist[2] = m_oldDist[1];
-            m_oldDist[1] = m_oldDist[0];
-            m_oldDist[0] = distance;
+            h.oldDist[3] = h.oldDist[2];
+            h.oldDist[2] = h.oldDist[1];
+            h.oldDist[1] = h.oldDist[0];
+            h.oldDist[0] = distance;
         }
-        m_lastDist = distance;
-        m_lastLength = length;
-        const Stop stop = CopyMatch(distance, length);
-        if (stop != Stop::Ok)
-            return stop;
-    }
-    return Stop::Ok;
+        h.lastDist = distance;
+        h.lastLength = length;
+        if (!CopyInWindow(window, size, mask, pos, distance, length)) {
+            stop = Stop::DataError;
+            break;
+        }
+        pos += length;
+    } while (pos < limit && in.HasRoom());
+    m_pos = pos;
+    m_history = h;
+    if constexpr (std::is_same_v<Bits, BitInput::Run>)
+        m_in->EndRun(in);
+    return stop;
 }
 
 Rar29Decoder::Stop Rar29Decoder::DecodePpm(std::uint64_t limit)

@@ -52,6 +52,8 @@ private:
     Stop ReadLzTables();
     Stop StartPpmBlock();
     Stop DecodeLz(std::uint64_t limit);
+    template <typename Bits>
+    Stop DecodeLzSymbols(Bits in, std::uint64_t limit, int& control);
     Stop DecodePpm(std::uint64_t limit);
     Stop ReadFilterFromLz();
     Stop ReadFilterFromPpm();
@@ -89,11 +91,16 @@ private:
     HuffmanDecoder m_distCode{9};
     HuffmanDecoder m_lowDistCode{7};
     HuffmanDecoder m_repLenCode{7};
-    std::uint32_t m_oldDist[4] = {};
-    std::uint32_t m_lastDist = 0;
-    std::uint32_t m_lastLength = 0;
-    std::uint32_t m_prevLowDist = 0;
-    std::uint32_t m_lowDistRepeats = 0;
+    // What earlier matches leave for later ones; a run of symbols keeps a copy in
+    // its locals.
+    struct LzHistory {
+        std::uint32_t oldDist[4] = {};
+        std::uint32_t lastDist = 0;
+        std::uint32_t lastLength = 0;
+        std::uint32_t prevLowDist = 0;
+        std::uint32_t lowDistRepeats = 0;
+    };
+    LzHistory m_history;
 
     // PPMd state.
     PpmdModel m_ppmd;

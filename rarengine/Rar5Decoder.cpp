@@ -513,22 +513,30 @@ bool Rar5Decoder::EmitWindow(std::uint64_t end)
 bool Rar5Decoder::EmitFiltered(const rar5::Filter& filter)
 {
     const std::size_t length = filter.length;
-    if (m_filterIn.size() < length)
-        m_filterIn.resize(length);
-    for (std::size_t done = 0; done < length;) {
-        const auto from = static_cast<std::size_t>((filter.start + done) & m_mask);
-        const std::size_t n = std::min<std::size_t>(length - done, static_cast<std::size_t>(m_windowSize - from));
-        std::memcpy(m_filterIn.data() + done, m_window.get() + from, n);
-        done += n;
+    const auto start = static_cast<std::size_t>(filter.start & m_mask);
+    const std::uint64_t fileOffset = filter.start - m_entryStart;
+    // Delta only reads its input, so it reads a range that does not wrap straight
+    // from the window: a copy and a block's worth of memory saved. The others
+    // change their input in place, and the window must keep the unfiltered bytes.
+    const std::uint8_t* input = m_window.get() + start;
+    if (filter.type != rar5::FilterType::Delta || start + length > m_windowSize) {
+        if (m_filterIn.size() < length)
+            m_filterIn.resize(length);
+        for (std::size_t done = 0; done < length;) {
+            const auto from = static_cast<std::size_t>((filter.start + done) & m_mask);
+            const std::size_t n = std::min<std::size_t>(length - done, static_cast<std::size_t>(m_windowSize - from));
+            std::memcpy(m_filterIn.data() + done, m_window.get() + from, n);
+            done += n;
+        }
+        input = m_filterIn.data();
     }
 
-    const std::uint64_t fileOffset = filter.start - m_entryStart;
     const std::uint8_t* result = m_filterIn.data();
     switch (filter.type) {
     case rar5::FilterType::Delta:
         if (m_filterOut.size() < length)
             m_filterOut.resize(length);
-        rar5::UndoDelta(m_filterIn.data(), m_filterOut.data(), length, filter.channels);
+        rar5::UndoDelta(input, m_filterOut.data(), length, filter.channels);
         result = m_filterOut.data();
         break;
     case rar5::FilterType::E8:

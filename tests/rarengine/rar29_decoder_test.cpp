@@ -64,8 +64,10 @@ TEST(Rar29Fixtures, CompressedEntriesMatchManifest)
         const auto files = ReadRar4Files({raw.begin(), raw.end()});
         const auto manifest = testsupport::ManifestFor(c.archive);
         int decoded = 0;
-        // Once with the input in one piece, once trickling in a few bytes at a time.
-        for (std::size_t chunk : {std::size_t{1} << 20, std::size_t{3}}) {
+        // With the input in one piece, trickling in a few bytes at a time, and in
+        // pieces just over the fast loop's margin, so that it starts and stops
+        // every few symbols.
+        for (std::size_t chunk : {std::size_t{1} << 20, std::size_t{3}, std::size_t{61}}) {
             std::unique_ptr<rarengine::Decoder> decoder;
             for (const Rar4File& f : files) {
                 if (f.Directory() || f.method == 0x30 || f.Encrypted())
