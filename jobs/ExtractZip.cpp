@@ -97,13 +97,14 @@ public:
     }
 
     // With many entries a second thread inflates the next ones while this one
-    // creates and writes the files; it reads through a reader of its own.
-    void StartReadAhead(const std::string& archivePath)
+    // creates and writes the files; it reads through a reader of its own, over the
+    // file already open rather than its name, which may lead elsewhere by now.
+    void StartReadAhead()
     {
         if (!m_worker.ZipReadAheadWanted() || m_dataEntries < 2)
             return;
         ZipHandlePtr reader;
-        ZipReader::Open(archivePath, &m_worker.Password(), reader);
+        ZipReader::OpenAgain(m_handle, &m_worker.Password(), reader);
         if (reader)
             m_ahead = ZipReadAhead::Start(std::move(reader), m_count, &HasData);
     }
@@ -277,7 +278,7 @@ void CArchiveWorker::ExtractZip(const std::string& archivePath)
         } else if (UniqueFd folder = OpenOutputFolder(archivePath)) {
             ZipUnpackRun run(*this, handle.get());
             if (run.SizeUp()) {
-                run.StartReadAhead(archivePath);
+                run.StartReadAhead();
                 run.UnpackAll(std::move(folder));
             }
         }

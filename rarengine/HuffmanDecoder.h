@@ -107,6 +107,12 @@ public:
     // Number of symbols with a code.
     std::size_t SymbolCount() const { return m_symbolCount; }
 
+    // The one-lookup table: for each QuickBits()-bit pattern, the symbol whose
+    // code starts it and that code's length, or length 0 when the code is longer.
+    unsigned QuickBits() const { return m_quickBits; }
+    std::uint16_t QuickSymbol(std::uint32_t pattern) const { return m_quickSymbol[pattern]; }
+    std::uint8_t QuickLength(std::uint32_t pattern) const { return m_quickLength[pattern]; }
+
 private:
     void Clear()
     {

@@ -334,11 +334,13 @@ Rar29Decoder::Stop Rar29Decoder::ReadLzTables()
         return Stop::DataError;
 
     const std::uint8_t* lengths = m_lengths;
+    m_literalPairs = LiteralPairs{};
     if (!m_mainCode.Build(lengths, kMainCodeSize) ||
         !m_distCode.Build(lengths + kMainCodeSize, kDistCodeSize) ||
         !m_lowDistCode.Build(lengths + kMainCodeSize + kDistCodeSize, kLowDistCodeSize) ||
         !m_repLenCode.Build(lengths + kMainCodeSize + kDistCodeSize + kLowDistCodeSize, kRepLenCodeSize))
         return Stop::DataError;
+    m_literalPairs.Build(m_mainCode);
     m_tablesRead = true;
     return Stop::Ok;
 }
@@ -484,7 +486,24 @@ Rar29Decoder::Stop Rar29Decoder::DecodeLzSymbols(Bits in, std::uint64_t limit, i
     Stop stop = Stop::Ok;
     do {
         in.TopUp();
-        int sym = m_mainCode.Decode(in);
+        const LiteralPairs::Entry& pair = m_literalPairs[in.PeekBits(LiteralPairs::kBits)];
+        // One or two literals, where a second cannot pass an entry's end. A
+        // single literal's second byte lands where the first then overwrites it:
+        // a branch on how many would follow the data.
+        if (pair.count != 0 && pos + 1 < limit) {
+            window[(pos + pair.count - 1) & mask] = pair.second;
+            window[pos & mask] = pair.first;
+            pos += pair.count;
+            in.SkipBits(pair.bits);
+            continue;
+        }
+        int sym;
+        if (pair.count == 0 && pair.bits != 0) {
+            sym = pair.first | pair.second << 8;
+            in.SkipBits(pair.bits);
+        } else {
+            sym = m_mainCode.Decode(in);
+        }
         if (sym < 256) {
             if (sym < 0) {
                 stop = Stop::DataError;

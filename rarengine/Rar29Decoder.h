@@ -16,6 +16,7 @@
 #include "BitInput.h"
 #include "Decoder.h"
 #include "HuffmanDecoder.h"
+#include "LiteralPairs.h"
 #include "PpmdModel.h"
 #include "PpmdRarRangeDecoder.h"
 #include "RarVmFilters.h"
@@ -87,7 +88,8 @@ private:
     bool m_tablesRead = false;
     bool m_ppmBlock = false;
     std::uint8_t m_lengths[299 + 60 + 17 + 28] = {};
-    HuffmanDecoder m_mainCode{10};
+    HuffmanDecoder m_mainCode{LiteralPairs::kBits};
+    LiteralPairs m_literalPairs;
     HuffmanDecoder m_distCode{9};
     HuffmanDecoder m_lowDistCode{7};
     HuffmanDecoder m_repLenCode{7};

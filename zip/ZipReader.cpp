@@ -42,14 +42,14 @@ ZipResult OnReader(ZipHandle* handle, Operation operation)
     }
 }
 
-}  // namespace
-
-ZipHandle* ZipReader::Open(const std::string& path, const std::string* password)
+// A reader handle over the state that open makes, or null with open's reason
+// (or the lack of memory) in LastReaderResult.
+template <typename OpenState>
+ZipHandle* NewReaderHandle(OpenState open)
 {
-    zipdetail::ClearFailureCause();
     try {
         std::unique_ptr<ZipReaderState> state;
-        const ZipResult result = ZipReaderState::Open(path, password, &state);
+        const ZipResult result = open(&state);
         if (result != ZIPRESULT_OK) {
             Finish(result);
             return nullptr;
@@ -65,9 +65,33 @@ ZipHandle* ZipReader::Open(const std::string& path, const std::string* password)
     }
 }
 
+}  // namespace
+
+ZipHandle* ZipReader::Open(const std::string& path, const std::string* password)
+{
+    zipdetail::ClearFailureCause();
+    return NewReaderHandle([&](std::unique_ptr<ZipReaderState>* state) {
+        return ZipReaderState::Open(path, password, state);
+    });
+}
+
 ZipResult ZipReader::Open(const std::string& path, const std::string* password, ZipHandlePtr& handle)
 {
     handle.reset(Open(path, password));
+    return LastReaderResult;
+}
+
+ZipResult ZipReader::OpenAgain(ZipHandle* handle, const std::string* password, ZipHandlePtr& again)
+{
+    zipdetail::ClearFailureCause();
+    ZipReaderState* reader = nullptr;
+    if (const ZipResult r = ReaderOf(handle, &reader); r != ZIPRESULT_OK) {
+        again.reset();
+        return Finish(r);
+    }
+    again.reset(NewReaderHandle([&](std::unique_ptr<ZipReaderState>* state) {
+        return reader->OpenAgain(password, state);
+    }));
     return LastReaderResult;
 }
 

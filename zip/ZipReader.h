@@ -22,6 +22,9 @@ public:
     static ZipHandle* Open(const std::string& path, const std::string* password);
     // The same, owned, with the open's result returned instead of left in the global.
     static ZipResult Open(const std::string& path, const std::string* password, ZipHandlePtr& handle);
+    // A second reader of the file a reader handle has open, even if its name now
+    // leads elsewhere, for another thread; the two handles share nothing else.
+    static ZipResult OpenAgain(ZipHandle* handle, const std::string* password, ZipHandlePtr& again);
     // Index -1 asks for the count: info->index = number of entries, the rest cleared.
     static ZipResult GetEntry(ZipHandle* handle, std::int32_t index, ZipEntryInfo* info);
     // What the central directory alone says of an entry (index 0..count-1): no

@@ -147,6 +147,21 @@ ZipResult ZipReaderState::Open(const std::string& path, const std::string* passw
         NoteOsError(errno);
         return ZIPRESULT_OPEN_FAILED;
     }
+    return OpenFile(std::move(fd), password, out);
+}
+
+ZipResult ZipReaderState::OpenAgain(const std::string* password, std::unique_ptr<ZipReaderState>* out) const
+{
+    UniqueFd fd(::fcntl(m_file.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!fd) {
+        NoteOsError(errno);
+        return ZIPRESULT_OPEN_FAILED;
+    }
+    return OpenFile(std::move(fd), password, out);
+}
+
+ZipResult ZipReaderState::OpenFile(UniqueFd fd, const std::string* password, std::unique_ptr<ZipReaderState>* out)
+{
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) {
         NoteOsError(errno);

@@ -38,6 +38,9 @@ class ZipReaderState : public ZipHandleObject {
 public:
     static ZipResult Open(const std::string& path, const std::string* password,
                           std::unique_ptr<ZipReaderState>* out);
+    // A reader of its own over the file this one has open (a duplicate descriptor:
+    // all reads are positional, so the two never disturb each other).
+    ZipResult OpenAgain(const std::string* password, std::unique_ptr<ZipReaderState>* out) const;
 
     ZipReaderState(UniqueFd file, std::uint64_t fileSize);
 
@@ -46,6 +49,8 @@ public:
     ZipResult Extract(std::int32_t index, std::uint8_t* buffer);
 
 private:
+    static ZipResult OpenFile(UniqueFd fd, const std::string* password, std::unique_ptr<ZipReaderState>* out);
+
     struct LocalHeader {
         std::uint16_t nameLength = 0;
         std::uint16_t extraLength = 0;

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "ZipTestHelpers.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <ctime>
@@ -255,6 +256,39 @@ TEST(ZipReaderOpen, DataInFrontOfTheArchiveIsSkipped)
     ASSERT_NE(r.handle, nullptr);
     EXPECT_EQ(ExtractAll(r.handle, 0).data, MakeData(40000, 1));
     EXPECT_EQ(ExtractAll(r.handle, 1).data, MakeData(300, 2, false));
+}
+
+TEST(ZipReaderOpen, OpenAgainReadsTheOpenFileNotWhatItsNameNowLeadsTo)
+{
+    RawArchive a;
+    a.entries.push_back(Entry("one.txt", MakeData(40000, 1)));
+    a.entries.push_back(Entry("two.txt", MakeData(300, 2)));
+    Staged s(BuildArchive(a));
+    ReaderHandle first(s.path);
+    ASSERT_NE(first.handle, nullptr);
+
+    // Another archive takes the name after the first open.
+    RawArchive other;
+    other.entries.push_back(Entry("swapped.txt", "not the archive the job opened"));
+    const std::string swapped = (s.dir / "other.zip").string();
+    WriteFileBytes(swapped, BuildArchive(other));
+    ASSERT_EQ(std::rename(swapped.c_str(), s.path.c_str()), 0);
+
+    ZipHandlePtr again;
+    ASSERT_EQ(ZipReader::OpenAgain(first.handle, nullptr, again), ZIPRESULT_OK);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(CountOf(again.get()), 2);
+    // The two read independently, interleaved.
+    ZipEntryInfo info;
+    ASSERT_EQ(ZipReader::GetEntry(first.handle, 0, &info), ZIPRESULT_OK);
+    EXPECT_EQ(ExtractAll(again.get(), 1).data, MakeData(300, 2));
+    EXPECT_EQ(ExtractAll(first.handle, 0).data, MakeData(40000, 1));
+    EXPECT_EQ(ExtractAll(again.get(), 0).data, MakeData(40000, 1));
+    again.reset();
+    EXPECT_EQ(ExtractAll(first.handle, 1).data, MakeData(300, 2));
+
+    EXPECT_EQ(ZipReader::OpenAgain(nullptr, nullptr, again), ZIPRESULT_BAD_ARGUMENT);
+    EXPECT_EQ(again, nullptr);
 }
 
 TEST(ZipReaderExtract, ChunkResultsAroundTheChunkSize)
