@@ -83,13 +83,13 @@ public:
     // a real input bit, so a run never overruns.
     class Run {
     public:
-        static constexpr unsigned kRunBits = 32;
+        static constexpr unsigned kRunBits = 56;
 
-        // At least kRunBits valid bits afterwards.
+        // At least kRunBits valid bits afterwards. Without a branch: a test of the
+        // count would follow the data. The count stays below 64 in a run, so the
+        // shift is defined; with 56 or more bits it reloads the same bits.
         void TopUp()
         {
-            if (m_count >= kRunBits)
-                return;
             m_bits |= LoadBigEndian(m_p) >> m_count;
             m_p += (63 - m_count) >> 3;
             m_count |= 56;
@@ -122,8 +122,15 @@ public:
     static constexpr std::size_t kRunSymbolBytes = 40;
 
     bool RunRoom() const { return m_end - m_pos >= kRunSymbolBytes; }
-    Run BeginRun() const
+    Run BeginRun()
     {
+        if (m_count == 64) {
+            // A run keeps fewer than 64 bits: the last byte taken, which the buffer
+            // still holds, goes back (its bits stay as the real next bits).
+            m_count = 56;
+            --m_pos;
+            --m_bytesTaken;
+        }
         Run run;
         run.m_p = m_buffer.data() + m_pos;
         run.m_stop = m_buffer.data() + m_end - kRunSymbolBytes;

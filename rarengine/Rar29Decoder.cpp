@@ -518,8 +518,9 @@ Rar29Decoder::Stop Rar29Decoder::DecodeLzSymbols(Bits in, std::uint64_t limit, i
         std::uint32_t length;
         if (sym >= 271) {
             sym -= 271;
+            // One top-up holds the main code, the length bits, the distance code
+            // and its bits below the low part (15 + 5 + 15 + 14 bits).
             length = kLengthBase[sym] + 3u + in.ReadBits(kLengthBits[sym]);
-            in.TopUp();
             const int slot = m_distCode.Decode(in);
             if (slot < 0) {
                 stop = Stop::DataError;
@@ -576,7 +577,6 @@ Rar29Decoder::Stop Rar29Decoder::DecodeLzSymbols(Bits in, std::uint64_t limit, i
             for (int i = index; i > 0; --i)
                 h.oldDist[i] = h.oldDist[i - 1];
             h.oldDist[0] = distance;
-            in.TopUp();
             const int lengthSym = m_repLenCode.Decode(in);
             if (lengthSym < 0) {
                 stop = Stop::DataError;
