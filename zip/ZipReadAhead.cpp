@@ -33,7 +33,8 @@ void ZipReadAhead::Stop()
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    m_changed.notify_all();
+    m_hasRoom.notify_all();
+    m_hasSteps.notify_all();
     if (m_thread.joinable())
         m_thread.join();
     m_steps.clear();
@@ -55,7 +56,7 @@ void ZipReadAhead::Run()
         m_done = true;
         m_failure = failure;
     }
-    m_changed.notify_all();
+    m_hasSteps.notify_all();
 }
 
 void ZipReadAhead::ReadEntries()
@@ -85,10 +86,25 @@ void ZipReadAhead::ReadEntries()
     }
 }
 
+bool ZipReadAhead::RoomToResume() const
+{
+    return (m_slotsMade < SLOT_COUNT || m_freeSlots.size() >= RESUME_SLOTS) &&
+           m_steps.size() + RESUME_STEPS <= MAX_WAITING;
+}
+
+void ZipReadAhead::WaitForRoom(std::unique_lock<std::mutex>& lock)
+{
+    // Always reached in the end: with no steps waiting, every slot is free.
+    m_threadWaiting = true;
+    m_hasRoom.wait(lock, [this] { return m_stop || RoomToResume(); });
+    m_threadWaiting = false;
+}
+
 bool ZipReadAhead::TakeSlot(std::unique_ptr<std::uint8_t[]>* slot)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_stop || !m_freeSlots.empty() || m_slotsMade < SLOT_COUNT; });
+    if (m_freeSlots.empty() && m_slotsMade >= SLOT_COUNT)
+        WaitForRoom(lock);
     if (m_stop)
         return false;
     if (!m_freeSlots.empty()) {
@@ -105,14 +121,15 @@ bool ZipReadAhead::TakeSlot(std::unique_ptr<std::uint8_t[]>* slot)
 bool ZipReadAhead::Push(Step step)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_stop || m_steps.size() < MAX_WAITING; });
+    if (m_steps.size() >= MAX_WAITING)
+        WaitForRoom(lock);
     if (m_stop)
         return false;
-    const bool wasEmpty = m_steps.empty();
     m_steps.push_back(std::move(step));
+    const bool wake = m_callerWaiting;
     lock.unlock();
-    if (wasEmpty)
-        m_changed.notify_all();
+    if (wake)
+        m_hasSteps.notify_one();
     return true;
 }
 
@@ -125,7 +142,9 @@ bool ZipReadAhead::Front(std::unique_lock<std::mutex>& lock, std::int32_t index)
             return true;
         if (m_done || m_stop)
             return false;
-        m_changed.wait(lock);
+        m_callerWaiting = true;
+        m_hasSteps.wait(lock, [this] { return !m_steps.empty() || m_done || m_stop; });
+        m_callerWaiting = false;
     }
 }
 
@@ -134,7 +153,8 @@ void ZipReadAhead::ReleaseFront()
     if (m_steps.front().slot)
         m_freeSlots.push_back(std::move(m_steps.front().slot));
     m_steps.pop_front();
-    m_changed.notify_all();
+    if (m_threadWaiting && RoomToResume())
+        m_hasRoom.notify_one();
 }
 
 ZipResult ZipReadAhead::NothingFor() const

@@ -54,6 +54,10 @@ private:
     static constexpr std::size_t SLOT_COUNT = AHEAD_BYTES / ZIP_CHUNK_SIZE;
     // Entries without data (folders, empty files) still take room; this bounds them.
     static constexpr std::size_t MAX_WAITING = 4 * SLOT_COUNT;
+    // A thread that found no room waits until this much is free again, so that
+    // the two threads do not wake each other for every chunk.
+    static constexpr std::size_t RESUME_SLOTS = SLOT_COUNT / 4;
+    static constexpr std::size_t RESUME_STEPS = MAX_WAITING / 4;
 
     // One call's result: a description, or a chunk whose bytes are in a slot.
     struct Step {
@@ -69,6 +73,9 @@ private:
     // False once stopped; otherwise a free slot, waiting for one when all are taken.
     bool TakeSlot(std::unique_ptr<std::uint8_t[]>* slot);
     bool Push(Step step);
+    // With the lock held: whether the thread, having waited for room, may go on.
+    bool RoomToResume() const;
+    void WaitForRoom(std::unique_lock<std::mutex>& lock);
     // With the lock held: the next waiting step at or past index (earlier ones
     // dropped), waiting for it; false when none will come.
     bool Front(std::unique_lock<std::mutex>& lock, std::int32_t index);
@@ -81,7 +88,10 @@ private:
     WantsData m_wantsData;
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;  // a step added or taken, a slot freed, the end
+    std::condition_variable m_hasSteps;  // a step added, the end; the caller waits on it
+    std::condition_variable m_hasRoom;   // room freed, the stop; the thread waits on it
+    bool m_callerWaiting = false;
+    bool m_threadWaiting = false;
     std::deque<Step> m_steps;
     std::vector<std::unique_ptr<std::uint8_t[]>> m_freeSlots;
     std::size_t m_slotsMade = 0;
