@@ -405,16 +405,24 @@ inline bool CopyInWindow(std::uint8_t* w, std::size_t size, std::uint64_t mask, 
     const std::size_t dst = static_cast<std::size_t>(pos & mask);
     const std::size_t src = static_cast<std::size_t>((pos - distance) & mask);
     if (std::max(dst, src) + length <= size) {
-        // The widest chunk that neither the distance nor the length rules out.
-        const std::uint32_t chunk = std::min(distance, length);
+        // The widest chunk that neither the length nor the gap between source and
+        // destination rules out. The gap is the distance when the source is
+        // behind; a distance that reaches around the window's end puts the source
+        // ahead, by what the distance leaves of the window, and the last chunk
+        // must not reread bytes the others already replaced.
+        const std::size_t gap = src < dst ? dst - src : src - dst;
+        const auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(gap, length));
         if (chunk >= 8)
             CopyInChunks<8>(w + dst, w + src, length);
         else if (chunk >= 4)
             CopyInChunks<4>(w + dst, w + src, length);
         else if (chunk >= 2)
             CopyInChunks<2>(w + dst, w + src, length);
-        else if (length != 0)
+        else if (src + 1 == dst)
             std::memset(w + dst, w[src], length);  // a distance of 1 repeats one byte
+        else
+            for (std::uint32_t i = 0; i < length; ++i)
+                w[dst + i] = w[src + i];
     } else {
         for (std::uint32_t i = 0; i < length; ++i)
             w[(dst + i) & mask] = w[(src + i) & mask];

@@ -190,6 +190,40 @@ TEST(Rar29Streams, MatchesAcrossTheWindowWrap)
     EXPECT_LT(out.writes, 20u) << "output should come in large blocks";
 }
 
+// Distances of the whole window or just under it: once the window has wrapped,
+// the source lies a few bytes after the destination in the window, and the copy
+// must still give the bytes that were there, whatever the match's length.
+TEST(Rar29Streams, MatchesReachingBackAlmostTheWholeWindow)
+{
+    constexpr std::uint32_t kWindow = rarengine::Rar29Decoder::kMinWindow;
+    std::mt19937 rng(11);
+    Rar3Writer w;
+    w.Tables(Rar3Writer::FlatLengths());
+    for (int i = 0; i < 5000; ++i)
+        w.Literal(static_cast<std::uint8_t>(rng()));
+    while (w.expected.size() < kWindow + 3000)
+        w.Match(257, static_cast<std::uint32_t>(1 + rng() % (w.expected.size() - 1)));
+    for (std::uint32_t back = 0; back <= 9; ++back) {
+        w.Match(8, kWindow - back);
+        for (std::uint32_t length : {2u, 3u, 4u, 5u, 7u, 8u, 9u, 16u, 17u, 100u}) {
+            w.RepeatOld(0, length);
+            w.Literal(static_cast<std::uint8_t>(rng()));
+        }
+    }
+    w.EndOfEntry(false);
+    const auto packed = w.TakeStream();
+
+    auto decoder = rarengine::MakeRar29Decoder(kWindow);
+    MemoryInput in(packed);
+    MemoryOutput out;
+    ASSERT_EQ(decoder->Decode(in, out, w.expected.size(), false), DecodeResult::Ok);
+    ASSERT_EQ(out.bytes.size(), w.expected.size());
+    std::size_t firstDifference = 0;
+    while (firstDifference < out.bytes.size() && out.bytes[firstDifference] == w.expected[firstDifference])
+        ++firstDifference;
+    EXPECT_EQ(firstDifference, out.bytes.size());
+}
+
 // A solid stream of three entries: the second continues with the first's
 // tables, the third is told to read new ones, and matches reach back across
 // entry boundaries.

@@ -518,6 +518,51 @@ TEST(Rar5Decoder, ReadErrorsAndRefusedOutputAreReportedAsSuch)
     EXPECT_TRUE(w.History().compare(0, refusing.bytes.size(), refusing.bytes) == 0);
 }
 
+// Delta reads a range straight from the window unless it wraps: ranges that end
+// on the window's end, and ones that reach across it, with any channel count.
+TEST(Rar5Decoder, DeltaRangesAtTheWindowsEnd)
+{
+    constexpr std::uint64_t kWindow = 8 * kMiB;  // the smallest window that wraps
+    std::mt19937 rng(12);
+    StreamWriter prefix;
+    prefix.BeginBlock();
+    prefix.Tables();
+    PutLiterals(prefix, RandomBytes(rng, 5000));
+    while (prefix.History().size() + 5000 < kWindow - 200) {
+        prefix.Match(static_cast<std::uint32_t>(3000 + rng() % 1000), 1 + rng() % prefix.History().size());
+        if (rng() % 200 == 0) {
+            prefix.EndBlock();
+            prefix.BeginBlock();
+        }
+    }
+    const struct {
+        std::uint32_t beforeEnd;  // where the range starts, counted back from the window's end
+        std::uint32_t length;
+        unsigned channels;
+    } rows[] = {
+        {100, 100, 1},  // ends on the window's end
+        {60, 120, 32},
+        {1, 7, 3},
+        {0, 40, 5},  // starts on the wrap
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.beforeEnd);
+        StreamWriter w = prefix;
+        PutLiterals(w, RandomBytes(rng, kWindow - row.beforeEnd - w.History().size()));
+        std::string expected = w.History();
+        const Bytes samples = RandomBytes(rng, row.length);
+        w.FilterRecord(0, row.length, 0, row.channels);
+        PutLiterals(w, rar5test::ForwardDelta(samples, row.channels));
+        w.Literals("after");
+        expected += AsString(samples) + "after";
+        w.EndBlock(true);
+        Rar5Decoder decoder(kWindow, 50);
+        const Outcome o = DecodeAll(decoder, w.Stream(), expected.size(), false);
+        ASSERT_EQ(o.result, DecodeResult::Ok);
+        EXPECT_TRUE(o.bytes == expected);
+    }
+}
+
 TEST(Rar5Decoder, OutputGoesOutInLargeBlocks)
 {
     std::mt19937 rng(7);
