@@ -13,12 +13,19 @@ using testsupport::TempDir;
 namespace {
 
 // Empty, small and chunk-sized entries, stored and deflated, folders, executables,
-// and in the middle one larger than the read-ahead allowance.
+// and in the middle one larger than the read-ahead allowance. The folders the
+// files go into have entries of their own (written first), so that every folder's
+// time comes from the archive: a folder only implied takes the time of the last
+// file made in it, which two runs need not share.
 void MakeManyEntries(const fs::path& archive, int from, int to, const char* mode)
 {
     PythonZip(archive, "import random\n"
                        "r = random.Random(7)\n"
                        "z = zipfile.ZipFile(out, '" + std::string(mode) + "')\n"
+                       "for k in range(5 if " + std::to_string(from) + " == 0 else 0):\n"
+                       "    d = zipfile.ZipInfo('d%d/' % k, (2020, 5, 6, 7, 8, 10))\n"
+                       "    d.external_attr = (0o40755 << 16) | 0x10\n"
+                       "    z.writestr(d, b'')\n"
                        "sizes = [0, 1, 16383, 16384, 16385, 100000]\n"
                        "for i in range(" + std::to_string(from) + ", " + std::to_string(to) + "):\n"
                        "    if i % 50 == 7:\n"
