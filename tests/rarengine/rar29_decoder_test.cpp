@@ -38,6 +38,24 @@ Outcome DecodeEntry(rarengine::Decoder& decoder, const std::vector<std::uint8_t>
     return {r, std::move(out.bytes)};
 }
 
+// Decodes a whole stream with a fresh decoder and checks it byte for byte,
+// naming the first byte that differs; the output, for more checks.
+MemoryOutput ExpectDecodesTo(const std::vector<std::uint8_t>& packed, const std::vector<std::uint8_t>& expected,
+                             std::uint64_t dictionary)
+{
+    auto decoder = rarengine::MakeRar29Decoder(dictionary);
+    MemoryInput in(packed);
+    MemoryOutput out;
+    EXPECT_EQ(decoder->Decode(in, out, expected.size(), false), DecodeResult::Ok);
+    EXPECT_EQ(out.bytes.size(), expected.size());
+    std::size_t firstDifference = 0;
+    while (firstDifference < std::min(out.bytes.size(), expected.size()) &&
+           out.bytes[firstDifference] == expected[firstDifference])
+        ++firstDifference;
+    EXPECT_EQ(firstDifference, expected.size());
+    return out;
+}
+
 Outcome RunFresh(const std::vector<std::uint8_t>& packed, std::uint64_t size, std::uint64_t dictionary = 4 << 20)
 {
     auto decoder = rarengine::MakeRar29Decoder(dictionary);
@@ -178,15 +196,8 @@ TEST(Rar29Streams, MatchesAcrossTheWindowWrap)
     w.EndOfEntry(false);
     const auto packed = w.TakeStream();
 
-    auto decoder = rarengine::MakeRar29Decoder(64 * 1024);  // a small dictionary: the window stays at its minimum
-    MemoryInput in(packed);
-    MemoryOutput out;
-    ASSERT_EQ(decoder->Decode(in, out, w.expected.size(), false), DecodeResult::Ok);
-    ASSERT_EQ(out.bytes.size(), w.expected.size());
-    std::size_t firstDifference = 0;
-    while (firstDifference < out.bytes.size() && out.bytes[firstDifference] == w.expected[firstDifference])
-        ++firstDifference;
-    EXPECT_EQ(firstDifference, out.bytes.size());
+    // A small dictionary: the window stays at its minimum.
+    const MemoryOutput out = ExpectDecodesTo(packed, w.expected, 64 * 1024);
     EXPECT_LT(out.writes, 20u) << "output should come in large blocks";
 }
 
@@ -213,15 +224,7 @@ TEST(Rar29Streams, MatchesReachingBackAlmostTheWholeWindow)
     w.EndOfEntry(false);
     const auto packed = w.TakeStream();
 
-    auto decoder = rarengine::MakeRar29Decoder(kWindow);
-    MemoryInput in(packed);
-    MemoryOutput out;
-    ASSERT_EQ(decoder->Decode(in, out, w.expected.size(), false), DecodeResult::Ok);
-    ASSERT_EQ(out.bytes.size(), w.expected.size());
-    std::size_t firstDifference = 0;
-    while (firstDifference < out.bytes.size() && out.bytes[firstDifference] == w.expected[firstDifference])
-        ++firstDifference;
-    EXPECT_EQ(firstDifference, out.bytes.size());
+    ExpectDecodesTo(packed, w.expected, kWindow);
 }
 
 // A solid stream of three entries: the second continues with the first's
