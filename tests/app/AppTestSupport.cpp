@@ -6,6 +6,8 @@
 #include "Profile.h"
 #include "ProgressWindow.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProgressBar>
@@ -27,6 +29,15 @@ public:
     void SetUp() override { Application(); }
     void TearDown() override
     {
+        // Messages a test left queued for the bus's thread (the launcher's last
+        // progress signal) are dropped with their memory when the application
+        // ends first, which the leak check then reports; a round trip to the bus
+        // lets them go out.
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (bus.isConnected())
+            bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                    "org.freedesktop.DBus", "GetId"),
+                     QDBus::Block, 2000);
         m_app.reset();
         m_profile.reset();
     }
