@@ -6,8 +6,6 @@
 #include "Profile.h"
 #include "ProgressWindow.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProgressBar>
@@ -16,6 +14,15 @@
 
 #include <cstdlib>
 #include <memory>
+
+// Under the address sanitizer: Qt's own threads can leave memory behind at exit,
+// allocated from code built without frame pointers, where the fast unwinder stops
+// after one frame inside Qt Core. Full stacks let the leak suppressions see which
+// library made the allocation. Ignored in builds without the sanitizer.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
 
 namespace apptest {
 
@@ -29,15 +36,6 @@ public:
     void SetUp() override { Application(); }
     void TearDown() override
     {
-        // Messages a test left queued for the bus's thread (the launcher's last
-        // progress signal) are dropped with their memory when the application
-        // ends first, which the leak check then reports; a round trip to the bus
-        // lets them go out.
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (bus.isConnected())
-            bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                    "org.freedesktop.DBus", "GetId"),
-                     QDBus::Block, 2000);
         m_app.reset();
         m_profile.reset();
     }
