@@ -334,13 +334,14 @@ Rar29Decoder::Stop Rar29Decoder::ReadLzTables()
         return Stop::DataError;
 
     const std::uint8_t* lengths = m_lengths;
-    m_literalPairs = LiteralPairs{};
-    if (!m_mainCode.Build(lengths, kMainCodeSize) ||
-        !m_distCode.Build(lengths + kMainCodeSize, kDistCodeSize) ||
-        !m_lowDistCode.Build(lengths + kMainCodeSize + kDistCodeSize, kLowDistCodeSize) ||
-        !m_repLenCode.Build(lengths + kMainCodeSize + kDistCodeSize + kLowDistCodeSize, kRepLenCodeSize))
-        return Stop::DataError;
+    const bool built = m_mainCode.Build(lengths, kMainCodeSize) &&
+                       m_distCode.Build(lengths + kMainCodeSize, kDistCodeSize) &&
+                       m_lowDistCode.Build(lengths + kMainCodeSize + kDistCodeSize, kLowDistCodeSize) &&
+                       m_repLenCode.Build(lengths + kMainCodeSize + kDistCodeSize + kLowDistCodeSize, kRepLenCodeSize);
+    // Always from the main code as it now stands, an emptied one included.
     m_literalPairs.Build(m_mainCode);
+    if (!built)
+        return Stop::DataError;
     m_tablesRead = true;
     return Stop::Ok;
 }
