@@ -15,15 +15,6 @@
 #include <cstdlib>
 #include <memory>
 
-// Under the address sanitizer: Qt's own threads can leave memory behind at exit,
-// allocated from code built without frame pointers, where the fast unwinder stops
-// after one frame inside Qt Core. Full stacks let the leak suppressions see which
-// library made the allocation. Ignored in builds without the sanitizer.
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-
 namespace apptest {
 
 namespace {
