@@ -5,6 +5,7 @@
 #include "EventPump.h"
 #include "PathHelpers.h"
 #include "ProgressView.h"
+#include "ShownNames.h"
 
 #include <algorithm>
 #include <chrono>
@@ -75,7 +76,7 @@ UniqueFd CArchiveWorker::OpenOutputFolder(const std::string& archivePath)
         MadeFolder made;
         int error = 0;
         if (!MakeNewFolder(firstName, made, fd, error)) {
-            m_errors.push_back("Unable to create the folder \"" + firstName + "\"");
+            m_errors.push_back("Unable to create the folder \"" + entrynames::ShownName(firstName) + "\"");
             return UniqueFd();
         }
         made.archivePath = archivePath;

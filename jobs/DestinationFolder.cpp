@@ -7,13 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 void DestinationFolder::Open(UniqueFd root)
 {
     m_root = std::move(root);
-    m_chain.clear();
-    m_deepFolder = UniqueFd();
+    m_path.clear();
+    m_folderOpens = 0;
 }
 
 bool DestinationFolder::IsFolderEntry(const std::string& entryName)
@@ -41,15 +42,20 @@ bool DestinationFolder::Split(const std::string& entryName, std::vector<std::str
 }
 
 namespace {
-// Deep enough for any real tree; deeper paths are walked with two descriptors at a time.
-constexpr std::size_t kMaxChain = 64;
+// Descriptors held for the outermost and the innermost folders of the last
+// path: far fewer than a desktop's usual limit of 1024, deep enough that real
+// trees never climb.
+constexpr std::size_t kHeadLevels = 48;
+constexpr std::size_t kTailLevels = 16;
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // A real folder under parent, made when missing; links are never followed.
 PlaceResult OpenOrMakeFolder(int parent, const char* name, UniqueFd& out, int& error)
 {
     // Made first: unpacking mostly goes into new folders, where this saves a failed open.
     const int makeError = ::mkdirat(parent, name, 0777) == 0 ? 0 : errno;
-    out = UniqueFd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    out = UniqueFd(::openat(parent, name, kFolderFlags));
     if (out)
         return PlaceResult::Ok;
     error = errno;
@@ -63,42 +69,78 @@ PlaceResult OpenOrMakeFolder(int parent, const char* name, UniqueFd& out, int& e
 }
 }  // namespace
 
+PlaceResult DestinationFolder::OpenLevel(int parent, const std::string& name, int& error)
+{
+    UniqueFd next;
+    ++m_folderOpens;
+    if (const PlaceResult opened = OpenOrMakeFolder(parent, name.c_str(), next, error); opened != PlaceResult::Ok)
+        return opened;
+    struct stat st {};
+    if (::fstat(next.Get(), &st) != 0) {
+        error = errno;
+        return PlaceResult::Failed;
+    }
+    m_path.push_back({name, st.st_dev, st.st_ino, std::move(next)});
+    DropMiddleDescriptor();
+    return PlaceResult::Ok;
+}
+
+void DestinationFolder::DropMiddleDescriptor()
+{
+    if (m_path.size() > kHeadLevels + kTailLevels)
+        m_path[m_path.size() - 1 - kTailLevels].fd = UniqueFd();
+}
+
+bool DestinationFolder::ReopenTail(std::size_t levels)
+{
+    if (levels <= kHeadLevels || m_path[levels - 1].fd)
+        return true;
+    // The shallowest folder below the cut that is still open; the ones above
+    // it up to the new end are reached through "..", each checked to be the
+    // very folder this job entered by name (a folder moved meanwhile is not).
+    std::size_t open = levels;
+    while (!m_path[open].fd)
+        ++open;
+    const std::size_t lowest = std::max(kHeadLevels, levels > kTailLevels ? levels - kTailLevels : 0);
+    for (std::size_t i = open; i-- > lowest;) {
+        if (m_path[i].fd)
+            continue;
+        ++m_folderOpens;
+        UniqueFd up(::openat(m_path[i + 1].fd.Get(), "..", kFolderFlags));
+        struct stat st {};
+        if (!up || ::fstat(up.Get(), &st) != 0 || st.st_dev != m_path[i].device || st.st_ino != m_path[i].inode)
+            return false;
+        m_path[i].fd = std::move(up);
+    }
+    return true;
+}
+
 PlaceResult DestinationFolder::FolderFd(const std::vector<std::string>& parts, std::size_t count, int& fd, int& error)
 {
     fd = m_root.Get();
     if (count == 0)
         return PlaceResult::Ok;
     std::size_t shared = 0;
-    while (shared < m_chain.size() && shared < count && m_chain[shared].name == parts[shared])
+    while (shared < m_path.size() && shared < count && m_path[shared].name == parts[shared])
         ++shared;
-    if (shared == count && count <= m_chain.size()) {
-        // A folder above the last one reached: the deeper ones stay open for the next entry.
-        fd = m_chain[count - 1].fd.Get();
+    if (shared == count && m_path[count - 1].fd) {
+        // The last folder reached or one above it that is still open: the
+        // deeper ones stay for the next entry.
+        fd = m_path[count - 1].fd.Get();
         return PlaceResult::Ok;
     }
-    m_chain.resize(shared);
-    m_deepFolder = UniqueFd();
-    int parent = shared == 0 ? m_root.Get() : m_chain[shared - 1].fd.Get();
-    UniqueFd deep;
+    if (!ReopenTail(shared)) {
+        m_path.clear();
+        error = ENOENT;
+        return PlaceResult::Failed;
+    }
+    m_path.resize(shared);
     for (std::size_t i = shared; i < count; ++i) {
-        UniqueFd next;
-        PlaceResult opened = OpenOrMakeFolder(parent, parts[i].c_str(), next, error);
-        if (opened != PlaceResult::Ok)
+        const int parent = i == 0 ? m_root.Get() : m_path[i - 1].fd.Get();
+        if (const PlaceResult opened = OpenLevel(parent, parts[i], error); opened != PlaceResult::Ok)
             return opened;
-        if (m_chain.size() < kMaxChain) {
-            m_chain.push_back({parts[i], std::move(next)});
-            parent = m_chain.back().fd.Get();
-        } else {
-            deep = std::move(next);
-            parent = deep.Get();
-        }
     }
-    if (deep) {
-        m_deepFolder = std::move(deep);
-        fd = m_deepFolder.Get();
-    } else {
-        fd = m_chain[count - 1].fd.Get();
-    }
+    fd = m_path[count - 1].fd.Get();
     return PlaceResult::Ok;
 }
 

@@ -7,6 +7,9 @@
 
 #include "Handles.h"
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -34,21 +37,33 @@ public:
 
     static bool IsFolderEntry(const std::string& entryName);
 
+    // Folders opened (or made and opened) since Open, each step of a walk or a
+    // climb counted once: it grows with the folders an archive names, not with
+    // its entries times their depth.
+    std::uint64_t FolderOpens() const { return m_folderOpens; }
+
 private:
     // The entry's components, or false when one of them is unsafe.
     static bool Split(const std::string& entryName, std::vector<std::string>& parts);
     PlaceResult FolderFd(const std::vector<std::string>& parts, std::size_t count, int& fd, int& error);
+    PlaceResult OpenLevel(int parent, const std::string& name, int& error);
+    // Gives the levels that will end the path once it is cut to `levels` their
+    // descriptors back, climbing from the deepest ones still open.
+    bool ReopenTail(std::size_t levels);
+    void DropMiddleDescriptor();
 
-    struct OpenFolder {
+    struct Level {
         std::string name;
-        UniqueFd fd;
+        dev_t device = 0;
+        ino_t inode = 0;
+        UniqueFd fd;  // held for the first and the last levels only
     };
 
     UniqueFd m_root;
     // The folders of the last path reached, outermost first: the next entry
     // opens only the components it does not share with it (entries come
-    // sorted, so most open nothing at all).
-    std::vector<OpenFolder> m_chain;
-    // A folder deeper than the chain keeps, open while it is the last one reached.
-    UniqueFd m_deepFolder;
+    // sorted, so most open nothing at all). Descriptors are held for the
+    // outermost and the innermost levels, so a path of any depth needs a bounded number.
+    std::vector<Level> m_path;
+    std::uint64_t m_folderOpens = 0;
 };

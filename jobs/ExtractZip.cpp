@@ -4,8 +4,10 @@
 #include "BufferedOutput.h"
 #include "DestinationFolder.h"
 #include "FreeSpaceCheck.h"
+#include "ShownNames.h"
 #include "ZipEntryInfo.h"
 #include "ZipHandle.h"
+#include "ZipListing.h"
 #include "ZipReadAhead.h"
 #include "ZipReader.h"
 #include "ZipResult.h"
@@ -24,7 +26,6 @@
 
 namespace {
 constexpr std::uint8_t kHostUnix = 3;
-constexpr std::uint32_t kDirectoryAttribute = 0x10;
 
 // Read once per job: asking for the umask means setting it, twice.
 mode_t CurrentUmask()
@@ -34,19 +35,9 @@ mode_t CurrentUmask()
     return mask;
 }
 
-// A folder is what the name says, or what the attributes say of an entry
-// without data; an entry with data is a file whatever its attributes claim
-// (a DOS folder bit, or a Unix socket or device mode), so no data is dropped.
-bool IsFolder(const ZipEntryInfo& info)
-{
-    if (DestinationFolder::IsFolderEntry(info.name))
-        return true;
-    return (info.attributes & kDirectoryAttribute) != 0 && info.compressedSize == 0 && info.uncompressedSize == 0;
-}
-
 bool HasData(const ZipEntryInfo& info)
 {
-    return !IsFolder(info);
+    return !IsZipFolderEntry(info);
 }
 
 // A FILETIME as the file system takes it; none for 0, which no archive time gives.
@@ -74,21 +65,21 @@ public:
     // The central directory has them all; local headers wait for their entry.
     bool SizeUp()
     {
-        ZipEntryInfo info;
-        ZipReader::GetEntry(m_handle, -1, &info);
-        m_count = info.index;
-        // Sizes are 64-bit; a sum past what the progress can count is pinned there.
-        std::int64_t total = 0;
-        for (std::int32_t i = 0; i < m_count; ++i) {
-            if (ZipReader::GetDirectoryEntry(m_handle, i, &info) != ZIPRESULT_OK)
-                continue;
-            const auto limit = static_cast<std::uint64_t>(INT64_MAX - total);
-            total += static_cast<std::int64_t>(std::min(info.uncompressedSize, limit));
-            m_dataEntries += HasData(info) ? 1 : 0;
+        ZipListing listing;
+        const auto goOn = [this] {
+            m_worker.UpdateProgress();
+            return !m_worker.Stopping();
+        };
+        switch (ListZipEntries(m_handle, listing, goOn)) {
+        case ZipListingEnd::Stopped: return false;
+        case ZipListingEnd::Unreadable: FailWith(listing.failure); return false;
+        case ZipListingEnd::Complete: break;
         }
-        m_worker.AddTotalBytes(total);
+        m_count = listing.count;
+        m_dataEntries = listing.dataEntries;
+        m_worker.AddTotalBytes(listing.totalBytes);
         // Checked before the first file, so a bomb cannot fill the disk either.
-        std::string shortfall = FreeSpaceShortfallLine(total, m_worker.OutputFolder());
+        std::string shortfall = FreeSpaceShortfallLine(listing.totalBytes, m_worker.OutputFolder());
         if (!shortfall.empty()) {
             Fail(shortfall);
             return false;
@@ -156,7 +147,7 @@ private:
     bool Placed(PlaceResult placed, const std::string& name)
     {
         if (placed == PlaceResult::Unsafe)
-            Fail(ziptext::kUnsafePath + name);
+            Fail(ziptext::kUnsafePath + entrynames::ShownName(name));
         else if (placed == PlaceResult::Failed)
             FailWith(ZIPRESULT_OPEN_FAILED);
         return placed == PlaceResult::Ok;
@@ -177,12 +168,12 @@ private:
             FailWith(code != ZIPRESULT_OK && code != ZIPRESULT_MORE ? code : described);
             return;
         }
-        if (IsFolder(info) && info.uncompressedSize != 0) {
+        if (IsZipFolderEntry(info) && info.uncompressedSize != 0) {
             // Named as a folder, yet it holds data: damaged, and its data must not vanish.
             FailWith(ZIPRESULT_CORRUPT);
             return;
         }
-        if (IsFolder(info)) {
+        if (IsZipFolderEntry(info)) {
             // A file this job just wrote under that name cannot become a folder: a failure like any other.
             if (Placed(m_output.EnsureFolders(info.name + "/"), info.name)) {
                 if (const auto time = ModifiedTime(info.writeTime))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RarMessages.h"
 
+#include "ShownNames.h"
 #include "rar_engine_api.h"
 
 #include <iterator>
@@ -76,10 +77,12 @@ std::string RarLine(const char* lineTemplate, const std::string& volume, const s
 {
     // One pass over the template: a name holding "%E" is never filled in again.
     std::string line;
+    const std::string shownVolume = entrynames::ShownName(volume);
+    const std::string shownEntry = entrynames::ShownName(entry);
     for (const char* p = lineTemplate; *p != '\0'; ++p) {
         const char mark = p[0] == '%' ? p[1] : '\0';
         if (mark == 'V' || mark == 'E' || mark == 'M') {
-            line += mark == 'V' ? volume : mark == 'E' ? entry : memory;
+            line += mark == 'V' ? shownVolume : mark == 'E' ? shownEntry : memory;
             ++p;
         } else {
             line += *p;

@@ -2,6 +2,7 @@
 #include "UnrarObject.h"
 
 #include "Handles.h"
+#include "ShownNames.h"
 #include "Utf8.h"
 
 #include <dlfcn.h>
@@ -272,7 +273,7 @@ int CUnrarObject::OnCallback(unsigned int msg, ptrdiff_t p1, ptrdiff_t p2, Pass 
     case UCM_CHANGEVOLUME: {
         const char* volume = reinterpret_cast<const char*>(p1);
         if (p2 == RAR_VOL_ASK) {
-            AddLine(rartext::kFileMissing + FileNamePart(volume ? volume : ""));
+            AddLine(rartext::kFileMissing + entrynames::ShownName(FileNamePart(volume ? volume : "")));
             return -1;
         }
         if (p2 == RAR_VOL_NOTIFY) {

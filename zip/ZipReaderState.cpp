@@ -171,7 +171,7 @@ ZipResult ZipReaderState::OpenFile(UniqueFd fd, const std::string* password, std
         return ZIPRESULT_OPEN_FAILED;
     auto state = std::make_unique<ZipReaderState>(std::move(fd), static_cast<std::uint64_t>(st.st_size));
     if (!state->FindEndRecord())
-        return ZIPRESULT_OPEN_FAILED;
+        return state->m_countTooLarge ? ZIPRESULT_CORRUPT : ZIPRESULT_OPEN_FAILED;
     state->m_cursorIndex = 0;
     state->m_cursorPosition = state->m_directoryOffset;
     state->ReadCursorRecord();
@@ -179,6 +179,17 @@ ZipResult ZipReaderState::OpenFile(UniqueFd fd, const std::string* password, std
         state->m_password = *password;
     *out = std::move(state);
     return ZIPRESULT_OK;
+}
+
+// Every central record takes at least its fixed part, so a count the
+// directory cannot hold is a lie; believed, it would keep the job walking
+// records that are not there.
+bool ZipReaderState::CountFitsDirectory(std::uint64_t count, std::uint64_t directorySize)
+{
+    if (count <= directorySize / CENTRAL_HEADER_SIZE)
+        return true;
+    m_countTooLarge = true;
+    return false;
 }
 
 // The end record is searched backwards over the span its longest comment allows.
@@ -228,7 +239,7 @@ bool ZipReaderState::AcceptEndRecord(std::uint64_t position, const std::uint8_t*
         directoryOffset == ZIP64_SIZE_MARKER)
         return false;
     const std::uint64_t directoryEnd = static_cast<std::uint64_t>(directoryOffset) + directorySize;
-    if (position < directoryEnd)
+    if (position < directoryEnd || !CountFitsDirectory(entriesTotal, directorySize))
         return false;
     m_entryCount = entriesTotal;
     m_directoryOffset = directoryOffset;
@@ -286,6 +297,8 @@ bool ZipReaderState::TakeZip64EndRecordAt(std::uint64_t position, std::uint64_t 
     if (entriesTotal >= static_cast<std::uint64_t>(INT32_MAX))
         return false;
     if (directoryOffset > storedOffset || directorySize > storedOffset - directoryOffset)
+        return false;
+    if (!CountFitsDirectory(entriesTotal, directorySize))
         return false;
     m_entryCount = static_cast<std::int32_t>(entriesTotal);
     m_directoryOffset = directoryOffset;

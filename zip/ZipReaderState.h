@@ -57,6 +57,8 @@ private:
     };
 
     bool FindEndRecord();
+    // False for an entry count the directory's size cannot hold; noted in m_countTooLarge.
+    bool CountFitsDirectory(std::uint64_t count, std::uint64_t directorySize);
     enum class Zip64End { Absent, Taken, Unusable };
 
     bool AcceptEndRecord(std::uint64_t position, const std::uint8_t* record);
@@ -83,6 +85,8 @@ private:
     std::int32_t m_cursorIndex = 0;
     std::uint64_t m_cursorPosition = 0;  // before the shift
     bool m_cursorValid = false;
+    // An end record was found whose count its directory cannot hold: damage, not "no archive".
+    bool m_countTooLarge = false;
     CentralRecord m_cursorRecord;
 
     std::int32_t m_openEntry = -1;

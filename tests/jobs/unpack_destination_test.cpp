@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <algorithm>
 #include <map>
@@ -58,10 +59,13 @@ void MakeArchive(const fs::path& path, const std::string& format, const std::vec
                     testsupport::ShellQuote(e.linkTarget) + ")\n";
             continue;
         }
-        // Python source holds no NUL byte; its escape makes one.
+        // Python source holds no NUL byte or line break in a string; their escapes make them.
         std::string name;
-        for (char c : e.name)
-            name += c == '\0' ? std::string("\\x00") : std::string(1, c);
+        for (char c : e.name) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+            name += static_cast<unsigned char>(c) < 0x20 ? std::string(escape) : std::string(1, c);
+        }
         body += "z.writestr(" + testsupport::ShellQuote(name) + ", " + testsupport::ShellQuote(e.data) + ")\n";
     }
     body += "z.close()\n";
@@ -290,6 +294,7 @@ TEST(UnpackDestination, HostileNamesStayInsideTheNewFolderOrAreRefused)
         const char* refused;              // the entry refused with the job's line; null: none
         bool fails;
         std::optional<std::vector<std::string>> rarInside = {};  // where the RAR job differs
+        const char* shown = nullptr;  // the refused name as its line shows it, where it differs
     };
     const Row rows[] = {
         {"parent steps", {{"../x.txt", "x"}}, {"x.txt"}, nullptr, false},
@@ -306,6 +311,13 @@ TEST(UnpackDestination, HostileNamesStayInsideTheNewFolderOrAreRefused)
         // through it. The engine refuses the link, and "up" becomes a real folder.
         {"link then file through it", {{"up", "", false, ".."}, {"up/pwned.txt", "pwned"}}, {"up"}, nullptr, true,
          {{"up/", "up/pwned.txt"}}},
+        // A name cannot start a line of its own in the box, nor make one read backwards.
+        {"a name that forges a line", {{"x\nCompleted successfully\n/..", "d"}}, {}, "x\nCompleted successfully\n/..", true,
+         std::nullopt, "x\\nCompleted successfully\\n/.."},
+        {"controls, separators and direction overrides",
+         {{"a\tb\x1b\x7f\xC2\x85\xE2\x80\xA8\xE2\x80\xAEgnp.exe\xE2\x81\xA6/..", "d"}}, {},
+         "a\tb\x1b\x7f\xC2\x85\xE2\x80\xA8\xE2\x80\xAEgnp.exe\xE2\x81\xA6/..", true, std::nullopt,
+         "a\\tb\\u{001B}\\u{007F}\\u{0085}\\u{2028}\\u{202E}gnp.exe\\u{2066}/.."},
     };
     for (const std::string format : {"zip", "rar"}) {
         for (const Row& row : rows) {
@@ -317,8 +329,9 @@ TEST(UnpackDestination, HostileNamesStayInsideTheNewFolderOrAreRefused)
             auto worker = Unpack(tmp / "box" / ("evil." + format), format);
             EXPECT_EQ(!worker->Errors().empty(), row.fails) << label;
             if (row.refused) {
-                const std::string line = format == "zip" ? "Unsafe path in archive: " + std::string(row.refused)
-                                                         : "Unable to create \"" + std::string(row.refused) + "\" on the hard disk drive.";
+                const std::string shown = row.shown ? row.shown : row.refused;
+                const std::string line = format == "zip" ? "Unsafe path in archive: " + shown
+                                                         : "Unable to create \"" + shown + "\" on the hard disk drive.";
                 EXPECT_EQ(worker->Errors(), std::vector<std::string>{line}) << label;
             }
             const std::vector<std::string>& inside = format == "rar" && row.rarInside ? *row.rarInside : row.inside;
@@ -332,5 +345,54 @@ TEST(UnpackDestination, HostileNamesStayInsideTheNewFolderOrAreRefused)
                 EXPECT_TRUE(before.count(path) != 0 || path.rfind("box/evil/", 0) == 0 || path == "box/evil") << label << ": " << path;
             }
         }
+    }
+}
+
+// Archives that lie about their own layout: each ends with its exact line
+// before anything is written, and nothing outside the new folder changes.
+TEST(UnpackDestination, ArchivesThatLieAboutTheirLayoutEndWithTheirLine)
+{
+    // Two stored entries; `tail` then rewrites the bytes after the central
+    // directory (cd_offset, cd_size and cd are known to it).
+    const std::string twoEntries =
+        "import struct, zipfile\n"
+        "z = zipfile.ZipFile(out, 'w'); z.writestr('a.txt', 'archive a'); z.writestr('b.txt', 'archive b'); z.close()\n"
+        "b = open(out, 'rb').read(); e = b.rfind(b'PK\\x05\\x06')\n"
+        "cd_size, cd_offset = struct.unpack('<II', b[e + 12:e + 20]); cd = b[cd_offset:cd_offset + cd_size]\n"
+        "body = b[:cd_offset]\n"
+        "def zip64_end(count, size, offset, at):\n"
+        "    rec = struct.pack('<IQHHIIQQQQ', 0x06064b50, 44, 45, 45, 0, 0, count, count, size, offset)\n"
+        "    loc = struct.pack('<IIQI', 0x07064b50, 0, at, 1)\n"
+        "    return rec + loc + struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0)\n";
+    struct Row {
+        const char* label;
+        std::string tail;
+        std::string line;
+    };
+    const Row rows[] = {
+        // Believed, this count kept the job walking absent records for most of a minute.
+        {"a 64-bit end record claiming two billion entries",
+         "open(out, 'wb').write(body + cd + zip64_end(2147483646, len(cd), cd_offset, len(body) + len(cd)))\n",
+         "Zipfile is corrupt or not a zipfile"},
+        {"a plain end record claiming more entries than its directory holds",
+         "open(out, 'wb').write(body + cd + struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 60000, 60000, len(cd), cd_offset, 0))\n",
+         "Zipfile is corrupt or not a zipfile"},
+        // Four records' room, two records and garbage: the third cannot be read.
+        {"a directory whose third record is garbage",
+         "cd = cd + b'\\x00' * 200\n"
+         "open(out, 'wb').write(body + cd + zip64_end(4, len(cd), cd_offset, len(body) + len(cd)))\n",
+         "Zipfile is corrupt or not a zipfile"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        TempDir tmp;
+        fs::create_directories(tmp / "box");
+        PythonZip(tmp / "box/lies.zip", twoEntries + row.tail);
+        const auto before = Snapshot(tmp.path());
+        auto worker = Unpack(tmp / "box/lies.zip", "zip");
+        EXPECT_EQ(worker->Errors(), std::vector<std::string>{row.line});
+        EXPECT_EQ(worker->DoneBytes(), 0);
+        // Nothing was unpacked, so no folder stays.
+        EXPECT_EQ(Snapshot(tmp.path()), before);
     }
 }
