@@ -382,6 +382,13 @@ TEST(UnpackDestination, ArchivesThatLieAboutTheirLayoutEndWithTheirLine)
          "cd = cd + b'\\x00' * 200\n"
          "open(out, 'wb').write(body + cd + zip64_end(4, len(cd), cd_offset, len(body) + len(cd)))\n",
          "Zipfile is corrupt or not a zipfile"},
+        // Entries stop at their declared size: data that decodes past it is damage, never written on.
+        {"an entry whose data decodes past its declared size",
+         "z = zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED); z.writestr('big.txt', 'b' * 100000); z.close()\n"
+         "d = bytearray(open(out, 'rb').read()); c = d.rfind(b'PK\\x01\\x02')\n"
+         "d[c + 24:c + 28] = (100).to_bytes(4, 'little'); d[22:26] = (100).to_bytes(4, 'little')\n"
+         "open(out, 'wb').write(bytes(d))\n",
+         "Zipfile is corrupt or not a zipfile"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
