@@ -253,14 +253,10 @@ std::string CQuorvelDlg::PickFolder(const char* title)
     return m_strLastFolder;
 }
 
-void CQuorvelDlg::RunJob(const std::string& path, int createZip, int sourceIsFile)
+void CQuorvelDlg::RunJob(const JobRequest& request)
 {
     CQuorvelCompact dlg(this);
-    dlg.m_strPath = path;
-    if (createZip)
-        dlg.m_bSourceIsFile = sourceIsFile;
-    dlg.m_bJobChosen = 1;
-    dlg.m_bCreateZip = createZip;
+    dlg.SetRequest(request);
     dlg.DoModal();
 }
 
@@ -272,7 +268,7 @@ void CQuorvelDlg::OnUnpackButton()
         platform::ShowMessageBox(this, "No file selected", platform::MessageIcon::Error);
         return;
     }
-    RunJob(path, 0, 0);
+    RunJob(UnpackRequestFor(path));
 }
 
 void CQuorvelDlg::OnZipFileButton()
@@ -283,7 +279,7 @@ void CQuorvelDlg::OnZipFileButton()
         platform::ShowMessageBox(this, "No file selected", platform::MessageIcon::Error);
         return;
     }
-    RunJob(path, 1, 1);
+    RunJob({JobKind::PackFile, path});
 }
 
 void CQuorvelDlg::OnZipFolderButton()
@@ -293,27 +289,15 @@ void CQuorvelDlg::OnZipFolderButton()
         platform::ShowMessageBox(this, "No folder selected", platform::MessageIcon::Error);
         return;
     }
-    RunJob(path, 1, 0);
+    RunJob({JobKind::PackFolder, path});
 }
 
 void CQuorvelDlg::OnStartCommandLineJob()
 {
     // One progress window per path, in order: a failed or cancelled job ends
     // only itself, and the next path still runs.
-    for (const std::string& path : m_cmdLinePaths) {
-        if (m_bCmdLineCreateZip) {
-            const JobChoice job = PackJobFor(path);
-            RunJob(path, job.createZip, job.sourceIsFile);
-            continue;
-        }
-        // As for one path: the extension decides, and other types are refused.
-        CQuorvelCompact dlg(this);
-        dlg.m_strPath = path;
-        dlg.m_bSourceIsFile = 1;
-        dlg.m_bJobChosen = 0;
-        dlg.m_bCreateZip = 0;
-        dlg.DoModal();
-    }
+    for (const std::string& path : m_cmdLinePaths)
+        RunJob(m_bCmdLineCreateZip ? PackRequestFor(path) : UnpackRequestFor(path));
     done(QDialog::Rejected);
 }
 
@@ -363,8 +347,7 @@ void CQuorvelDlg::RunDroppedJobs()
     while (!m_droppedPaths.empty()) {
         const std::string path = m_droppedPaths.front();
         m_droppedPaths.pop_front();
-        const JobChoice job = ChooseJobFor(path);
-        RunJob(path, job.createZip, job.sourceIsFile);
+        RunJob(DroppedRequestFor(path));
     }
     m_runningDroppedJobs = false;
 }

@@ -8,6 +8,7 @@
 // or packed one after another.
 #pragma once
 
+#include "JobRequest.h"
 #include "MainWindowServices.h"
 
 #include <QDialog>
@@ -82,7 +83,7 @@ private:
     std::string PickFile(const char* modernName, const char* modernPattern, const char* modernTitle,
                          const char* olderName, const char* olderPattern);
     std::string PickFolder(const char* title);
-    void RunJob(const std::string& path, int createZip, int sourceIsFile);
+    void RunJob(const JobRequest& request);
     void RunDroppedJobs();
 
     bool m_initialised = false;

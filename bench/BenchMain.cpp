@@ -56,13 +56,10 @@ int main(int argc, char* argv[])
     application.installEventFilter(&answerer);
     {
         CQuorvelCompact window(nullptr);
-        window.m_strPath = options.path;
-        if (options.job == BenchOptions::Job::Create) {
-            window.m_bJobChosen = 1;
-            window.m_bCreateZip = 1;
-            window.m_bSourceIsFile = sourceIsFile ? 1 : 0;
-        }
-        // An unpack runs as a command-line start does: the extension chooses the job.
+        // An unpack runs as a command-line start does: the name chooses the job.
+        window.SetRequest(options.job == BenchOptions::Job::Create
+                              ? JobRequest{sourceIsFile ? JobKind::PackFile : JobKind::PackFolder, options.path}
+                              : UnpackRequestFor(options.path));
         window.DoModal();
     }
     application.removeEventFilter(&answerer);

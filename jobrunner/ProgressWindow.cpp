@@ -89,19 +89,17 @@ bool CQuorvelCompact::OnInitDialog()
     setWindowIcon(QApplication::windowIcon());
     m_pWorker->SetWindow(this);
     setWindowTitle("Stavemere 1.0");
-    std::string ext = GetExtensionLower(m_strPath);
-    m_itemText = FromLocal(FileNamePart(m_strPath));
+    m_itemText = FromLocal(FileNamePart(m_request.path));
     m_progress->setRange(0, 100);
     m_position = 0;
     Show();
-    if (m_bJobChosen == 1) {
-        platform::PostRegisteredMessage(this, m_bCreateZip == 1 ? WM_START_CREATE_ZIP : WM_START_UNPACK);
-    } else if (ext == "rar" || ext == "zip") {
-        platform::PostRegisteredMessage(this, WM_START_UNPACK);
-    } else {
+    if (m_request.kind == JobKind::Unrecognised) {
         ForceForeground(MainWidget());
-        platform::ShowMessageBox(this, "Wrong type of file", platform::MessageIcon::Error);
+        platform::ShowMessageBox(this, jobtext::kWrongType, platform::MessageIcon::Error);
+        ClearTaskbarProgress();
         EndDialog();
+    } else {
+        platform::PostRegisteredMessage(this, IsUnpackJob(m_request.kind) ? WM_START_UNPACK : WM_START_CREATE_ZIP);
     }
     return true;
 }
@@ -156,34 +154,26 @@ void CQuorvelCompact::ClearTaskbarProgress()
 
 void CQuorvelCompact::OnStartUnpack()
 {
-    std::string ext = GetExtensionLower(m_strPath);
     CArchiveWorker& w = *m_pWorker;
     w.StartUnpackRun();
+    setWindowTitle("Unpacking");
+    if (m_request.kind == JobKind::UnpackZip)
+        w.ExtractZip(m_request.path);
+    else
+        w.ExtractRar(m_request.path);
 
-    if (ext == "zip" || ext == "rar") {
-        setWindowTitle("Unpacking");
-        if (ext == "zip")
-            w.ExtractZip(m_strPath);
-        else
-            w.ExtractRar(m_strPath);
-
-        const JobOutcome outcome = w.Outcome();
-        if (outcome.kind == JobOutcome::Kind::NeedsPassword)
-            platform::PostRegisteredMessage(this, WM_RETRY_PASSWORD);
-        else
-            ReportOutcome(outcome, platform::OpenFolderInFileManager);
-    } else {
-        ForceForeground(MainWidget());
-        platform::ShowMessageBox(this, "Wrong type of file", platform::MessageIcon::Error);
-        EndDialog();
-    }
+    const JobOutcome outcome = w.Outcome();
+    if (outcome.kind == JobOutcome::Kind::NeedsPassword)
+        platform::PostRegisteredMessage(this, WM_RETRY_PASSWORD);
+    else
+        ReportOutcome(outcome, platform::OpenFolderInFileManager);
     ClearTaskbarProgress();
 }
 
 void CQuorvelCompact::OnStartCreateZip()
 {
     setWindowTitle("Creating ZIP file");
-    m_pWorker->CreateZip(m_bSourceIsFile, m_strPath);
+    m_pWorker->CreateZip(m_request.kind == JobKind::PackFile ? 1 : 0, m_request.path);
     ReportOutcome(m_pWorker->Outcome(), platform::ShowItemInFileManager);
     ClearTaskbarProgress();
 }

@@ -2,6 +2,7 @@
 // The modal progress window that runs exactly one job and reports its outcome.
 #pragma once
 
+#include "JobRequest.h"
 #include "ProgressView.h"
 
 #include <QDialog>
@@ -30,14 +31,14 @@ public:
     // Initialises, then runs the window until it ends; always the cancel result.
     int DoModal();
 
-    std::string m_strPath;
-    int m_bSourceIsFile = 0;
+    // The job the window runs; an unrecognised one is refused with its box.
+    void SetRequest(JobRequest request) { m_request = std::move(request); }
+    const JobRequest& Request() const { return m_request; }
+
     QProgressBar* m_progress = nullptr;
     std::unique_ptr<CArchiveWorker> m_pWorker;
     MainWindowServices* m_pMainDlg = nullptr;
     std::unique_ptr<CPWDialog> m_pPasswordDlg;
-    int m_bJobChosen = 0;
-    int m_bCreateZip = 0;
 
     // ProgressView
     int ProgressPosition() const override;
@@ -70,6 +71,7 @@ private:
     void ShowSoon(bool now);
     void Show();
 
+    JobRequest m_request;
     QLabel* m_itemLabel = nullptr;
     // What the job has reached: its position and current item. Repainting the
     // bar and the label for every change costs more than a fast job's data

@@ -83,7 +83,7 @@ Observed::Observed()
             auto* job = main ? main->findChild<CQuorvelCompact*>() : nullptr;
             if (!job)
                 continue;
-            jobsAtBox.push_back({job->m_strPath, job->m_bJobChosen, job->m_bCreateZip, job->m_bSourceIsFile,
+            jobsAtBox.push_back({job->Request().path, job->Request().kind,
                                  Str(job->windowTitle()), Str(job->ItemLabelText()), job->m_progress->value()});
         }
     });

@@ -4,6 +4,8 @@
 // and file-manager launches, scripted pickers and answers to modal windows.
 #pragma once
 
+#include "JobRequest.h"
+
 #include "FileManager.h"
 #include "FilePicker.h"
 #include "MessageBox.h"
@@ -43,9 +45,7 @@ public:
 
     struct JobFields {
         std::string path;
-        int jobChosen = -1;
-        int createZip = -1;
-        int sourceIsFile = -1;
+        JobKind kind = JobKind::Unrecognised;
         std::string title;
         std::string itemLabel;
         int progress = -1;

@@ -77,25 +77,20 @@ TEST(Drop, ArchivesAreUnpackedAndOtherItemsPackedInTheOrderDropped)
 
     struct Expected {
         fs::path path;
-        int createZip;
-        int sourceIsFile;
+        JobKind kind;
     };
     const Expected expected[] = {
-        {tmp / "Photos.ZIP", 0, 0},
-        {tmp / "notes.txt", 1, 1},
-        {tmp / "album.zip", 1, 0},
-        {tmp / "set.rar", 0, 0},
+        {tmp / "Photos.ZIP", JobKind::UnpackZip},
+        {tmp / "notes.txt", JobKind::PackFile},
+        {tmp / "album.zip", JobKind::PackFolder},
+        {tmp / "set.rar", JobKind::UnpackRar},
     };
     ASSERT_EQ(observed.jobsAtBox.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(expected[i].path.string());
         EXPECT_EQ(observed.boxes[i].text, "Completed successfully");
         EXPECT_EQ(observed.jobsAtBox[i].path, expected[i].path.string());
-        EXPECT_EQ(observed.jobsAtBox[i].jobChosen, 1);
-        EXPECT_EQ(observed.jobsAtBox[i].createZip, expected[i].createZip);
-        if (expected[i].createZip) {
-            EXPECT_EQ(observed.jobsAtBox[i].sourceIsFile, expected[i].sourceIsFile);
-        }
+        EXPECT_EQ(observed.jobsAtBox[i].kind, expected[i].kind);
     }
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "Photos/content/a.txt"), "alpha");
     EXPECT_TRUE(fs::exists(tmp / "notes.zip"));

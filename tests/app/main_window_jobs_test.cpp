@@ -124,11 +124,7 @@ TEST_P(ButtonJobs, PickedPathRunsTheRightJobAndReports)
     ASSERT_EQ(observed.jobsAtBox.size(), 1u);
     const auto& job = observed.jobsAtBox[0];
     EXPECT_EQ(job.path, picked.string());
-    EXPECT_EQ(job.jobChosen, 1);
-    EXPECT_EQ(job.createZip, row.createZip);
-    if (row.sourceIsFile >= 0) {
-        EXPECT_EQ(job.sourceIsFile, row.sourceIsFile);
-    }
+    EXPECT_EQ(job.kind, row.createZip == 0 ? JobKind::UnpackZip : row.sourceIsFile == 1 ? JobKind::PackFile : JobKind::PackFolder);
     EXPECT_EQ(job.title, row.windowTitle);
     EXPECT_EQ(job.itemLabel, picked.filename().string());
     EXPECT_EQ(job.progress, 100);

@@ -49,7 +49,7 @@ TEST(ProgressWindow, CommandLineStartRefusesOtherFileTypes)
     for (const char* path : {"/tmp/notes.txt", "/tmp/noextension", "/tmp/a.7z"}) {
         Observed seen;
         CQuorvelCompact dlg(nullptr);
-        dlg.m_strPath = path;
+        dlg.SetRequest(UnpackRequestFor(path));
         dlg.DoModal();
         ASSERT_EQ(seen.boxes.size(), 1u) << path;
         EXPECT_EQ(seen.boxes[0].text, "Wrong type of file");
@@ -58,12 +58,11 @@ TEST(ProgressWindow, CommandLineStartRefusesOtherFileTypes)
     }
 }
 
-TEST(ProgressWindow, UnpackButtonWithOtherTypeIsRefusedWhenTheJobRuns)
+TEST(ProgressWindow, APickedFileOfOtherTypeIsRefused)
 {
     Observed seen;
     CQuorvelCompact dlg(nullptr);
-    dlg.m_strPath = "/tmp/picture.png";
-    dlg.m_bJobChosen = 1;
+    dlg.SetRequest(UnpackRequestFor("/tmp/picture.png"));
     dlg.DoModal();
     ASSERT_EQ(seen.boxes.size(), 1u);
     EXPECT_EQ(seen.boxes[0].text, "Wrong type of file");
@@ -76,7 +75,7 @@ TEST(ProgressWindow, SuccessfulUnpackReportsAndOpensTheFolder)
     testsupport::WriteFileBytes(tmp / "content/a.txt", testsupport::MakeData(70000, 1));
     MakeZip(tmp.path(), "Holiday.ZIP");
     CQuorvelCompact dlg(nullptr);
-    dlg.m_strPath = (tmp / "Holiday.ZIP").string();
+    dlg.SetRequest(UnpackRequestFor((tmp / "Holiday.ZIP").string()));
     dlg.DoModal();
     ASSERT_EQ(seen.boxes.size(), 1u);
     EXPECT_EQ(seen.boxes[0].text, "Completed successfully");
@@ -123,7 +122,7 @@ TEST(ProgressWindow, ErrorsAreShownInOneBoxEachLineEnded)
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "broken.zip", "this is not an archive at all");
     CQuorvelCompact dlg(nullptr);
-    dlg.m_strPath = (tmp / "broken.zip").string();
+    dlg.SetRequest(UnpackRequestFor((tmp / "broken.zip").string()));
     dlg.DoModal();
     ASSERT_EQ(seen.boxes.size(), 1u);
     EXPECT_EQ(seen.boxes[0].text, "Couldn't create/open file\r\n");
@@ -158,7 +157,7 @@ TEST(ProgressWindow, LongErrorListsShowTwentyLinesAndKeepTheRestInTheDetails)
         testsupport::WriteFileBytes(tmp / "set.rar", "");
         CQuorvelCompact dlg(nullptr);
         dlg.m_pWorker = std::make_unique<CArchiveWorker>(engine);
-        dlg.m_strPath = (tmp / "set.rar").string();
+        dlg.SetRequest(UnpackRequestFor((tmp / "set.rar").string()));
         Seen seen;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -203,7 +202,7 @@ TEST(ProgressWindow, CancelDuringAJobIsSilentAndLeavesNoPartialFile)
     testsupport::WriteFileBytes(tmp / "content/big.bin", testsupport::MakeData(8 << 20, 7, false));
     MakeZip(tmp.path(), "big.zip", "-0");
     CQuorvelCompact dlg(nullptr);
-    dlg.m_strPath = (tmp / "big.zip").string();
+    dlg.SetRequest(UnpackRequestFor((tmp / "big.zip").string()));
     // Clicked as soon as the job first pumps messages.
     QTimer::singleShot(0, &dlg, [&] { QTimer::singleShot(0, &dlg, [&] { dlg.findChild<QPushButton*>("control3")->click(); }); });
     dlg.DoModal();
@@ -219,10 +218,7 @@ TEST(ProgressWindow, CreateZipSelectsTheNewArchive)
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "report.txt", "quarterly figures");
     CQuorvelCompact dlg(nullptr);
-    dlg.m_strPath = (tmp / "report.txt").string();
-    dlg.m_bJobChosen = 1;
-    dlg.m_bCreateZip = 1;
-    dlg.m_bSourceIsFile = 1;
+    dlg.SetRequest({JobKind::PackFile, (tmp / "report.txt").string()});
     dlg.DoModal();
     ASSERT_EQ(seen.boxes.size(), 1u);
     EXPECT_EQ(seen.boxes[0].text, "Completed successfully");
@@ -239,7 +235,7 @@ TEST(ProgressWindow, PasswordLoopRetriesUntilTheRightPassword)
     testsupport::WriteFileBytes(tmp / "content/secret.txt", "the treasure is under the oak");
     MakeZip(tmp.path(), "locked.zip", "-P right");
     CQuorvelCompact dlg(nullptr);
-    dlg.m_strPath = (tmp / "locked.zip").string();
+    dlg.SetRequest(UnpackRequestFor((tmp / "locked.zip").string()));
     PromptAnswerer answers({"wrong", "right"});
     dlg.DoModal();
     ASSERT_EQ(answers.firstLines.size(), 2u);
@@ -258,7 +254,7 @@ TEST(ProgressWindow, CancelledPromptEndsSilentlyWithNoPassword)
     testsupport::WriteFileBytes(tmp / "content/secret.txt", "hidden");
     MakeZip(tmp.path(), "locked.zip", "-P right");
     CQuorvelCompact dlg(nullptr);
-    dlg.m_strPath = (tmp / "locked.zip").string();
+    dlg.SetRequest(UnpackRequestFor((tmp / "locked.zip").string()));
     dlg.m_pWorker->SetPassword("stale");
     PromptAnswerer answers({nullptr});
     dlg.DoModal();

@@ -74,7 +74,7 @@ PromptedRun RunJob(const fs::path& archive, std::vector<const char*> answers)
     void* engine = dlopen(STAVEMERE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(engine, nullptr) << dlerror();
     dlg.m_pWorker = std::make_unique<CArchiveWorker>(engine);
-    dlg.m_strPath = archive.string();
+    dlg.SetRequest(UnpackRequestFor(archive.string()));
     PromptAnswerer answerer(std::move(answers));
     dlg.DoModal();
     return {answerer.firstLines, seen.boxes, seen.launches, dlg.m_pWorker->Password(), dlg.m_pWorker->PasswordPrompts()};

@@ -56,7 +56,7 @@ TEST(TaskbarProgress, FollowsTheJobAndIsClearedAtTheEndOfEveryPath)
     Owner owner;
     for (const char* archive : {"a.zip", "broken.zip"}) {
         CQuorvelCompact dlg(&owner);
-        dlg.m_strPath = (tmp / archive).string();
+        dlg.SetRequest(UnpackRequestFor((tmp / archive).string()));
         dlg.DoModal();
     }
     platform::SetMessageBoxHook(nullptr);

@@ -104,7 +104,7 @@ TEST(WindowOwnership, PromptAndBoxesBelongToTheProgressWindow)
     std::vector<Owned> seen;
     {
         CQuorvelCompact job(nullptr);
-        job.m_strPath = (tmp / "locked.zip").string();
+        job.SetRequest(UnpackRequestFor((tmp / "locked.zip").string()));
         job.m_pWorker->SetPassword("wrong");
         Answerer answerer(job, "right");
         job.DoModal();
@@ -113,7 +113,7 @@ TEST(WindowOwnership, PromptAndBoxesBelongToTheProgressWindow)
     // The error box of a broken archive.
     {
         CQuorvelCompact job(nullptr);
-        job.m_strPath = (tmp / "broken.zip").string();
+        job.SetRequest(UnpackRequestFor((tmp / "broken.zip").string()));
         Answerer answerer(job, "");
         job.DoModal();
         seen.insert(seen.end(), answerer.seen.begin(), answerer.seen.end());
@@ -121,7 +121,7 @@ TEST(WindowOwnership, PromptAndBoxesBelongToTheProgressWindow)
     // A command-line path of another type, refused before the job starts.
     {
         CQuorvelCompact job(nullptr);
-        job.m_strPath = (tmp / "notes.txt").string();
+        job.SetRequest(UnpackRequestFor((tmp / "notes.txt").string()));
         Answerer answerer(job, "");
         job.DoModal();
         seen.insert(seen.end(), answerer.seen.begin(), answerer.seen.end());

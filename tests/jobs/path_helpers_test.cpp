@@ -2,6 +2,7 @@
 #include "PathHelpers.h"
 
 #include "ArchiveWorker.h"
+#include "JobRequest.h"
 #include "TestSupport.h"
 
 #include <filesystem>
@@ -85,4 +86,40 @@ TEST(DestinationFolderName, NamedAfterTheArchiveBesideIt)
     EXPECT_EQ(relative, (tmp / "data").string());
     EXPECT_EQ(bare, (tmp / "Unpacked archive").string());
     EXPECT_EQ(nested, (tmp / "sub/x").string());
+}
+
+// Every way a path becomes a job goes through these, so one table says what each path gets.
+TEST(JobRequest, APathBecomesItsJobOrIsRefused)
+{
+    testsupport::TempDir tmp;
+    fs::create_directories(tmp / "album.zip");
+    fs::create_directories(tmp / "folder");
+    fs::create_directory_symlink(tmp / "folder", tmp / "link to folder");
+    testsupport::WriteFileBytes(tmp / "Photos.ZIP", "");
+    testsupport::WriteFileBytes(tmp / "notes.txt", "");
+    struct Row {
+        std::string path;
+        JobKind unpack;   // asked to unpack it (command line, unpack button)
+        JobKind pack;     // asked to pack it (--zip)
+        JobKind dropped;  // dropped on the main window
+    };
+    const Row rows[] = {
+        {(tmp / "Photos.ZIP").string(), JobKind::UnpackZip, JobKind::PackFile, JobKind::UnpackZip},
+        {"/x/set.part1.RaR", JobKind::UnpackRar, JobKind::PackFile, JobKind::UnpackRar},
+        {(tmp / "notes.txt").string(), JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        {"/x/noextension", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        {"/x/archive.zip.txt", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        {"/x/a.7z", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        // A folder named like an archive is still a folder.
+        {(tmp / "album.zip").string(), JobKind::UnpackZip, JobKind::PackFolder, JobKind::PackFolder},
+        {(tmp / "folder").string(), JobKind::Unrecognised, JobKind::PackFolder, JobKind::PackFolder},
+        {(tmp / "link to folder").string(), JobKind::Unrecognised, JobKind::PackFolder, JobKind::PackFolder},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(UnpackRequestFor(row.path).kind, row.unpack);
+        EXPECT_EQ(PackRequestFor(row.path).kind, row.pack);
+        EXPECT_EQ(DroppedRequestFor(row.path).kind, row.dropped);
+        EXPECT_EQ(DroppedRequestFor(row.path).path, row.path);
+    }
 }
