@@ -2,11 +2,13 @@
 #include "ArchiveWorker.h"
 
 #include "FileSystem.h"
+#include "Handles.h"
 #include "PathHelpers.h"
 #include "ZipHandle.h"
 #include "ZipResult.h"
 #include "ZipWriter.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,6 +96,15 @@ ZipHandlePtr CreateTemporaryWriter(const std::string& folder, ZipWriterProgress*
     }
     return nullptr;
 }
+
+// Opens path for the writer, following links; an open that fails is the entry's failure.
+ZipResult AddByPath(ZipHandle* handle, const std::string& entryName, const std::string& path, ZipSourceKind kind)
+{
+    // Non-blocking, so that a FIFO named as a file cannot hang the job.
+    const int flags = kind == ZIPSOURCE_FOLDER ? O_RDONLY | O_DIRECTORY | O_CLOEXEC : O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    const UniqueFd fd(::open(path.c_str(), flags));
+    return fd ? ZipWriter::Add(handle, entryName, fd.Get(), kind) : ZIPRESULT_OPEN_FAILED;
+}
 }  // namespace
 
 void CArchiveWorker::AddSizesToTotal(const std::string& path, int isFile)
@@ -161,14 +172,14 @@ void CArchiveWorker::AddFolderTree(ZipHandle* handle, const std::string& folderP
         if (item.kind == platform::ItemKind::Folder) {
             // A folder entry that cannot be added (a full disk, too many
             // entries) would go missing from an archive called complete.
-            if (!Added(ZipWriter::Add(handle, RelativeName(item.fullPath), item.fullPath.c_str(), ZIPSOURCE_FOLDER)))
+            if (!Added(AddByPath(handle, RelativeName(item.fullPath), item.fullPath, ZIPSOURCE_FOLDER)))
                 return;
             AddFolderTree(handle, item.fullPath);
         } else if (item.kind == platform::ItemKind::File) {
             // The archive itself, reached through a link or a mount, would be read while it grows.
             if (item.device == m_archiveDevice && item.inode == m_archiveInode)
                 continue;
-            if (!Added(ZipWriter::Add(handle, RelativeName(item.fullPath), item.fullPath.c_str(), ZIPSOURCE_FILE)))
+            if (!Added(AddByPath(handle, RelativeName(item.fullPath), item.fullPath, ZIPSOURCE_FILE)))
                 return;
         }
         // Links to folders are not entered; dangling links, pipes, sockets and
@@ -211,14 +222,14 @@ void CArchiveWorker::CreateZip(int sourceIsFile, const std::string& sourcePath)
 
         if (!sourceIsFile) {
             SetPrefixLength(source);
-            if (Added(ZipWriter::Add(writer.get(), RelativeName(source), source.c_str(), ZIPSOURCE_FOLDER)))
+            if (Added(AddByPath(writer.get(), RelativeName(source), source, ZIPSOURCE_FOLDER)))
                 AddFolderTree(writer.get(), source);
         } else {
             platform::DirItem item;
             // A pipe or device chosen as the file is not opened at all.
             ZipResult result = ZIPRESULT_OPEN_FAILED;
             if (platform::DescribePath(source, item) && item.kind == platform::ItemKind::File)
-                result = ZipWriter::Add(writer.get(), FileNamePart(source), source.c_str(), ZIPSOURCE_FILE);
+                result = AddByPath(writer.get(), FileNamePart(source), source, ZIPSOURCE_FILE);
             if (result != ZIPRESULT_OK)
                 m_errors.push_back(DescribeZipResult(result));
         }
