@@ -127,7 +127,8 @@ private:
     MadeFolder m_madeFolder;
 
     void AddSizesToTotal(const std::string& path, int isFile);
-    void AddFolderTree(ZipHandle* handle, const std::string& folderPath);
+    // Packs what the open folder holds; folderPath only names the entries.
+    void AddFolderTree(ZipHandle* handle, int folderFd, const std::string& folderPath);
     // True for ZIPRESULT_OK; otherwise the walk's line is given and it stops.
     bool Added(std::uint32_t result);
     void SetPrefixLength(const std::string& folderPath);

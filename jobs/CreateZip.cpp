@@ -2,11 +2,14 @@
 #include "ArchiveWorker.h"
 
 #include "FileSystem.h"
+#include "Handles.h"
 #include "PathHelpers.h"
 #include "ZipHandle.h"
 #include "ZipResult.h"
 #include "ZipWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,6 +97,26 @@ ZipHandlePtr CreateTemporaryWriter(const std::string& folder, ZipWriterProgress*
     }
     return nullptr;
 }
+
+// A listed folder, opened relative to the folder that listed it and never
+// through a link: one swapped in since the listing would bring in another tree.
+UniqueFd OpenListedFolder(int parentFd, const std::string& name)
+{
+    return UniqueFd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// A listed file, opened relative to its folder. Only a name listed as a link to
+// a file is followed, as such links always were; a plain file replaced by a
+// link since is not. Non-blocking, so that a pipe put in its place cannot hang
+// the job. Null unless it is a regular file now; `st` then says which one.
+UniqueFd OpenListedFile(int folderFd, const platform::DirItem& item, struct stat& st)
+{
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (item.throughLink ? 0 : O_NOFOLLOW);
+    UniqueFd fd(::openat(folderFd, item.name.c_str(), flags));
+    if (fd && (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)))
+        fd.Reset();
+    return fd;
+}
 }  // namespace
 
 void CArchiveWorker::AddSizesToTotal(const std::string& path, int isFile)
@@ -144,11 +167,11 @@ bool CArchiveWorker::Added(std::uint32_t result)
     return false;
 }
 
-void CArchiveWorker::AddFolderTree(ZipHandle* handle, const std::string& folderPath)
+void CArchiveWorker::AddFolderTree(ZipHandle* handle, int folderFd, const std::string& folderPath)
 {
     std::vector<platform::DirItem> items;
     // A folder left out would make the archive look complete when it is not.
-    if (!platform::ListFolderSorted(folderPath, &items)) {
+    if (!platform::ListFolderSortedAt(folderFd, folderPath, &items)) {
         m_errors.push_back(DescribeZipResult(ZIPRESULT_OPEN_FAILED));
         m_bCancel = 1;
         return;
@@ -159,16 +182,29 @@ void CArchiveWorker::AddFolderTree(ZipHandle* handle, const std::string& folderP
         if (m_bCancel)
             return;
         if (item.kind == platform::ItemKind::Folder) {
+            // One that is no folder by now (gone, a file, a link) fails the job
+            // like a folder that cannot be listed.
+            const UniqueFd folder = OpenListedFolder(folderFd, item.name);
+            if (!folder) {
+                Added(ZIPRESULT_OPEN_FAILED);
+                return;
+            }
             // A folder entry that cannot be added (a full disk, too many
             // entries) would go missing from an archive called complete.
-            if (!Added(ZipWriter::Add(handle, RelativeName(item.fullPath), item.fullPath.c_str(), ZIPSOURCE_FOLDER)))
+            if (!Added(ZipWriter::Add(handle, RelativeName(item.fullPath), folder.Get(), ZIPSOURCE_FOLDER)))
                 return;
-            AddFolderTree(handle, item.fullPath);
+            AddFolderTree(handle, folder.Get(), item.fullPath);
         } else if (item.kind == platform::ItemKind::File) {
+            struct stat st {};
+            const UniqueFd file = OpenListedFile(folderFd, item, st);
+            if (!file) {
+                Added(ZIPRESULT_OPEN_FAILED);
+                return;
+            }
             // The archive itself, reached through a link or a mount, would be read while it grows.
-            if (item.device == m_archiveDevice && item.inode == m_archiveInode)
+            if (st.st_dev == m_archiveDevice && st.st_ino == m_archiveInode)
                 continue;
-            if (!Added(ZipWriter::Add(handle, RelativeName(item.fullPath), item.fullPath.c_str(), ZIPSOURCE_FILE)))
+            if (!Added(ZipWriter::Add(handle, RelativeName(item.fullPath), file.Get(), ZIPSOURCE_FILE)))
                 return;
         }
         // Links to folders are not entered; dangling links, pipes, sockets and
@@ -211,14 +247,22 @@ void CArchiveWorker::CreateZip(int sourceIsFile, const std::string& sourcePath)
 
         if (!sourceIsFile) {
             SetPrefixLength(source);
-            if (Added(ZipWriter::Add(writer.get(), RelativeName(source), source.c_str(), ZIPSOURCE_FOLDER)))
-                AddFolderTree(writer.get(), source);
+            // The folder chosen may be named through a link; nothing below it is followed into.
+            const UniqueFd top(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!top)
+                Added(ZIPRESULT_OPEN_FAILED);
+            else if (Added(ZipWriter::Add(writer.get(), RelativeName(source), top.Get(), ZIPSOURCE_FOLDER)))
+                AddFolderTree(writer.get(), top.Get(), source);
         } else {
             platform::DirItem item;
             // A pipe or device chosen as the file is not opened at all.
             ZipResult result = ZIPRESULT_OPEN_FAILED;
-            if (platform::DescribePath(source, item) && item.kind == platform::ItemKind::File)
-                result = ZipWriter::Add(writer.get(), FileNamePart(source), source.c_str(), ZIPSOURCE_FILE);
+            if (platform::DescribePath(source, item) && item.kind == platform::ItemKind::File) {
+                // Non-blocking and checked again once open: a pipe put there meanwhile is refused, not waited on.
+                const UniqueFd file(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+                if (file)
+                    result = ZipWriter::Add(writer.get(), FileNamePart(source), file.Get(), ZIPSOURCE_FILE);
+            }
             if (result != ZIPRESULT_OK)
                 m_errors.push_back(DescribeZipResult(result));
         }

@@ -47,23 +47,27 @@ bool NameLessNoCase(const std::string& a, const std::string& b)
     return a < b;
 }
 
-bool DescribePath(const std::string& path, DirItem& item)
+namespace {
+// What `name` in the folder `folderFd` is; fullPath is only recorded.
+bool DescribeAt(int folderFd, const char* name, const std::string& fullPath, DirItem& item)
 {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0)
+    if (fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    item.fullPath = path;
+    item.fullPath = fullPath;
     item.size = 0;
     item.device = st.st_dev;
     item.inode = st.st_ino;
+    item.throughLink = false;
     if (S_ISDIR(st.st_mode)) {
         item.kind = ItemKind::Folder;
     } else if (S_ISREG(st.st_mode)) {
         item.kind = ItemKind::File;
         item.size = static_cast<std::uint64_t>(st.st_size);
     } else if (S_ISLNK(st.st_mode)) {
+        item.throughLink = true;
         struct stat target {};
-        if (stat(path.c_str(), &target) != 0) {
+        if (fstatat(folderFd, name, &target, 0) != 0) {
             item.kind = ItemKind::Dangling;
         } else if (S_ISDIR(target.st_mode)) {
             item.kind = ItemKind::LinkToFolder;
@@ -81,6 +85,44 @@ bool DescribePath(const std::string& path, DirItem& item)
     return true;
 }
 
+// Reads dir to its end, describing each item relative to the folder it lists.
+bool ListOpenFolder(DIR* dir, const std::string& folder, std::vector<DirItem>* items)
+{
+    std::string base = folder;
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    const int folderFd = dirfd(dir);
+    bool complete = true;
+    for (;;) {
+        errno = 0;
+        dirent* e = readdir(dir);
+        if (!e) {
+            if (errno != 0)
+                complete = false;
+            break;
+        }
+        std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        DirItem item;
+        item.name = name;
+        if (!DescribeAt(folderFd, name.c_str(), base + name, item)) {
+            if (errno != ENOENT)
+                complete = false;
+            continue;
+        }
+        items->push_back(std::move(item));
+    }
+    std::sort(items->begin(), items->end(), [](const DirItem& a, const DirItem& b) { return NameLessNoCase(a.name, b.name); });
+    return complete;
+}
+}  // namespace
+
+bool DescribePath(const std::string& path, DirItem& item)
+{
+    return DescribeAt(AT_FDCWD, path.c_str(), path, item);
+}
+
 std::vector<DirItem> ListFolderSorted(const std::string& folder)
 {
     std::vector<DirItem> items;
@@ -94,32 +136,23 @@ bool ListFolderSorted(const std::string& folder, std::vector<DirItem>* items)
     DirPtr dir(opendir(folder.c_str()));
     if (!dir)
         return false;
-    std::string base = folder;
-    if (base.empty() || base.back() != '/')
-        base += '/';
-    bool complete = true;
-    for (;;) {
-        errno = 0;
-        dirent* e = readdir(dir.get());
-        if (!e) {
-            if (errno != 0)
-                complete = false;
-            break;
-        }
-        std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        DirItem item;
-        item.name = name;
-        if (!DescribePath(base + name, item)) {
-            if (errno != ENOENT)
-                complete = false;
-            continue;
-        }
-        items->push_back(std::move(item));
-    }
-    std::sort(items->begin(), items->end(), [](const DirItem& a, const DirItem& b) { return NameLessNoCase(a.name, b.name); });
-    return complete;
+    return ListOpenFolder(dir.get(), folder, items);
+}
+
+bool ListFolderSortedAt(int folderFd, const std::string& folder, std::vector<DirItem>* items)
+{
+    items->clear();
+    // A copy for the listing, which closes it; the caller's stays open.
+    UniqueFd copy(fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+    if (!copy)
+        return false;
+    DirPtr dir(fdopendir(copy.Get()));
+    if (!dir)
+        return false;
+    copy.Release();
+    // The copy shares the caller's read position, which an earlier listing may have moved.
+    rewinddir(dir.get());
+    return ListOpenFolder(dir.get(), folder, items);
 }
 
 MoveOutcome MoveWithoutReplacing(const std::string& from, const std::string& to)

@@ -27,6 +27,7 @@ struct DirItem {
     // Which file it is (of a link: its target), to tell one file reached by two names.
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    bool throughLink = false;  // the name is a symbolic link (kind says to what)
 };
 
 // A folder's items without "." and "..", sorted by name without regard to
@@ -36,6 +37,10 @@ std::vector<DirItem> ListFolderSorted(const std::string& folder);
 // it cannot be looked at (a folder that may be read but not entered). Items
 // that vanish meanwhile are left out.
 bool ListFolderSorted(const std::string& folder, std::vector<DirItem>* items);
+// The same for an open folder, each item looked at relative to it, so that the
+// folder cannot be swapped for another under its path meanwhile. `folder` only
+// makes the items' fullPath. The descriptor stays open.
+bool ListFolderSortedAt(int folderFd, const std::string& folder, std::vector<DirItem>* items);
 
 // The names in a folder without "." and "..", unsorted, without a stat of each.
 std::vector<std::string> ListFolderNames(const std::string& folder);

@@ -46,13 +46,13 @@ bool DescribeFileSource(int fd, std::string_view entryName, SourceDescription* o
     return true;
 }
 
-bool DescribeFolderSource(const char* path, SourceDescription* out)
+bool DescribeFolderSource(int fd, SourceDescription* out)
 {
     SourceDescription d;
     d.externalAttributes = FOLDER_EXTERNAL_ATTRIBUTES;
-    if (path) {
+    if (fd >= 0) {
         struct stat st {};
-        if (::stat(path, &st) != 0) {
+        if (::fstat(fd, &st) != 0) {
             NoteOsError(errno);
             return false;
         }

@@ -27,9 +27,9 @@ struct SourceDescription {
 
 // Describes an open file for the entry `entryName`; false (errno noted) when it cannot be queried.
 bool DescribeFileSource(int fd, std::string_view entryName, SourceDescription* out);
-// A folder entry: the current time, and the permission bits of the folder at
-// path (fixed ones without a path). False (errno noted) when the path is no folder.
-bool DescribeFolderSource(const char* path, SourceDescription* out);
+// A folder entry: the current time, and the permission bits of the open folder
+// fd (fixed ones for -1). False (errno noted) when fd is no folder.
+bool DescribeFolderSource(int fd, SourceDescription* out);
 
 class ZipSourceReader {
 public:

@@ -49,15 +49,14 @@ ZipHandle* ZipWriter::Create(const std::string& path, ZipWriterProgress* progres
     }
 }
 
-ZipResult ZipWriter::Add(ZipHandle* handle, const std::string& entryName, const char* sourcePath, ZipSourceKind kind,
-                         int sourceFd)
+ZipResult ZipWriter::Add(ZipHandle* handle, const std::string& entryName, int sourceFd, ZipSourceKind kind)
 {
     zipdetail::ClearFailureCause();
     ZipWriterState* writer = nullptr;
     if (const ZipResult r = WriterOf(handle, &writer); r != ZIPRESULT_OK)
         return Finish(r);
     try {
-        return Finish(writer->Add(entryName, sourcePath, kind, sourceFd));
+        return Finish(writer->Add(entryName, sourceFd, kind));
     } catch (const std::bad_alloc&) {
         return Finish(ZIPRESULT_NO_MEMORY);
     }

@@ -12,10 +12,10 @@
 #include "ZipResult.h"
 
 enum ZipSourceKind {
-    ZIPSOURCE_HANDLE = 1,  // an open descriptor (sourceFd); read from its start, not closed
-    ZIPSOURCE_FILE = 2,    // a path (sourcePath); opened, following links, and closed after the entry
+    ZIPSOURCE_HANDLE = 1,  // any open descriptor; read from its start where it can be rewound
+    ZIPSOURCE_FILE = 2,    // an open regular file, read from its start; anything else is ZIPRESULT_OPEN_FAILED
     ZIPSOURCE_MEMORY = 3,  // refused with ZIPRESULT_BAD_ARGUMENT
-    ZIPSOURCE_FOLDER = 4,  // the entry is a folder; a path given (sourcePath) is the folder whose permission bits it keeps
+    ZIPSOURCE_FOLDER = 4,  // the entry is a folder; a descriptor given is the folder whose permission bits it keeps
 };
 
 class ZipWriter {
@@ -31,9 +31,10 @@ public:
     // "_"; a folder gets a final "/"); a name with an empty, "." or ".." part is
     // refused. A file is read up to the size it had when it was opened. An entry
     // that fails is taken back out of the file; a Cancel during the source keeps
-    // the entry with the bytes read until then.
-    static ZipResult Add(ZipHandle* handle, const std::string& entryName, const char* sourcePath,
-                         ZipSourceKind kind, int sourceFd = -1);
+    // the entry with the bytes read until then. The source is the caller's open
+    // descriptor (-1 for a folder entry with fixed permission bits), never closed
+    // here: the caller decides what it opens and how, links included.
+    static ZipResult Add(ZipHandle* handle, const std::string& entryName, int sourceFd, ZipSourceKind kind);
     // Writes the central directory and end record and closes the file; the
     // handle is released whatever the result (unless it is missing or a reader's).
     static ZipResult Close(ZipHandle* handle);

@@ -60,7 +60,7 @@ std::uint64_t ZipWriterState::CentralRecordSize(const ZipWriterEntry& entry) con
     return CENTRAL_HEADER_SIZE + entry.name.size() + CENTRAL_EXTRA_SIZE + CentralZip64Size(entry);
 }
 
-ZipResult ZipWriterState::Add(const std::string& entryName, const char* sourcePath, ZipSourceKind kind, int sourceFd)
+ZipResult ZipWriterState::Add(const std::string& entryName, int sourceFd, ZipSourceKind kind)
 {
     if (m_outputFailure != ZIPRESULT_OK || m_finished)
         return ZIPRESULT_AFTER_FAILURE;
@@ -68,7 +68,7 @@ ZipResult ZipWriterState::Add(const std::string& entryName, const char* sourcePa
         return ZIPRESULT_BAD_ARGUMENT;
     if (kind != ZIPSOURCE_HANDLE && kind != ZIPSOURCE_FILE && kind != ZIPSOURCE_FOLDER)
         return ZIPRESULT_BAD_ARGUMENT;
-    if ((kind == ZIPSOURCE_FILE && !sourcePath) || (kind == ZIPSOURCE_HANDLE && sourceFd < 0))
+    if (kind != ZIPSOURCE_FOLDER && sourceFd < 0)
         return ZIPRESULT_BAD_ARGUMENT;
 
     ZipWriterEntry entry;
@@ -79,28 +79,18 @@ ZipResult ZipWriterState::Add(const std::string& entryName, const char* sourcePa
         return ZIPRESULT_WRITE_FAILED;
     entry.method = (kind == ZIPSOURCE_FOLDER || HasStoredSuffix(entry.name)) ? METHOD_STORED : METHOD_DEFLATED;
 
-    UniqueFd owned;
     SourceDescription source;
     if (kind == ZIPSOURCE_FOLDER) {
-        if (!DescribeFolderSource(sourcePath, &source))
+        if (!DescribeFolderSource(sourceFd, &source))
             return ZIPRESULT_OPEN_FAILED;
         sourceFd = -1;
     } else {
-        if (kind == ZIPSOURCE_FILE) {
-            // Non-blocking, so that a FIFO named as a file cannot hang the job.
-            owned = UniqueFd(::open(sourcePath, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-            if (!owned) {
-                NoteOsError(errno);
-                return ZIPRESULT_OPEN_FAILED;
-            }
-            sourceFd = owned.Get();
-        }
         if (!DescribeFileSource(sourceFd, entry.name, &source))
             return ZIPRESULT_OPEN_FAILED;
+        // A pipe or device handed over as a file could hang or never end.
         if (kind == ZIPSOURCE_FILE && !source.regularFile)
             return ZIPRESULT_OPEN_FAILED;
-        if (kind == ZIPSOURCE_HANDLE)
-            ::lseek(sourceFd, 0, SEEK_SET);  // a pipe cannot be rewound; it is read as it stands
+        ::lseek(sourceFd, 0, SEEK_SET);  // a pipe cannot be rewound; it is read as it stands
     }
 
     // Data that deflate cannot shrink is stored, as other zippers do when deflate loses.

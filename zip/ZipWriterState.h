@@ -40,7 +40,7 @@ public:
                             std::unique_ptr<ZipWriterState>* out);
     ZipWriterState(UniqueFd file, ZipWriterProgress* progress);
 
-    ZipResult Add(const std::string& entryName, const char* sourcePath, ZipSourceKind kind, int sourceFd);
+    ZipResult Add(const std::string& entryName, int sourceFd, ZipSourceKind kind);
     ZipResult Finish();
 
 private:

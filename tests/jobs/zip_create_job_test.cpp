@@ -349,6 +349,35 @@ TEST(CreateZip, PackingTable)
     using testsupport::WriteFileBytes;
     const auto existingPackZip = [](const fs::path& dir) { WriteFileBytes(dir / "pack.zip", "the user's own pack.zip"); };
     const std::string growing = testsupport::MakeData(2 << 20, 22);
+    const std::string secret = "the neighbour's secret";
+    // A tree and, beside it, a folder the job must never read.
+    const auto treeWithOutside = [&](const fs::path& dir) {
+        existingPackZip(dir);
+        WriteFileBytes(dir / "pack/a.bin", kBig);
+        WriteFileBytes(dir / "pack/b.txt", "own b");
+        WriteFileBytes(dir / "pack/sub/own.txt", "own");
+        WriteFileBytes(dir / "outside/secret.txt", secret);
+    };
+    // Once bytes are read (after the walk listed pack/NAME), moves pack/NAME out
+    // of the tree and puts what `replace` makes (nothing if null) in its place.
+    using Replace = std::function<void(const fs::path& at, const fs::path& dir)>;
+    const auto swapAway = [](const char* name, Replace replace) {
+        return [=](CArchiveWorker&, const fs::path& dir, const Snapshot&) {
+            if (fs::exists(dir / "away"))
+                return;
+            fs::rename(dir / "pack" / name, dir / "away");
+            if (replace)
+                replace(dir / "pack" / name, dir);
+        };
+    };
+    const auto putBack = [](const char* name) {
+        return [=](const fs::path& dir) {
+            ASSERT_TRUE(fs::exists(dir / "away")) << "nothing was swapped";
+            fs::remove(dir / "pack" / name);
+            fs::rename(dir / "away", dir / "pack" / name);
+        };
+    };
+    const Replace linkToOutside = [](const fs::path& at, const fs::path& dir) { fs::create_directory_symlink(dir / "outside", at); };
     const PackCase cases[] = {
         {"the archive's name is taken by a file, a link and a folder",
          [](const fs::path& dir) {
@@ -414,6 +443,33 @@ TEST(CreateZip, PackingTable)
                  fs::create_symlink(NewNameIn(dir, before, dir), dir / "pack/later/link");
          },
          [](const fs::path& dir) { fs::remove(dir / "pack/later/link"); }},
+        {"a listed folder swapped for a link to a folder outside while packing", treeWithOutside, "pack", false,
+         {"Couldn't create/open file"}, nullptr, {}, false, false, swapAway("sub", linkToOutside), putBack("sub")},
+        {"a listed folder replaced by a file while packing", treeWithOutside, "pack", false, {"Couldn't create/open file"},
+         nullptr, {}, false, false,
+         swapAway("sub", [](const fs::path& at, const fs::path&) { WriteFileBytes(at, "a file now"); }), putBack("sub")},
+        {"a listed folder removed while packing", treeWithOutside, "pack", false, {"Couldn't create/open file"}, nullptr, {},
+         false, false, swapAway("sub", nullptr), putBack("sub")},
+        {"a listed file swapped for a link to a file outside while packing", treeWithOutside, "pack", false,
+         {"Couldn't create/open file"}, nullptr, {}, false, false,
+         swapAway("b.txt", [](const fs::path& at, const fs::path& dir) { fs::create_symlink(dir / "outside/secret.txt", at); }),
+         putBack("b.txt")},
+        {"a listed file removed while packing", treeWithOutside, "pack", false, {"Couldn't create/open file"}, nullptr, {},
+         false, false, swapAway("b.txt", nullptr), putBack("b.txt")},
+        {"the folder being packed swapped for a link while its files are read",
+         [&](const fs::path& dir) {
+             WriteFileBytes(dir / "pack/sub/a.bin", kBig);
+             WriteFileBytes(dir / "pack/sub/later/own.txt", "own");
+             WriteFileBytes(dir / "outside/later/secret.txt", secret);
+         },
+         "pack", false, {}, "pack.zip", {"pack/", "pack/sub/", "pack/sub/a.bin", "pack/sub/later/", "pack/sub/later/own.txt"},
+         false, false, swapAway("sub", linkToOutside), putBack("sub"),
+         [](const fs::path& archive, const std::vector<StoredEntry>&) {
+             // What was listed is read from the folder that was listed, wherever it went.
+             TempDir out;
+             ASSERT_EQ(Unzip(archive, out.path()), "");
+             EXPECT_EQ(testsupport::ReadFileBytes(out / "pack/sub/later/own.txt"), "own");
+         }},
         {"a file that keeps growing",
          [&](const fs::path& dir) { WriteFileBytes(dir / "pack/growing.log", growing); },
          "pack", false, {}, "pack.zip", {"pack/", "pack/growing.log"}, false, false,

@@ -2,6 +2,7 @@
 #include "EngineLibrary.h"
 #include "FileManager.h"
 #include "FileSystem.h"
+#include "Handles.h"
 #include "LauncherEntry.h"
 #include "TestSupport.h"
 
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -110,6 +113,50 @@ TEST(FileSystem, ListsSortedWithoutCaseAndDoesNotEnterLinkedFolders)
     EXPECT_EQ(items[4].kind, platform::ItemKind::File);
     EXPECT_EQ(items[4].size, 2u);
     EXPECT_EQ(items[5].kind, platform::ItemKind::Dangling);
+}
+
+TEST(FileSystem, ListingAnOpenFolderMatchesTheListingByPathAndStaysWithThatFolder)
+{
+    TempDir tmp;
+    const fs::path top = tmp / "top";
+    testsupport::WriteFileBytes(top / "b.txt", "bb");
+    testsupport::WriteFileBytes(top / "A.txt", "a");
+    fs::create_directory(top / "c");
+    fs::create_directory_symlink("c", top / "D-link");
+    fs::create_symlink("b.txt", top / "e-file-link");
+    fs::create_symlink("missing", top / "f-dangling");
+    ASSERT_EQ(::mkfifo((top / "g-fifo").c_str(), 0644), 0);
+    const auto byPath = platform::ListFolderSorted(top.string());
+    ASSERT_EQ(byPath.size(), 7u);
+    EXPECT_FALSE(byPath[1].throughLink);
+    EXPECT_TRUE(byPath[4].throughLink);
+    EXPECT_EQ(byPath[6].kind, platform::ItemKind::Other);
+
+    const UniqueFd fd(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(fd);
+    // The path now names another folder; the listing is still of the one opened.
+    fs::rename(top, tmp / "moved");
+    testsupport::WriteFileBytes(top / "intruder.txt", "not listed");
+    for (int pass = 0; pass < 2; ++pass) {  // the descriptor's position does not carry over
+        SCOPED_TRACE(pass);
+        std::vector<platform::DirItem> byFd;
+        ASSERT_TRUE(platform::ListFolderSortedAt(fd.Get(), top.string(), &byFd));
+        ASSERT_EQ(byFd.size(), byPath.size());
+        for (std::size_t i = 0; i < byFd.size(); ++i) {
+            SCOPED_TRACE(byPath[i].name);
+            EXPECT_EQ(byFd[i].name, byPath[i].name);
+            EXPECT_EQ(byFd[i].fullPath, byPath[i].fullPath);
+            EXPECT_EQ(byFd[i].kind, byPath[i].kind);
+            EXPECT_EQ(byFd[i].size, byPath[i].size);
+            EXPECT_EQ(byFd[i].device, byPath[i].device);
+            EXPECT_EQ(byFd[i].inode, byPath[i].inode);
+            EXPECT_EQ(byFd[i].throughLink, byPath[i].throughLink);
+        }
+    }
+    EXPECT_GE(::fcntl(fd.Get(), F_GETFD), 0) << "the caller's descriptor stays open";
+    std::vector<platform::DirItem> none{platform::DirItem{}};
+    EXPECT_FALSE(platform::ListFolderSortedAt(-1, top.string(), &none));
+    EXPECT_TRUE(none.empty());
 }
 
 TEST(LauncherEntry, ProgressIsSignalledOnTheSessionBus)

@@ -48,7 +48,7 @@ TEST(ZipResultTexts, LastMeansTheWritersLastResult)
     ZipHandle* h = ZipWriter::Create((dir / "a.zip").string(), nullptr);
     ASSERT_NE(h, nullptr);
     WriteFileBytes(dir / "f.txt", "data");
-    ASSERT_EQ(ZipWriter::Add(h, "f.txt", (dir / "f.txt").c_str(), ZIPSOURCE_FILE), ZIPRESULT_OK);
+    ASSERT_EQ(ziptest::AddPath(h, "f.txt", dir / "f.txt", ZIPSOURCE_FILE), ZIPRESULT_OK);
     EXPECT_EQ(DescribeZipResult(ZIPRESULT_LAST), "Success");
     EXPECT_EQ(CloseZipHandle(h), ZIPRESULT_OK);
 
@@ -79,17 +79,17 @@ TEST(ZipHandles, MissingAndWrongModeHandles)
     EXPECT_EQ(info.name, "untouched");
     EXPECT_EQ(ZipReader::Extract(writer, 0, buffer.data()), ZIPRESULT_WRONG_MODE);
     EXPECT_EQ(ZipReader::Close(writer), ZIPRESULT_WRONG_MODE);  // refused, and the handle stays
-    EXPECT_EQ(ZipWriter::Add(reader, "x/", nullptr, ZIPSOURCE_FOLDER), ZIPRESULT_WRONG_MODE);
+    EXPECT_EQ(ZipWriter::Add(reader, "x/", -1, ZIPSOURCE_FOLDER), ZIPRESULT_WRONG_MODE);
     EXPECT_EQ(LastWriterResult, ZIPRESULT_WRONG_MODE);
     EXPECT_EQ(ZipWriter::Close(reader), ZIPRESULT_WRONG_MODE);
     for (ZipResult r : {ZipReader::GetEntry(nullptr, 0, &info), ZipReader::Extract(nullptr, 0, buffer.data()),
                         ZipReader::Close(nullptr)})
         EXPECT_EQ(r, ZIPRESULT_BAD_ARGUMENT);
-    EXPECT_EQ(ZipWriter::Add(nullptr, "x/", nullptr, ZIPSOURCE_FOLDER), ZIPRESULT_BAD_ARGUMENT);
+    EXPECT_EQ(ZipWriter::Add(nullptr, "x/", -1, ZIPSOURCE_FOLDER), ZIPRESULT_BAD_ARGUMENT);
     EXPECT_EQ(ZipWriter::Close(nullptr), ZIPRESULT_BAD_ARGUMENT);
 
     // The writer still works after the refusals, and each close reaches its side.
-    EXPECT_EQ(ZipWriter::Add(writer, "x/", nullptr, ZIPSOURCE_FOLDER), ZIPRESULT_OK);
+    EXPECT_EQ(ZipWriter::Add(writer, "x/", -1, ZIPSOURCE_FOLDER), ZIPRESULT_OK);
     EXPECT_EQ(CloseZipHandle(writer), ZIPRESULT_OK);
     EXPECT_EQ(LastWriterResult, ZIPRESULT_OK);
     EXPECT_EQ(CloseZipHandle(reader), ZIPRESULT_OK);

@@ -1,16 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ZipTestHelpers.h"
 
+#include "Handles.h"
+
+#include <gtest/gtest.h>
+
 #include <bzlib.h>
 #include <lzma.h>
 #include <zlib.h>
 #include <zstd.h>
+
+#include <fcntl.h>
 
 #include <array>
 #include <memory>
 #include <stdexcept>
 
 namespace ziptest {
+
+ZipResult AddPath(ZipHandle* handle, const std::string& entryName, const std::string& path, ZipSourceKind kind)
+{
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) {
+        ADD_FAILURE() << "cannot open " << path;
+        return ZIPRESULT_OPEN_FAILED;
+    }
+    return ZipWriter::Add(handle, entryName, fd.Get(), kind);
+}
 
 Extracted ExtractAll(ZipHandle* handle, std::int32_t index)
 {

@@ -10,6 +10,7 @@
 
 #include "ZipReader.h"
 #include "ZipResult.h"
+#include "ZipWriter.h"
 
 namespace ziptest {
 
@@ -21,6 +22,10 @@ struct Extracted {
     std::vector<ZipResult> results;  // one per call
 };
 Extracted ExtractAll(ZipHandle* handle, std::int32_t index);
+
+// Adds the file or folder at path through a descriptor opened here (following
+// links) and closed again; a path that cannot be opened fails the test.
+ZipResult AddPath(ZipHandle* handle, const std::string& entryName, const std::string& path, ZipSourceKind kind);
 
 // Opens, and on failure reports the result; the handle is closed by the owner.
 struct ReaderHandle {

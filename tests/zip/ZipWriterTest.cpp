@@ -6,7 +6,10 @@
 #include "ZipTestHelpers.h"
 #include "ZipWriter.h"
 
+#include "Handles.h"
+
 #include <csignal>
+#include <limits>
 #include <functional>
 #include <ctime>
 #include <map>
@@ -41,12 +44,12 @@ void WriteArchive(const fs::path& archive, const fs::path& root, const std::vect
     ASSERT_NE(h, nullptr);
     for (const Source& s : sources) {
         if (s.folder) {
-            ASSERT_EQ(ZipWriter::Add(h, s.entry, nullptr, ZIPSOURCE_FOLDER), ZIPRESULT_OK) << s.entry;
+            ASSERT_EQ(ZipWriter::Add(h, s.entry, -1, ZIPSOURCE_FOLDER), ZIPRESULT_OK) << s.entry;
             continue;
         }
         const fs::path p = root / ("src" + std::to_string(&s - sources.data()));
         WriteFileBytes(p, s.data);
-        ASSERT_EQ(ZipWriter::Add(h, s.entry, p.c_str(), ZIPSOURCE_FILE), ZIPRESULT_OK) << s.entry;
+        ASSERT_EQ(AddPath(h, s.entry, p, ZIPSOURCE_FILE), ZIPRESULT_OK) << s.entry;
     }
     ASSERT_EQ(CloseZipHandle(h), ZIPRESULT_OK);
 }
@@ -310,14 +313,14 @@ TEST(ZipWriterFormat, TimesAndAttributesOfTheSource)
         const timespec times[2] = {{atime, 0}, {mtime, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
         ASSERT_EQ(chmod(p.c_str(), row.mode), 0);
-        ASSERT_EQ(ZipWriter::Add(h, row.name, p.c_str(), ZIPSOURCE_FILE), ZIPRESULT_OK);
+        ASSERT_EQ(AddPath(h, row.name, p, ZIPSOURCE_FILE), ZIPRESULT_OK);
     }
     // A folder keeps its own permission bits when it is named; without one it gets owner rwx.
     fs::create_directory(dir / "shared");
     ASSERT_EQ(chmod((dir / "shared").c_str(), 0750), 0);
-    ASSERT_EQ(ZipWriter::Add(h, "shared", (dir / "shared").c_str(), ZIPSOURCE_FOLDER), ZIPRESULT_OK);
-    ASSERT_EQ(ZipWriter::Add(h, "unnamed", nullptr, ZIPSOURCE_FOLDER), ZIPRESULT_OK);
-    EXPECT_EQ(ZipWriter::Add(h, "plain", (dir / "s_0").c_str(), ZIPSOURCE_FOLDER), ZIPRESULT_OPEN_FAILED);
+    ASSERT_EQ(AddPath(h, "shared", dir / "shared", ZIPSOURCE_FOLDER), ZIPRESULT_OK);
+    ASSERT_EQ(ZipWriter::Add(h, "unnamed", -1, ZIPSOURCE_FOLDER), ZIPRESULT_OK);
+    EXPECT_EQ(AddPath(h, "plain", dir / "s_0", ZIPSOURCE_FOLDER), ZIPRESULT_OPEN_FAILED);
     ASSERT_EQ(CloseZipHandle(h), ZIPRESULT_OK);
 
     ReaderHandle r((dir / "t.zip").string());
@@ -355,7 +358,7 @@ TEST(ZipWriterProgress, EveryReadIsReportedAndCancelKeepsWhatWasRead)
         CountingProgress full;
         ZipHandle* h = ZipWriter::Create((dir / "p.zip").string(), &full);
         ASSERT_NE(h, nullptr);
-        ASSERT_EQ(ZipWriter::Add(h, entry, (dir / "big.txt").c_str(), ZIPSOURCE_FILE), ZIPRESULT_OK);
+        ASSERT_EQ(AddPath(h, entry, dir / "big.txt", ZIPSOURCE_FILE), ZIPRESULT_OK);
         EXPECT_EQ(full.reported, data.size());
         EXPECT_EQ(full.asked, full.reports + 1);  // asked before every read, the last one finding the end
         ASSERT_EQ(CloseZipHandle(h), ZIPRESULT_OK);
@@ -364,7 +367,7 @@ TEST(ZipWriterProgress, EveryReadIsReportedAndCancelKeepsWhatWasRead)
         cancelling.cancelAfter = 500000;
         h = ZipWriter::Create((dir / "c.zip").string(), &cancelling);
         ASSERT_NE(h, nullptr);
-        ASSERT_EQ(ZipWriter::Add(h, entry, (dir / "big.txt").c_str(), ZIPSOURCE_FILE), ZIPRESULT_OK);
+        ASSERT_EQ(AddPath(h, entry, dir / "big.txt", ZIPSOURCE_FILE), ZIPRESULT_OK);
         EXPECT_GE(cancelling.reported, 500000u);
         EXPECT_LT(cancelling.reported, 1000000u) << "stopped promptly";
         ASSERT_EQ(CloseZipHandle(h), ZIPRESULT_OK);
@@ -391,32 +394,41 @@ TEST(ZipWriterFailures, RefusedArgumentsWriteNothing)
     struct Row {
         const char* what;
         std::string name;
-        const char* path;
+        int fd;
         int kind;
         ZipResult result;
     };
-    const std::string f = (dir / "f.txt").string();
+    const UniqueFd file(::open((dir / "f.txt").c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    const UniqueFd pipeRead(pipeEnds[0]), pipeWrite(pipeEnds[1]);
+    ASSERT_TRUE(file && folder);
+    const int f = file.Get();
+    constexpr int kNeverOpen = std::numeric_limits<int>::max();  // beyond any descriptor limit
     const Row rows[] = {
-        {"empty name", "", f.c_str(), ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
-        {"memory source", "m", f.c_str(), ZIPSOURCE_MEMORY, ZIPRESULT_BAD_ARGUMENT},
-        {"unknown kind", "k", f.c_str(), 9, ZIPRESULT_BAD_ARGUMENT},
-        {"file without a path", "n", nullptr, ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
-        {"handle without a descriptor", "n", nullptr, ZIPSOURCE_HANDLE, ZIPRESULT_BAD_ARGUMENT},
-        {"source removed before Add", "gone", (dir / "gone.txt").c_str(), ZIPSOURCE_FILE, ZIPRESULT_OPEN_FAILED},
-        {"a folder given as a file", "d", dir.path().c_str(), ZIPSOURCE_FILE, ZIPRESULT_OPEN_FAILED},
+        {"empty name", "", f, ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
+        {"memory source", "m", f, ZIPSOURCE_MEMORY, ZIPRESULT_BAD_ARGUMENT},
+        {"unknown kind", "k", f, 9, ZIPRESULT_BAD_ARGUMENT},
+        {"file without a descriptor", "n", -1, ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
+        {"handle without a descriptor", "n", -1, ZIPSOURCE_HANDLE, ZIPRESULT_BAD_ARGUMENT},
+        {"a descriptor that is not open", "gone", kNeverOpen, ZIPSOURCE_FILE, ZIPRESULT_OPEN_FAILED},
+        {"a folder given as a file", "d", folder.Get(), ZIPSOURCE_FILE, ZIPRESULT_OPEN_FAILED},
+        {"a pipe given as a file", "p", pipeRead.Get(), ZIPSOURCE_FILE, ZIPRESULT_OPEN_FAILED},
+        {"a folder descriptor that is not open", "gone", kNeverOpen, ZIPSOURCE_FOLDER, ZIPRESULT_OPEN_FAILED},
         // No stored name may step out of the folder it is unpacked into, on any system.
-        {"parent step", "a/../../x", f.c_str(), ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
-        {"parent folder", "..", nullptr, ZIPSOURCE_FOLDER, ZIPRESULT_BAD_ARGUMENT},
-        {"current folder step", "./x", f.c_str(), ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
-        {"current folder", "a/.", nullptr, ZIPSOURCE_FOLDER, ZIPRESULT_BAD_ARGUMENT},
-        {"absolute", "/x", f.c_str(), ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
-        {"empty part", "a//x", f.c_str(), ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
-        {"file named like a folder", "a/", f.c_str(), ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
-        {"folder named by its separator", "/", nullptr, ZIPSOURCE_FOLDER, ZIPRESULT_BAD_ARGUMENT},
+        {"parent step", "a/../../x", f, ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
+        {"parent folder", "..", -1, ZIPSOURCE_FOLDER, ZIPRESULT_BAD_ARGUMENT},
+        {"current folder step", "./x", f, ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
+        {"current folder", "a/.", -1, ZIPSOURCE_FOLDER, ZIPRESULT_BAD_ARGUMENT},
+        {"absolute", "/x", f, ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
+        {"empty part", "a//x", f, ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
+        {"file named like a folder", "a/", f, ZIPSOURCE_FILE, ZIPRESULT_BAD_ARGUMENT},
+        {"folder named by its separator", "/", -1, ZIPSOURCE_FOLDER, ZIPRESULT_BAD_ARGUMENT},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        EXPECT_EQ(ZipWriter::Add(h, row.name, row.path, static_cast<ZipSourceKind>(row.kind)), row.result);
+        EXPECT_EQ(ZipWriter::Add(h, row.name, row.fd, static_cast<ZipSourceKind>(row.kind)), row.result);
         EXPECT_EQ(LastWriterResult, row.result);
     }
     ASSERT_EQ(ZipWriter::Close(h), ZIPRESULT_OK);
@@ -430,14 +442,14 @@ TEST(ZipWriterFailures, FailedSourceReadTakesTheEntryBackOut)
     WriteFileBytes(dir / "bad.txt", MakeData(200000, 12));
     ZipHandle* h = ZipWriter::Create((dir / "a.zip").string(), nullptr);
     ASSERT_NE(h, nullptr);
-    ASSERT_EQ(ZipWriter::Add(h, "good.txt", (dir / "good.txt").c_str(), ZIPSOURCE_FILE), ZIPRESULT_OK);
+    ASSERT_EQ(AddPath(h, "good.txt", dir / "good.txt", ZIPSOURCE_FILE), ZIPRESULT_OK);
     // Opened for writing only: every read fails.
     const int fd = ::open((dir / "bad.txt").c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(ZipWriter::Add(h, "bad.txt", nullptr, ZIPSOURCE_HANDLE, fd), ZIPRESULT_READ_FAILED);
+    EXPECT_EQ(ZipWriter::Add(h, "bad.txt", fd, ZIPSOURCE_HANDLE), ZIPRESULT_READ_FAILED);
     EXPECT_EQ(ZipLastErrno(), EBADF);
     ::close(fd);
-    ASSERT_EQ(ZipWriter::Add(h, "after.txt", (dir / "good.txt").c_str(), ZIPSOURCE_FILE), ZIPRESULT_OK);
+    ASSERT_EQ(AddPath(h, "after.txt", dir / "good.txt", ZIPSOURCE_FILE), ZIPRESULT_OK);
     ASSERT_EQ(CloseZipHandle(h), ZIPRESULT_OK);
     ReaderHandle r((dir / "a.zip").string());
     ASSERT_NE(r.handle, nullptr);
@@ -451,22 +463,25 @@ TEST(ZipWriterFailures, FailedSourceReadTakesTheEntryBackOut)
     }
 }
 
-TEST(ZipWriterFailures, HandleSourcesAreReadFromTheStartAndLeftOpen)
+TEST(ZipWriterFailures, DescriptorSourcesAreReadFromTheStartAndLeftOpen)
 {
-    TempDir dir;
-    WriteFileBytes(dir / "h.txt", "from the start");
-    const int fd = ::open((dir / "h.txt").c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    char skip[5];
-    ASSERT_EQ(::read(fd, skip, 5), 5);
-    ZipHandle* h = ZipWriter::Create((dir / "a.zip").string(), nullptr);
-    ASSERT_EQ(ZipWriter::Add(h, "h.txt", nullptr, ZIPSOURCE_HANDLE, fd), ZIPRESULT_OK);
-    ASSERT_EQ(CloseZipHandle(h), ZIPRESULT_OK);
-    EXPECT_EQ(::fcntl(fd, F_GETFD), 0) << "the caller's descriptor is still open";
-    ::close(fd);
-    ReaderHandle r((dir / "a.zip").string());
-    ASSERT_NE(r.handle, nullptr);
-    EXPECT_EQ(ExtractAll(r.handle, 0).data, "from the start");
+    for (const ZipSourceKind kind : {ZIPSOURCE_HANDLE, ZIPSOURCE_FILE}) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        WriteFileBytes(dir / "h.txt", "from the start");
+        const int fd = ::open((dir / "h.txt").c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        char skip[5];
+        ASSERT_EQ(::read(fd, skip, 5), 5);
+        ZipHandle* h = ZipWriter::Create((dir / "a.zip").string(), nullptr);
+        ASSERT_EQ(ZipWriter::Add(h, "h.txt", fd, kind), ZIPRESULT_OK);
+        ASSERT_EQ(CloseZipHandle(h), ZIPRESULT_OK);
+        EXPECT_EQ(::fcntl(fd, F_GETFD), 0) << "the caller's descriptor is still open";
+        ::close(fd);
+        ReaderHandle r((dir / "a.zip").string());
+        ASSERT_NE(r.handle, nullptr);
+        EXPECT_EQ(ExtractAll(r.handle, 0).data, "from the start");
+    }
 }
 
 // A full disk, staged with a file-size limit in a child process. The child
@@ -488,8 +503,8 @@ TEST(ZipWriterFailures, FullDiskDuringAddAndDuringClose)
         {"entry larger than the disk", 100000,
          [&](ZipHandle* h) {
              int bad = 0;
-             bad |= ZipWriter::Add(h, "small.txt", small.c_str(), ZIPSOURCE_FILE) != ZIPRESULT_OK;
-             bad |= (ZipWriter::Add(h, "big.bin", big.c_str(), ZIPSOURCE_FILE) != ZIPRESULT_WRITE_FAILED) << 1;
+             bad |= AddPath(h, "small.txt", small, ZIPSOURCE_FILE) != ZIPRESULT_OK;
+             bad |= (AddPath(h, "big.bin", big, ZIPSOURCE_FILE) != ZIPRESULT_WRITE_FAILED) << 1;
              bad |= (ZipLastErrno() != EFBIG) << 2;
              bad |= (ZipWriter::Close(h) != ZIPRESULT_OK) << 3;  // the failed entry was taken back
              return bad;
@@ -497,7 +512,7 @@ TEST(ZipWriterFailures, FullDiskDuringAddAndDuringClose)
         {"directory does not fit", 4096,
          [&](ZipHandle* h) {
              int bad = 0;
-             bad |= ZipWriter::Add(h, "a.zip", fits.c_str(), ZIPSOURCE_FILE) != ZIPRESULT_OK;
+             bad |= AddPath(h, "a.zip", fits, ZIPSOURCE_FILE) != ZIPRESULT_OK;
              bad |= (ZipWriter::Close(h) != ZIPRESULT_WRITE_FAILED) << 1;
              bad |= (LastWriterResult != ZIPRESULT_WRITE_FAILED) << 2;
              return bad;
@@ -531,8 +546,8 @@ TEST(ZipWriterFailures, FullDiskDuringAddAndDuringClose)
             const rlimit lim{100000, 100000};
             setrlimit(RLIMIT_FSIZE, &lim);
             ZipHandle* h = ZipWriter::Create((dir / "full.zip").string(), nullptr);
-            ZipWriter::Add(h, "small.txt", small.c_str(), ZIPSOURCE_FILE);
-            ZipWriter::Add(h, "big.bin", big.c_str(), ZIPSOURCE_FILE);
+            AddPath(h, "small.txt", small, ZIPSOURCE_FILE);
+            AddPath(h, "big.bin", big, ZIPSOURCE_FILE);
             _exit(ZipWriter::Close(h) == ZIPRESULT_OK ? 0 : 1);
         }
         int status = 0;
@@ -600,8 +615,8 @@ TEST(ZipLargeArchives, Over4GiBRoundTripWithEveryPeer)
     WriteFileBytes(dir / "small.txt", "after the big one");
     ZipHandle* h = ZipWriter::Create((dir / "ours.zip").string(), nullptr);
     ASSERT_NE(h, nullptr);
-    ASSERT_EQ(ZipWriter::Add(h, "huge.bin", sparse.c_str(), ZIPSOURCE_FILE), ZIPRESULT_OK);
-    ASSERT_EQ(ZipWriter::Add(h, "small.txt", (dir / "small.txt").c_str(), ZIPSOURCE_FILE), ZIPRESULT_OK);
+    ASSERT_EQ(AddPath(h, "huge.bin", sparse, ZIPSOURCE_FILE), ZIPRESULT_OK);
+    ASSERT_EQ(AddPath(h, "small.txt", dir / "small.txt", ZIPSOURCE_FILE), ZIPRESULT_OK);
     ASSERT_EQ(ZipWriter::Close(h), ZIPRESULT_OK);
 
     ZipResult result = ZIPRESULT_OK;
@@ -634,8 +649,8 @@ TEST(ZipWriterLimits, SmallArchivesUseNoSixtyFourBitRecords)
     WriteFileBytes(dir / "b.bin", MakeData(200000, 6, false));
     ZipHandle* h = ZipWriter::Create((dir / "s.zip").string(), nullptr);
     ASSERT_NE(h, nullptr);
-    ASSERT_EQ(ZipWriter::Add(h, "a.txt", (dir / "a.txt").c_str(), ZIPSOURCE_FILE), ZIPRESULT_OK);
-    ASSERT_EQ(ZipWriter::Add(h, "b.bin", (dir / "b.bin").c_str(), ZIPSOURCE_FILE), ZIPRESULT_OK);
+    ASSERT_EQ(AddPath(h, "a.txt", dir / "a.txt", ZIPSOURCE_FILE), ZIPRESULT_OK);
+    ASSERT_EQ(AddPath(h, "b.bin", dir / "b.bin", ZIPSOURCE_FILE), ZIPRESULT_OK);
     ASSERT_EQ(ZipWriter::Close(h), ZIPRESULT_OK);
     const std::string bytes = ReadFileBytes(dir / "s.zip");
     ASSERT_GT(bytes.size(), 42u);
@@ -662,8 +677,8 @@ TEST(ZipWriterLimits, SeventyThousandEntriesBothWays)
     ASSERT_NE(h, nullptr);
     WriteFileBytes(dir / "one.txt", "one");
     for (int i = 0; i < kCount - 1; ++i)
-        ASSERT_EQ(ZipWriter::Add(h, "d" + std::to_string(i), nullptr, ZIPSOURCE_FOLDER), ZIPRESULT_OK) << i;
-    ASSERT_EQ(ZipWriter::Add(h, "last.txt", (dir / "one.txt").c_str(), ZIPSOURCE_FILE), ZIPRESULT_OK);
+        ASSERT_EQ(ZipWriter::Add(h, "d" + std::to_string(i), -1, ZIPSOURCE_FOLDER), ZIPRESULT_OK) << i;
+    ASSERT_EQ(AddPath(h, "last.txt", dir / "one.txt", ZIPSOURCE_FILE), ZIPRESULT_OK);
     ASSERT_EQ(ZipWriter::Close(h), ZIPRESULT_OK);
     {
         ReaderHandle r((dir / "many.zip").string());

@@ -77,12 +77,12 @@ TEST(ZipWriterPipeline, EntriesLandInTheOrderAddedAndIntact)
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& item = items[i];
         if (item.folder) {
-            ASSERT_EQ(ZipWriter::Add(h, item.name, nullptr, ZIPSOURCE_FOLDER), ZIPRESULT_OK);
+            ASSERT_EQ(ZipWriter::Add(h, item.name, -1, ZIPSOURCE_FOLDER), ZIPRESULT_OK);
             continue;
         }
         const fs::path p = dir / ("src" + std::to_string(i));
         WriteFileBytes(p, item.data);
-        ASSERT_EQ(ZipWriter::Add(h, item.name, p.c_str(), ZIPSOURCE_FILE), ZIPRESULT_OK) << item.name;
+        ASSERT_EQ(AddPath(h, item.name, p, ZIPSOURCE_FILE), ZIPRESULT_OK) << item.name;
     }
     ASSERT_EQ(CloseZipHandle(h), ZIPRESULT_OK);
 
@@ -138,7 +138,7 @@ TEST(ZipWriterPipeline, AFullDiskNeverLeavesAGoodArchiveMissingAnEntry)
             std::vector<int> accepted;
             bool failed = false;
             for (int i = 0; i < 40 && !failed; ++i) {
-                const ZipResult r = ZipWriter::Add(h, Numbered("s", i), sources[static_cast<std::size_t>(i)].c_str(), ZIPSOURCE_FILE);
+                const ZipResult r = AddPath(h, Numbered("s", i), sources[static_cast<std::size_t>(i)], ZIPSOURCE_FILE);
                 if (r == ZIPRESULT_OK)
                     accepted.push_back(i);
                 else if (r == ZIPRESULT_WRITE_FAILED)
