@@ -56,11 +56,6 @@ private:
     int m_fd = -1;
 };
 
-// A reader or writer of the ZIP library, closed by the close that fits it.
-struct ZipHandle;
-std::uint32_t CloseZipHandle(ZipHandle* handle);
-using ZipHandlePtr = std::unique_ptr<ZipHandle, Deleter<CloseZipHandle>>;
-
 // An archive opened through the RAR engine's C interface. The engine is
 // loaded at run time, so its close entry point travels with the handle.
 struct EngineArchiveCloser {

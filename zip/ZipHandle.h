@@ -24,5 +24,8 @@ struct ZipHandle {
 
 // The close that fits the handle: ZipWriter::Close for a writer handle,
 // ZipReader::Close for anything else (so a missing handle shows in LastReaderResult).
-// A successful close releases the handle. ZipHandlePtr (Handles.h) calls it.
+// A successful close releases the handle. ZipHandlePtr calls it.
 ZipResult CloseZipHandle(ZipHandle* handle);
+
+// A reader or writer, closed by the close that fits it.
+using ZipHandlePtr = std::unique_ptr<ZipHandle, Deleter<CloseZipHandle>>;
