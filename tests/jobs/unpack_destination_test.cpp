@@ -84,7 +84,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& root)
     std::map<std::string, std::string> items;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path& p = it->path();
-        std::string rel = fs::relative(p, root).string();
+        // Lexically: fs::relative would resolve a link to where it leads.
+        std::string rel = p.lexically_relative(root).string();
         struct stat st {};
         ::lstat(p.c_str(), &st);
         if (S_ISLNK(st.st_mode))
