@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one policy for where an archive entry's name may lead, for ZIP and RAR
-// alike: first the sanitising, then the refusal of any ".." that remains.
+// alike: first the sanitising, then the refusal of any ".." that remains; and
+// where a symbolic link's target may lead.
 // "/" and "\" count alike throughout. Header-only, like Handles.h, so the ZIP
 // library and the RAR engine share it without depending on each other.
 #pragma once
@@ -76,6 +77,37 @@ inline bool ClimbsOut(std::string_view name)
         }
     }
     return false;
+}
+
+// True when a symbolic link whose own folder lies folderDepth folders below
+// the destination resolves, with this target, to a place inside it. ".."
+// steps count only at the target's start: after a name they could climb out
+// of a folder reached through another link. An empty or absolute target, a
+// drive prefix or a NUL never stays inside.
+inline bool LinkTargetStaysInside(std::size_t folderDepth, std::string_view target)
+{
+    if (target.empty() || detail::IsSeparator(target[0]) || (target.size() >= 2 && target[1] == ':') ||
+        target.find('\0') != std::string_view::npos)
+        return false;
+    std::size_t ups = 0;
+    bool sawName = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= target.size(); ++i) {
+        if (i < target.size() && !detail::IsSeparator(target[i]))
+            continue;
+        const std::string_view part = target.substr(start, i - start);
+        start = i + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part != "..") {
+            sawName = true;
+        } else if (sawName) {
+            return false;
+        } else {
+            ++ups;
+        }
+    }
+    return ups <= folderDepth;
 }
 
 }  // namespace entrynames

@@ -190,6 +190,35 @@ PlaceResult DestinationFolder::CreateFile(const std::string& entryName, UniqueFd
     return error == ELOOP ? PlaceResult::Unsafe : PlaceResult::Failed;
 }
 
+PlaceResult DestinationFolder::CreateLink(const std::string& entryName, const std::string& target,
+                                          const struct timespec* modified, int& error)
+{
+    std::vector<std::string> parts;
+    if (!Split(entryName, parts) || parts.empty())
+        return PlaceResult::Unsafe;
+    // Decided before any folder is made: a refused link leaves nothing behind.
+    if (!entrynames::LinkTargetStaysInside(parts.size() - 1, target))
+        return PlaceResult::TargetOutside;
+    int folder = -1;
+    PlaceResult placed = FolderFd(parts, parts.size() - 1, folder, error);
+    if (placed != PlaceResult::Ok)
+        return placed;
+    const char* leaf = parts.back().c_str();
+    bool made = ::symlinkat(target.c_str(), folder, leaf) == 0;
+    // As for files: what is there is this job's own; unlinkat without AT_REMOVEDIR refuses a folder.
+    if (!made && errno == EEXIST && ::unlinkat(folder, leaf, 0) == 0)
+        made = ::symlinkat(target.c_str(), folder, leaf) == 0;
+    if (!made) {
+        error = errno;
+        return PlaceResult::Failed;
+    }
+    if (modified) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
+        ::utimensat(folder, leaf, times, AT_SYMLINK_NOFOLLOW);
+    }
+    return PlaceResult::Ok;
+}
+
 void DestinationFolder::RemoveFile(const std::string& entryName)
 {
     std::vector<std::string> parts;

@@ -16,8 +16,9 @@
 
 enum class PlaceResult {
     Ok,
-    Unsafe,  // the name would leave the destination or pass through a link
-    Failed,  // the file system refused (permission, a file in the way, no space)
+    Unsafe,         // the name would leave the destination or pass through a link
+    Failed,         // the file system refused (permission, a file in the way, no space)
+    TargetOutside,  // a link whose target would lead out of the destination; nothing made
 };
 
 class DestinationFolder {
@@ -30,6 +31,12 @@ public:
     // Creates the entry's file, never opening one that exists: a file this job
     // wrote earlier under the same name is unlinked first, a folder never. fd receives it.
     PlaceResult CreateFile(const std::string& entryName, UniqueFd& fd, int& error);
+    // Makes the entry a symbolic link to target, only when the target resolves
+    // inside the destination from the link's folder; what this job wrote
+    // earlier under the name is replaced, a folder never. The link's own time
+    // is set, when given; nothing is followed.
+    PlaceResult CreateLink(const std::string& entryName, const std::string& target,
+                           const struct timespec* modified, int& error);
     // Sets a folder entry's modification time; a time that cannot be set is let go.
     void SetFolderTime(const std::string& entryName, const struct timespec& modified);
     // Removes the entry's file again, without following links.

@@ -26,6 +26,9 @@
 
 namespace {
 constexpr std::uint8_t kHostUnix = 3;
+constexpr std::uint8_t kHostMacOs = 19;
+// The longest target the system keeps for a link: a path less its NUL.
+constexpr std::size_t kMaxLinkTarget = 4095;
 
 // Read once per job: asking for the umask means setting it, twice.
 mode_t CurrentUmask()
@@ -38,6 +41,13 @@ mode_t CurrentUmask()
 bool HasData(const ZipEntryInfo& info)
 {
     return !IsZipFolderEntry(info);
+}
+
+// Packed on Unix or macOS with the stored mode of a symbolic link: the data is the target.
+bool IsLinkEntry(const ZipEntryInfo& info)
+{
+    return (info.host == kHostUnix || info.host == kHostMacOs) &&
+           ((info.externalAttributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
 // A FILETIME as the file system takes it; none for 0, which no archive time gives.
@@ -148,6 +158,10 @@ private:
     {
         if (placed == PlaceResult::Unsafe)
             Fail(ziptext::kUnsafePath + entrynames::ShownName(name));
+        else if (placed == PlaceResult::TargetOutside)
+            // A refused link costs only itself: the entries after it are still
+            // unpacked, and the job ends failed with this line.
+            m_worker.AddLine(ziptext::kUnsafePath + entrynames::ShownName(name));
         else if (placed == PlaceResult::Failed)
             FailWith(ZIPRESULT_OPEN_FAILED);
         return placed == PlaceResult::Ok;
@@ -181,6 +195,10 @@ private:
             }
             return;
         }
+        if (IsLinkEntry(info)) {
+            UnpackLink(index, info);
+            return;
+        }
         UniqueFd fd;
         int error = 0;
         if (!Placed(m_output.CreateFile(info.name, fd, error), info.name))
@@ -209,23 +227,71 @@ private:
                 FailWith(ZIPRESULT_WRITE_FAILED);
                 return;
             }
-            code = ExtractChunk(index, slot);
-            std::size_t chunk = 0;
-            if (code == ZIPRESULT_OK) {
-                chunk = info.uncompressedSize > written ? static_cast<std::size_t>(info.uncompressedSize - written) : 0;
-            } else if (code == ZIPRESULT_MORE) {
-                chunk = ZIP_CHUNK_SIZE;
-            } else if (code == ZIPRESULT_BAD_PASSWORD) {
-                AskForPassword();
+            const std::optional<std::size_t> chunk = NextChunk(index, info, written, slot, code);
+            if (!chunk)
                 return;
-            } else {
-                FailWith(code);
-                return;
-            }
-            m_file.Commit(chunk);
-            written += chunk;
-            m_worker.AddDoneBytes(static_cast<std::int64_t>(chunk));
+            m_file.Commit(*chunk);
+            written += *chunk;
+            m_worker.AddDoneBytes(static_cast<std::int64_t>(*chunk));
         }
+    }
+
+    // The entry's next chunk into buffer, and its length; none once the job's
+    // line (or the password request) is given. code tells whether more follows.
+    std::optional<std::size_t> NextChunk(std::int32_t index, const ZipEntryInfo& info, std::uint64_t done,
+                                         std::uint8_t* buffer, ZipResult& code)
+    {
+        code = ExtractChunk(index, buffer);
+        if (code == ZIPRESULT_OK)
+            return info.uncompressedSize > done ? static_cast<std::size_t>(info.uncompressedSize - done) : 0;
+        if (code == ZIPRESULT_MORE)
+            return ZIP_CHUNK_SIZE;
+        if (code == ZIPRESULT_BAD_PASSWORD)
+            AskForPassword();
+        else
+            FailWith(code);
+        return std::nullopt;
+    }
+
+    void UnpackLink(std::int32_t index, const ZipEntryInfo& info)
+    {
+        std::string target;
+        if (!ReadLinkTarget(index, info, target))
+            return;
+        int error = 0;
+        const auto time = ModifiedTime(info.writeTime);
+        Placed(m_output.CreateLink(info.name, target, time ? &*time : nullptr, error), info.name);
+    }
+
+    // The whole target, read through the same calls as a file's data and checked
+    // (CRC included) before anything is made; false once the job's line is given.
+    bool ReadLinkTarget(std::int32_t index, const ZipEntryInfo& info, std::string& target)
+    {
+        // No link the system could have made holds more (the decoder checks the data against this size).
+        if (info.uncompressedSize > kMaxLinkTarget) {
+            FailWith(ZIPRESULT_CORRUPT);
+            return false;
+        }
+        ZipResult code = ZIPRESULT_MORE;
+        while (code == ZIPRESULT_MORE && !m_worker.Stopping()) {
+            const std::optional<std::size_t> chunk = NextChunk(index, info, target.size(), m_scratch.data(), code);
+            if (!chunk)
+                return false;
+            if (target.size() + *chunk > kMaxLinkTarget) {
+                FailWith(ZIPRESULT_CORRUPT);
+                return false;
+            }
+            target.append(reinterpret_cast<const char*>(m_scratch.data()), *chunk);
+            m_worker.AddDoneBytes(static_cast<std::int64_t>(*chunk));
+        }
+        if (m_worker.Stopping())
+            return false;
+        // The system would end the target at a NUL, and link somewhere else.
+        if (target.find('\0') != std::string::npos) {
+            FailWith(ZIPRESULT_CORRUPT);
+            return false;
+        }
+        return true;
     }
 
     // Scripts and programs packed on Unix stay runnable; nothing else of the stored mode is applied.

@@ -3,8 +3,6 @@
 
 #include "EntryNames.h"
 
-#include <cstring>
-
 namespace rarengine {
 namespace {
 
@@ -59,30 +57,6 @@ std::string JoinComponents(const std::vector<std::string>& components)
         joined += c;
     }
     return joined;
-}
-
-bool LinkTargetStaysInside(const std::vector<std::string>& linkPath, const std::string& target)
-{
-    if (target.empty() || linkPath.empty())
-        return false;
-    const std::string t = WithForwardSlashes(target);
-    if (t[0] == '/' || (t.size() >= 2 && t[1] == ':') || std::memchr(t.data(), '\0', t.size()))
-        return false;
-    std::size_t ups = 0;
-    bool sawName = false;
-    for (const std::string& part : Split(t)) {
-        if (part.empty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (sawName)
-                return false;
-            ++ups;
-        } else {
-            sawName = true;
-        }
-    }
-    // The link's folder is linkPath without its last component.
-    return ups <= linkPath.size() - 1;
 }
 
 }  // namespace rarengine

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where an entry may be written: its stored name turned into path components
-// below the destination, and the test that a link stays inside it.
+// below the destination.
 #pragma once
 
 #include <optional>
@@ -15,11 +15,5 @@ namespace rarengine {
 std::optional<std::vector<std::string>> SanitizedComponents(const std::string& storedName);
 
 std::string JoinComponents(const std::vector<std::string>& components);
-
-// True when a symbolic link at linkPath (components below the destination)
-// with this target text resolves, from the link's folder, to a place inside
-// the destination. ".." steps are accepted only at the target's start: after
-// a name they could climb out of a folder reached through another link.
-bool LinkTargetStaysInside(const std::vector<std::string>& linkPath, const std::string& target);
 
 }  // namespace rarengine

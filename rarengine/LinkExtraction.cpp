@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "ArchiveSession.h"
+#include "EntryNames.h"
 #include "EntryPath.h"
 #include "OutputFiles.h"
 
@@ -35,7 +36,7 @@ int ArchiveSession::ExtractLink(const ArchiveEntry& entry, const std::vector<std
     if (!extract)
         return 0;
     if (entry.redirection == Redirection::Junction || components.empty() ||
-        !LinkTargetStaysInside(components, target))
+        !entrynames::LinkTargetStaysInside(components.size() - 1, target))
         return RAR_ECREATE;
     if (entry.redirection == Redirection::WindowsSymlink) {
         for (char& c : target)

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "zip_job_support.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,15 +22,29 @@ using testsupport::TempDir;
 namespace {
 
 struct Entry {
-    Entry(std::string n, std::string d, bool bad = false, std::string link = {})
-        : name(std::move(n)), data(std::move(d)), badCrc(bad), linkTarget(std::move(link))
+    Entry(std::string n, std::string d, bool bad = false, std::string link = {}, int madeOn = 3)
+        : name(std::move(n)), data(std::move(d)), badCrc(bad), linkTarget(std::move(link)), host(madeOn)
     {
     }
     std::string name;
     std::string data;
     bool badCrc = false;
     std::string linkTarget;  // not empty: a symbolic link to it, instead of a file
+    int host = 3;            // the ZIP link's "made by" system: 3 Unix, 19 macOS, 0 MS-DOS
 };
+
+// Text as a Python string literal: Python source holds no NUL byte or line
+// break in a string; their escapes make them.
+std::string PythonText(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+        escaped += static_cast<unsigned char>(c) < 0x20 ? std::string(escape) : std::string(1, c);
+    }
+    return testsupport::ShellQuote(escaped);
+}
 
 // The same entries as a ZIP (Python's zipfile) or a RAR (the test writer); a
 // bad CRC is made by inverting a stored byte in the ZIP.
@@ -54,37 +69,31 @@ void MakeArchive(const fs::path& path, const std::string& format, const std::vec
     std::string body = "z = zipfile.ZipFile(out, 'w')\n";
     for (const auto& e : entries) {
         if (!e.linkTarget.empty()) {
-            body += "i = zipfile.ZipInfo(" + testsupport::ShellQuote(e.name) +
-                    "); i.create_system = 3; i.external_attr = 0o120777 << 16; z.writestr(i, " +
-                    testsupport::ShellQuote(e.linkTarget) + ")\n";
+            body += "i = zipfile.ZipInfo(" + PythonText(e.name) + "); i.create_system = " + std::to_string(e.host) +
+                    "; i.external_attr = 0o120777 << 16; z.writestr(i, " + PythonText(e.linkTarget) + ")\n";
             continue;
         }
-        // Python source holds no NUL byte or line break in a string; their escapes make them.
-        std::string name;
-        for (char c : e.name) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
-            name += static_cast<unsigned char>(c) < 0x20 ? std::string(escape) : std::string(1, c);
-        }
-        body += "z.writestr(" + testsupport::ShellQuote(name) + ", " + testsupport::ShellQuote(e.data) + ")\n";
+        body += "z.writestr(" + PythonText(e.name) + ", " + testsupport::ShellQuote(e.data) + ")\n";
     }
     body += "z.close()\n";
     for (const auto& e : entries) {
         if (e.badCrc)
-            body += "d = bytearray(open(out, 'rb').read()); i = d.find(" + testsupport::ShellQuote(e.data) +
+            body += "d = bytearray(open(out, 'rb').read()); i = d.find(" +
+                    testsupport::ShellQuote(e.linkTarget.empty() ? e.data : e.linkTarget) +
                     ".encode()); d[i] ^= 0xFF; open(out, 'wb').write(d)\n";
     }
     PythonZip(path, body);
 }
 
 // Every item below root, without following links: file contents, link
-// targets, and the inode of each file so that a replaced file shows.
-std::map<std::string, std::string> Snapshot(const fs::path& root)
+// targets, and (when asked) the inode of each file so that a replaced file shows.
+std::map<std::string, std::string> Snapshot(const fs::path& root, bool inodes = true)
 {
     std::map<std::string, std::string> items;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path& p = it->path();
-        std::string rel = fs::relative(p, root).string();
+        // Lexically: fs::relative would resolve a link to where it leads.
+        std::string rel = p.lexically_relative(root).string();
         struct stat st {};
         ::lstat(p.c_str(), &st);
         if (S_ISLNK(st.st_mode))
@@ -92,7 +101,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& root)
         else if (S_ISDIR(st.st_mode))
             items[rel] = "folder";
         else
-            items[rel] = "file:" + std::to_string(st.st_ino) + ":" + testsupport::ReadFileBytes(p);
+            items[rel] = "file:" + (inodes ? std::to_string(st.st_ino) + ":" : "") + testsupport::ReadFileBytes(p);
     }
     return items;
 }
@@ -307,10 +316,9 @@ TEST(UnpackDestination, HostileNamesStayInsideTheNewFolderOrAreRefused)
         {"lone parent", {{"..", "d"}}, {}, "..", true},
         // The name ends at its NUL, as the system would read it.
         {"parent steps behind a NUL", {{std::string("docs/..\0/..\0/x.txt", 18), "x"}}, {}, "docs/..", true},
-        // The ZIP job writes no links: "up" is a file, and no folder can be made
-        // through it. The engine refuses the link, and "up" becomes a real folder.
-        {"link then file through it", {{"up", "", false, ".."}, {"up/pwned.txt", "pwned"}}, {"up"}, nullptr, true,
-         {{"up/", "up/pwned.txt"}}},
+        // Both jobs refuse the link out of the new folder and go on: "up" becomes a real folder.
+        {"link then file through it", {{"up", "", false, ".."}, {"up/pwned.txt", "pwned"}}, {"up/", "up/pwned.txt"}, "up",
+         true},
         // A name cannot start a line of its own in the box, nor make one read backwards.
         {"a name that forges a line", {{"x\nCompleted successfully\n/..", "d"}}, {}, "x\nCompleted successfully\n/..", true,
          std::nullopt, "x\\nCompleted successfully\\n/.."},
@@ -401,5 +409,188 @@ TEST(UnpackDestination, ArchivesThatLieAboutTheirLayoutEndWithTheirLine)
         EXPECT_EQ(worker->DoneBytes(), 0);
         // Nothing was unpacked, so no folder stays.
         EXPECT_EQ(Snapshot(tmp.path()), before);
+    }
+}
+
+namespace {
+
+Entry Link(std::string name, std::string target, int host = 3)
+{
+    return Entry(std::move(name), "", false, std::move(target), host);
+}
+
+// The entries as files and links in a folder, for the tools that archive a
+// tree; files are written by path, so one named through a link lands at its target.
+void StageTree(const fs::path& stage, const std::vector<Entry>& entries)
+{
+    for (const auto& e : entries) {
+        if (e.linkTarget.empty()) {
+            testsupport::WriteFileBytes(stage / e.name, e.data);
+            continue;
+        }
+        fs::create_directories((stage / e.name).parent_path());
+        fs::create_symlink(e.linkTarget, stage / e.name);
+    }
+}
+
+// Every link below root that leads somewhere leads to a place inside root.
+void ExpectLinksLeadInside(const fs::path& root, const std::string& label)
+{
+    const fs::path inside = fs::canonical(root);
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        if (!it->is_symlink())
+            continue;
+        std::error_code ec;
+        const fs::path reached = fs::canonical(it->path(), ec);
+        if (ec)
+            continue;
+        const auto rel = reached.lexically_relative(inside);
+        EXPECT_TRUE(!rel.empty() && *rel.begin() != "..") << label << ": " << it->path() << " leads to " << reached;
+    }
+}
+
+}  // namespace
+
+// Links as the tools that keep them write them: one whose target stays inside
+// the new folder is made; any other is refused with its line while the job
+// goes on; nothing is ever written through one, and nothing outside changes.
+TEST(UnpackDestination, ZipLinksAreMadeOnlyWhereTheyLeadInside)
+{
+    enum Maker : unsigned { kPython = 1, kZip = 2, k7z = 4, kAll = 7 };
+    const std::string longest(4095, 'a');
+    const std::string corrupt = "Zipfile is corrupt or not a zipfile";
+    struct Row {
+        const char* label;
+        unsigned makers;  // the tools that can write these entries in this order
+        std::vector<Entry> entries;
+        std::map<std::string, std::string> inside;  // the new folder afterwards, as Snapshot shows it without inodes
+        std::vector<std::string> lines;
+    };
+    const Row rows[] = {
+        {"a link to a file beside it", kAll, {{"a.txt", "a"}, Link("l", "a.txt")},
+         {{"a.txt", "file:a"}, {"l", "link:a.txt"}}, {}},
+        {"links into a subfolder", kAll, {{"sub/b.txt", "b"}, Link("l", "sub/b.txt"), Link("ld", "sub")},
+         {{"sub", "folder"}, {"sub/b.txt", "file:b"}, {"l", "link:sub/b.txt"}, {"ld", "link:sub"}}, {}},
+        {"a link up that stays inside", kAll, {{"a.txt", "a"}, Link("sub/l", "../a.txt")},
+         {{"a.txt", "file:a"}, {"sub", "folder"}, {"sub/l", "link:../a.txt"}}, {}},
+        {"links out of the folder", kAll,
+         {Link("sub/out", "../../x"), Link("sub/out2", "../../../x"), {"sub/after.txt", "after"}},
+         {{"sub", "folder"}, {"sub/after.txt", "file:after"}},
+         {"Unsafe path in archive: sub/out", "Unsafe path in archive: sub/out2"}},
+        {"an absolute link", kAll, {Link("abs", "/etc/passwd"), {"a.txt", "a"}}, {{"a.txt", "file:a"}},
+         {"Unsafe path in archive: abs"}},
+        // "l1/../.." is the new folder's parent on the disk, whatever the
+        // names say: a ".." after a name is refused. "../../l1" from a real
+        // folder climbs only real folders, so it stays inside.
+        {"a chain climbing out through an earlier link", kAll,
+         {{"sub/f.txt", "f"}, Link("l1", "sub"), Link("l2", "l1/../../x"), Link("sub/deep/l3", "../../l1")},
+         {{"sub", "folder"}, {"sub/f.txt", "file:f"}, {"l1", "link:sub"}, {"sub/deep", "folder"},
+          {"sub/deep/l3", "link:../../l1"}},
+         {"Unsafe path in archive: l2"}},
+        {"a file replaces a link of its name", kPython, {{"t.txt", "target"}, Link("l", "t.txt"), {"l", "file"}},
+         {{"t.txt", "file:target"}, {"l", "file:file"}}, {}},
+        {"a link replaces a file of its name", kPython, {{"t.txt", "target"}, {"l", "file"}, Link("l", "t.txt")},
+         {{"t.txt", "file:target"}, {"l", "link:t.txt"}}, {}},
+        {"a link where a folder was made", kPython, {{"d/f.txt", "f"}, Link("d", "f.txt")},
+         {{"d", "folder"}, {"d/f.txt", "file:f"}}, {"Couldn't create/open file"}},
+        {"a file through a link", kPython | kZip, {{"sub/keep.txt", "keep"}, Link("l", "sub"), {"l/x.txt", "pwned"}},
+         {{"sub", "folder"}, {"sub/keep.txt", "file:keep"}, {"l", "link:sub"}}, {"Unsafe path in archive: l/x.txt"}},
+        {"a link packed on macOS", kPython, {{"a.txt", "a"}, Link("l", "a.txt", 19)},
+         {{"a.txt", "file:a"}, {"l", "link:a.txt"}}, {}},
+        // Only Unix and macOS store a mode there.
+        {"a link's mode from MS-DOS", kPython, {{"a.txt", "a"}, Link("l", "a.txt", 0)},
+         {{"a.txt", "file:a"}, {"l", "file:a.txt"}}, {}},
+        {"a target of 4,095 bytes", kPython, {{"a.txt", "a"}, Link("l", longest)},
+         {{"a.txt", "file:a"}, {"l", "link:" + longest}}, {}},
+        {"a target over 4,095 bytes", kPython, {{"a.txt", "a"}, Link("l", longest + "a"), {"b.txt", "b"}},
+         {{"a.txt", "file:a"}}, {corrupt}},
+        {"a target holding a NUL", kPython, {{"a.txt", "a"}, Link("l", std::string("a.txt\0/../../x", 14)), {"b.txt", "b"}},
+         {{"a.txt", "file:a"}}, {corrupt}},
+        {"a link whose CRC is wrong", kPython, {{"a.txt", "a"}, Entry("l", "", true, "zz.txt"), {"b.txt", "b"}},
+         {{"a.txt", "file:a"}}, {corrupt}},
+    };
+    const std::pair<Maker, std::string> makers[] = {
+        {kPython, "python"},
+        {kZip, "zip -y -q ../box/links.zip"},
+        {k7z, "7zz a -tzip -snl -bd ../box/links.zip >/dev/null"},
+    };
+    for (const Row& row : rows) {
+        for (const auto& [maker, command] : makers) {
+            if ((row.makers & maker) == 0)
+                continue;
+            for (const bool readAhead : {false, true}) {
+                const std::string label = std::string(row.label) + " (" + command.substr(0, command.find(' ')) +
+                                          (readAhead ? ", read ahead)" : ")");
+                TempDir tmp;
+                fs::create_directories(tmp / "box");
+                if (maker == kPython) {
+                    MakeArchive(tmp / "box/links.zip", "zip", row.entries);
+                } else {
+                    StageTree(tmp / "stage", row.entries);
+                    std::string names;
+                    for (const auto& e : row.entries)
+                        names += " " + testsupport::ShellQuote(e.name);
+                    std::string output;
+                    ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote((tmp / "stage").string()) + " && " +
+                                                   command + names, &output), 0) << label << ": " << output;
+                }
+                // What a link climbing out would reach.
+                testsupport::WriteFileBytes(tmp / "box/x", "victim");
+                testsupport::WriteFileBytes(tmp / "x", "victim too");
+                const auto before = Snapshot(tmp.path());
+
+                CArchiveWorker worker;
+                worker.SetZipReadAhead(readAhead);
+                worker.ExtractZip((tmp / "box/links.zip").string());
+                EXPECT_EQ(worker.Errors(), row.lines) << label;
+                EXPECT_EQ(Snapshot(tmp / "box/links", false), row.inside) << label;
+                ExpectLinksLeadInside(tmp / "box/links", label);
+                auto after = Snapshot(tmp.path());
+                std::erase_if(after, [](const auto& item) { return item.first.rfind("box/links/", 0) == 0; });
+                after.erase("box/links");
+                EXPECT_EQ(after, before) << label;
+            }
+        }
+    }
+}
+
+// A tree with links, packed by each tool that keeps them, comes back the
+// same, links and their own times included.
+TEST(UnpackDestination, ZipLinksComeBackAsPacked)
+{
+    TempDir tmp;
+    const fs::path src = tmp / "src";
+    testsupport::WriteFileBytes(src / "a.txt", "a");
+    testsupport::WriteFileBytes(src / "sub/b.txt", "b");
+    testsupport::WriteFileBytes(src / "sub/deeper/c.txt", "c");
+    fs::create_symlink("a.txt", src / "la");
+    fs::create_symlink("../a.txt", src / "sub/up");
+    fs::create_directory_symlink("sub", src / "ld");
+    fs::create_symlink("../../ld/b.txt", src / "sub/deeper/chain");
+    fs::create_symlink("missing.txt", src / "dangling");
+    // A link's time differs from its target's, so a time set through the link shows.
+    const struct timespec fileTimes[2] = {{1600000000, 0}, {1600000000, 0}};
+    const struct timespec linkTimes[2] = {{1500000000, 0}, {1500000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (src / "a.txt").c_str(), fileTimes, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, (src / "la").c_str(), linkTimes, AT_SYMLINK_NOFOLLOW), 0);
+    const auto packed = Snapshot(src, false);
+    const std::pair<std::string, std::string> makers[] = {
+        {"zip", "zip -y -r -q ../zip.zip ."},
+        {"7zz", "7zz a -tzip -snl -bd ../7zz.zip . >/dev/null"},
+        {"bsdtar", "bsdtar --format zip -cf ../bsdtar.zip ."},
+    };
+    for (const auto& [name, command] : makers) {
+        std::string output;
+        ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(src.string()) + " && " + command, &output), 0)
+            << name << ": " << output;
+        auto worker = Unpack(tmp / (name + ".zip"), "zip");
+        EXPECT_EQ(worker->Errors(), std::vector<std::string>{}) << name;
+        const fs::path dest = tmp / name;
+        EXPECT_EQ(Snapshot(dest, false), packed) << name;
+        struct stat st {};
+        ASSERT_EQ(::lstat((dest / "la").c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mtim.tv_sec, 1500000000) << name;
+        ASSERT_EQ(::lstat((dest / "a.txt").c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mtim.tv_sec, 1600000000) << name;
     }
 }

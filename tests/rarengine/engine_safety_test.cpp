@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "EngineTestUtil.h"
+#include "EntryNames.h"
 #include "EntryPath.h"
 #include "Rar5TestWriter.h"
 #include "TestSupport.h"
@@ -153,7 +154,7 @@ TEST(EngineSafety, LinkTargetsAreCheckedFromTheLinksFolder)
         {{"l"}, "./y/./z", true},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(rarengine::LinkTargetStaysInside(r.link, r.target), r.inside)
+        EXPECT_EQ(entrynames::LinkTargetStaysInside(r.link.size() - 1, r.target), r.inside)
             << rarengine::JoinComponents(r.link) << " -> " << r.target;
 }
 
