@@ -194,6 +194,13 @@ void RARSetPassword(void* archive, char* password)
     });
 }
 
+int RARSetDestinationFolder(void* archive, int folderFd)
+{
+    if (!archive)
+        return RAR_UNKNOWN;
+    return Guarded(RAR_UNKNOWN, [&] { return SessionOf(archive)->SetDestinationFolder(folderFd); });
+}
+
 int GetUnrarDllVersion(void)
 {
     return 9;
