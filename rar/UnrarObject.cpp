@@ -117,6 +117,7 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         auto request = std::make_unique<RarOpenRequest>();
         std::memset(request.get(), 0, sizeof(RarOpenRequest));
         m_stopForPassword = 0;
+        m_stoppedByJob = false;
         m_passwordHandedOver = 0;
         if (pass == Pass::List) {
             m_listedSizes.clear();
@@ -156,10 +157,8 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         std::memset(header.get(), 0, sizeof(RarEntryHeader));
         header->CmtBuf = nullptr;
         std::vector<wchar_t> redirName(kRedirNameChars);
-        if (pass == Pass::List) {
-            header->RedirName = redirName.data();
-            header->RedirNameSize = static_cast<unsigned>(redirName.size());
-        }
+        header->RedirName = redirName.data();
+        header->RedirNameSize = static_cast<unsigned>(redirName.size());
         // The engine takes the folder as a writable text of at least 1024 bytes.
         std::vector<char> dest(m_destFolder.begin(), m_destFolder.end());
         dest.resize(std::max<std::size_t>(dest.size() + 1, 1024), '\0');
@@ -170,6 +169,8 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
             int result = pass == Pass::List ? m_pProcessFile(archive, RAR_SKIP, nullptr, nullptr)
                                             : m_pProcessFile(archive, RAR_EXTRACT, dest.data(), nullptr);
             if (result != 0) {
+                if (m_stoppedByJob)
+                    break;
                 if (!m_job.RarCancelRequested())
                     ReportProcessError(result);
                 if (pass == Pass::Extract && m_stopForPassword == 1)
@@ -182,8 +183,8 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         ReportEndOfWalk(code, pass);
         // An extraction that ended before the entries the listing found, without
         // a word about why, must not pass for success.
-        if (pass == Pass::Extract && !m_job.RarCancelRequested() && m_stopForPassword == 0 && !m_askedForPassword &&
-            m_linesAdded == linesBefore && m_extractedEntries < m_listedEntries)
+        if (pass == Pass::Extract && !m_job.RarCancelRequested() && !m_stoppedByJob && m_stopForPassword == 0 &&
+            !m_askedForPassword && m_linesAdded == linesBefore && m_extractedEntries < m_listedEntries)
             AddLine(RarLine(rartext::kEndedEarly, FileNamePart(m_volumeName)));
     } catch (const std::bad_alloc&) {
         AddLine(rartext::kNoMemory);
@@ -203,12 +204,7 @@ void CUnrarObject::ReadEntryHeader(const RarEntryHeader& header, Pass pass)
     if (pass == Pass::List) {
         // An entry that spans volumes is counted once, by its last part.
         if ((header.Flags & RHDF_SPLITAFTER) == 0) {
-            auto counted = static_cast<std::int64_t>(size);
-            if (header.RedirType == RAR_REDIR_FILECOPY && header.RedirName) {
-                auto target = m_listedSizes.find(NameKey(Utf8Of(header.RedirName, header.RedirNameSize)));
-                if (target != m_listedSizes.end())
-                    counted = target->second;
-            }
+            const std::int64_t counted = CountedSize(header);
             m_job.RarBytesListed(counted);
             m_listedSizes[NameKey(m_entryName)] = counted;
         }
@@ -216,8 +212,20 @@ void CUnrarObject::ReadEntryHeader(const RarEntryHeader& header, Pass pass)
             ++m_listedEntries;
     } else {
         ++m_extractedEntries;
+        m_job.RarEntryReached(CountedSize(header));
     }
     m_volumeName = volume;
+}
+
+std::int64_t CUnrarObject::CountedSize(const RarEntryHeader& header) const
+{
+    const std::uint64_t size = (static_cast<std::uint64_t>(header.UnpSizeHigh) << 32) | header.UnpSize;
+    if (header.RedirType == RAR_REDIR_FILECOPY && header.RedirName) {
+        auto target = m_listedSizes.find(NameKey(Utf8Of(header.RedirName, header.RedirNameSize)));
+        if (target != m_listedSizes.end())
+            return target->second;
+    }
+    return static_cast<std::int64_t>(size);
 }
 
 void CUnrarObject::ReportEndOfWalk(int code, Pass pass)
@@ -285,8 +293,10 @@ int CUnrarObject::OnCallback(unsigned int msg, ptrdiff_t p1, ptrdiff_t p2, Pass 
     case UCM_PROCESSDATA:
         if (m_job.RarCancelRequested())
             return -1;
-        if (pass == Pass::Extract)
-            m_job.RarBytesWritten(static_cast<std::int32_t>(p2));
+        if (pass == Pass::Extract && !m_job.RarBytesWritten(static_cast<std::int32_t>(p2))) {
+            m_stoppedByJob = true;
+            return -1;
+        }
         return 0;
     case UCM_NEEDPASSWORD: {
         // Encrypted headers are read during the open, before the password can be

@@ -34,6 +34,8 @@ private:
     enum class Pass { List, Extract };
     void RunPass(const std::string& path, Pass pass);
     void ReadEntryHeader(const RarEntryHeader& header, Pass pass);
+    // What an entry counts for the free space: its size, or a copy's the size of what it copies.
+    std::int64_t CountedSize(const RarEntryHeader& header) const;
     void ReportEndOfWalk(int code, Pass pass);
     // The line for a code met at a place, or the password request it stands for.
     void ReportCode(int code, RarCodeAt at);
@@ -54,6 +56,8 @@ private:
 
     std::string m_destFolder;
     int m_stopForPassword = 0;
+    // The job refused bytes of this pass and gave its own line.
+    bool m_stoppedByJob = false;
     std::string m_volumeName;
     std::string m_entryName;
     // The password was given to the engine in this pass (set after the open, or

@@ -344,6 +344,63 @@ TEST_F(Binding, ProgressVolumeLabelsAndCancel)
     EXPECT_TRUE(Has(cancelled.log, "callback data:100 -> -1"));
 }
 
+namespace {
+// A job that refuses bytes past a limit, as the free-space cap does.
+class CappedJob final : public RarJobProgress {
+public:
+    explicit CappedJob(std::int64_t limit) : m_limit(limit) {}
+    std::vector<std::string> lines;
+    std::vector<std::int64_t> counted;  // per entry the extraction reached
+    std::int64_t written = 0;
+
+    bool RarCancelRequested() const override { return false; }
+    const std::string& RarPassword() const override { return m_password; }
+    int RarPasswordPrompts() const override { return 0; }
+    void RarAddLine(const std::string& line) override { lines.push_back(line); }
+    void RarNeedPassword() override {}
+    void RarBytesListed(std::int64_t) override {}
+    void RarEntryReached(std::int64_t countedBytes) override { counted.push_back(countedBytes); }
+    void RarVolumeReached(const std::string&) override {}
+    bool RarBytesWritten(std::int64_t bytes) override
+    {
+        if (written + bytes > m_limit) {
+            lines.emplace_back("the job's own line");
+            return false;
+        }
+        written += bytes;
+        return true;
+    }
+
+private:
+    std::int64_t m_limit;
+    std::string m_password;
+};
+}  // namespace
+
+// The engine ends a refused entry with its generic code; the job's line is
+// the only one, and no later entry is tried.
+TEST_F(Binding, BytesTheJobRefusesEndTheExtractionWithTheJobsLineOnly)
+{
+    TempDir tmp;
+    Engine().script(
+        "entry /v/set.rar a 0 100 0 0 x:data:100\n"
+        "entry /v/set.rar copy 0 0 0 0 copy=a x:data:100\n"
+        "entry /v/set.rar unknown 0 0 0 21 x:data:50 x:data:300\n"
+        "entry /v/set.rar later 0 5 0 0 x:data:5\n");
+    CappedJob job(400);
+    CUnrarObject unrar(Engine().module, job);
+    unrar.SetDestination(tmp.path().string());
+    unrar.ListArchive("/v/set.rar");
+    unrar.ExtractArchive("/v/set.rar");
+    const std::string log = Engine().log();
+    EXPECT_EQ(job.lines, std::vector<std::string>{"the job's own line"});
+    EXPECT_EQ(job.counted, (std::vector<std::int64_t>{100, 100, 0})) << "a copy counts at what it copies";
+    EXPECT_EQ(job.written, 250);
+    EXPECT_TRUE(Has(log, "callback data:300 -> -1"));
+    EXPECT_FALSE(Has(log, "process later op 2"));
+    EXPECT_TRUE(Has(log, "close"));
+}
+
 TEST(RarJob, WithoutAnEngineSaysSo)
 {
     TempDir tmp;
