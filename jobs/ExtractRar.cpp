@@ -110,10 +110,11 @@ void CArchiveWorker::UnpackRar(const std::string& archivePath)
         m_errors.emplace_back(rartext::kNoEngine);
         return;
     }
+    // Held open through both passes: the engine writes through it, never by the folder's path.
     UniqueFd folder = OpenOutputFolder(archivePath);
     if (!folder)
         return;
-    unrar.SetDestination(m_outputFolder);
+    unrar.SetDestinationFolder(folder.Get());
     unrar.ListArchive(first);
     // Refused up front, like a ZIP archive, so a bomb cannot fill the disk; an
     // entry whose size the archive does not declare is held to what is left

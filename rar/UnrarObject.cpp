@@ -37,18 +37,20 @@ CUnrarObject::CUnrarObject(void* engineLibrary, RarJobProgress& job)
     LookUp(engineLibrary, "RARReadHeaderEx", m_pReadHeaderEx);
     LookUp(engineLibrary, "RARProcessFile", m_pProcessFile);
     LookUp(engineLibrary, "RARSetPassword", m_pSetPassword);
+    LookUp(engineLibrary, "RARSetDestinationFolder", m_pSetDestinationFolder);
 }
 
 CUnrarObject::~CUnrarObject() = default;
 
-void CUnrarObject::SetDestination(const std::string& folder)
+void CUnrarObject::SetDestinationFolder(int folderFd)
 {
-    m_destFolder = folder;
+    m_destFolderFd = folderFd;
 }
 
 bool CUnrarObject::HasEngine() const
 {
-    return m_pOpenArchiveEx && m_pReadHeaderEx && m_pProcessFile && m_pSetPassword && m_pCloseArchive;
+    return m_pOpenArchiveEx && m_pReadHeaderEx && m_pProcessFile && m_pSetPassword && m_pCloseArchive &&
+           m_pSetDestinationFolder;
 }
 
 void CUnrarObject::AddLine(const std::string& line)
@@ -142,8 +144,15 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
             ReportOpenError(request->OpenResult, path);
             return;
         }
-        if (pass == Pass::Extract)
+        if (pass == Pass::Extract) {
             m_volumeName = path;
+            // Through the job's own descriptor: what the folder's path names
+            // by now is never written into. Without it nothing is extracted.
+            if (const int code = m_pSetDestinationFolder(archive, m_destFolderFd); code != 0) {
+                ReportOpenError(static_cast<unsigned>(code), path);
+                return;
+            }
+        }
         const std::string& typed = m_job.RarPassword();
         std::vector<char> password(typed.begin(), typed.end());
         password.push_back('\0');
@@ -159,15 +168,11 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         std::vector<wchar_t> redirName(kRedirNameChars);
         header->RedirName = redirName.data();
         header->RedirNameSize = static_cast<unsigned>(redirName.size());
-        // The engine takes the folder as a writable text of at least 1024 bytes.
-        std::vector<char> dest(m_destFolder.begin(), m_destFolder.end());
-        dest.resize(std::max<std::size_t>(dest.size() + 1, 1024), '\0');
 
         int code = 0;
         while ((code = m_pReadHeaderEx(archive, header.get())) == 0) {
             ReadEntryHeader(*header, pass);
-            int result = pass == Pass::List ? m_pProcessFile(archive, RAR_SKIP, nullptr, nullptr)
-                                            : m_pProcessFile(archive, RAR_EXTRACT, dest.data(), nullptr);
+            int result = m_pProcessFile(archive, pass == Pass::List ? RAR_SKIP : RAR_EXTRACT, nullptr, nullptr);
             if (result != 0) {
                 if (m_stoppedByJob)
                     break;

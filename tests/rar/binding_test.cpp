@@ -6,6 +6,7 @@
 #include "UnrarObject.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 
 #include <filesystem>
 
@@ -344,6 +345,21 @@ TEST_F(Binding, ProgressVolumeLabelsAndCancel)
     EXPECT_TRUE(Has(cancelled.log, "callback data:100 -> -1"));
 }
 
+TEST_F(Binding, TheEngineGetsTheJobsFolderByDescriptorAndARefusalExtractsNothing)
+{
+    JobRun run = RunJob("entry /v/set.rar a.txt 0 5 0 0\n");
+    EXPECT_TRUE(run.errors.empty());
+    const std::size_t handedOver = run.log.find("destination folder set -> 0");
+    ASSERT_NE(handedOver, std::string::npos) << run.log;
+    EXPECT_LT(run.log.find("open extract"), handedOver);
+    EXPECT_LT(handedOver, run.log.find("process a.txt op 2\n")) << "no path goes with the entry";
+
+    JobRun refused = RunJob("folder 16\nentry /v/set.rar a.txt 0 5 0 0\n");
+    EXPECT_EQ(refused.errors, std::vector<std::string>{RarLine(RarLineTemplate(RAR_ECREATE, RarCodeAt::Open), "set.rar")});
+    EXPECT_FALSE(Has(refused.log, "process a.txt op 2"));
+    EXPECT_TRUE(Has(refused.log, "close"));
+}
+
 namespace {
 // A job that refuses bytes past a limit, as the free-space cap does.
 class CappedJob final : public RarJobProgress {
@@ -382,6 +398,7 @@ private:
 TEST_F(Binding, BytesTheJobRefusesEndTheExtractionWithTheJobsLineOnly)
 {
     TempDir tmp;
+    const UniqueFd folder(::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     Engine().script(
         "entry /v/set.rar a 0 100 0 0 x:data:100\n"
         "entry /v/set.rar copy 0 0 0 0 copy=a x:data:100\n"
@@ -389,7 +406,7 @@ TEST_F(Binding, BytesTheJobRefusesEndTheExtractionWithTheJobsLineOnly)
         "entry /v/set.rar later 0 5 0 0 x:data:5\n");
     CappedJob job(400);
     CUnrarObject unrar(Engine().module, job);
-    unrar.SetDestination(tmp.path().string());
+    unrar.SetDestinationFolder(folder.Get());
     unrar.ListArchive("/v/set.rar");
     unrar.ExtractArchive("/v/set.rar");
     const std::string log = Engine().log();

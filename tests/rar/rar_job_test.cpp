@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 using testsupport::ShellQuote;
@@ -272,6 +273,65 @@ TEST_F(RarJobWithEngine, WhatCannotFitIsRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(o.tree, c.tree);
         EXPECT_EQ(o.bytes, c.bytes);
         EXPECT_TRUE(o.outside.empty()) << o.outside.front();
+    }
+}
+
+// Swaps the job's new folder when the extraction reaches its first entry:
+// after the folder was made and the archive listed, before anything is
+// written into it.
+class SwappingWorker final : public CArchiveWorker {
+public:
+    explicit SwappingWorker(std::function<void(const fs::path&)> swap)
+        : CArchiveWorker(Engine()), m_swap(std::move(swap))
+    {
+    }
+    void RarEntryReached(std::int64_t countedBytes) override
+    {
+        if (m_swap)
+            std::exchange(m_swap, {})(fs::path(OutputFolder()).parent_path());
+        CArchiveWorker::RarEntryReached(countedBytes);
+    }
+
+private:
+    std::function<void(const fs::path&)> m_swap;
+};
+
+TEST_F(RarJobWithEngine, AFolderSwappedForALinkAfterItWasMadeIsNeverWrittenThrough)
+{
+    struct Case {
+        const char* label;
+        bool removed;  // the folder is removed, not renamed, before the link takes its name
+        JobOutcome::Kind kind;
+        std::vector<std::string> lines;
+        std::vector<std::string> moved;  // what the renamed folder holds
+    };
+    const Case cases[] = {
+        {"renamed", false, JobOutcome::Kind::Succeeded, {}, {"a.txt", "sub/", "sub/b.txt"}},
+        {"removed", true, JobOutcome::Kind::Failed,
+         {"Unable to create \"a.txt\" on the hard disk drive.", "Unable to create \"sub\" on the hard disk drive.",
+          "Unable to create \"sub/b.txt\" on the hard disk drive."},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir tmp;
+        testsupport::Rar5TestWriter().AddFile("a.txt", "one").AddFolder("sub").AddFile("sub/b.txt", "two").Write(tmp / "set.rar");
+        fs::create_directory(tmp / "elsewhere");
+        SwappingWorker worker([&](const fs::path& made) {
+            if (c.removed)
+                fs::remove(made);
+            else
+                fs::rename(made, tmp / "moved");
+            fs::create_directory_symlink(tmp / "elsewhere", made);
+        });
+        worker.ExtractRar((tmp / "set.rar").string());
+        const JobOutcome outcome = worker.Outcome();
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(outcome.lines, c.lines);
+        EXPECT_EQ(fs::path(worker.OutputFolder()).parent_path(), tmp / "set");
+        EXPECT_TRUE(testsupport::ListTree(tmp / "elsewhere").empty());
+        EXPECT_EQ(testsupport::ListTree(tmp / "moved"), c.moved);
+        EXPECT_TRUE(fs::is_symlink(tmp / "set")) << "the link is left as it was";
     }
 }
 
