@@ -4,6 +4,7 @@
 // through Outcome().
 #pragma once
 
+#include "FreeSpaceCheck.h"
 #include "RarJobProgress.h"
 #include "UnpackFolder.h"
 #include "ZipProgress.h"
@@ -102,7 +103,8 @@ public:
     void RarAddLine(const std::string& line) override { AddLine(line); }
     void RarNeedPassword() override { AskForPassword(); }
     void RarBytesListed(std::int64_t bytes) override { AddTotalBytes(bytes); }
-    void RarBytesWritten(std::int64_t bytes) override { AddDoneBytes(bytes); }
+    void RarEntryReached(std::int64_t countedBytes) override { m_rarBudget.StartEntry(countedBytes); }
+    bool RarBytesWritten(std::int64_t bytes) override;
     void RarVolumeReached(const std::string& path) override { ShowVolumeName(path); }
 
 private:
@@ -121,6 +123,10 @@ private:
     // A ZIP with many entries is inflated on a second thread ahead of the
     // writes; on by default where there is a second core.
     bool m_zipReadAhead = false;
+
+    // What the RAR extraction may still write: an entry of unknown size is
+    // held to the free space the counted sizes leave.
+    FreeSpaceBudget m_rarBudget;
 
     // The folder this job made. The per-run reset leaves it alone, so the run
     // after a password prompt writes into the same folder.

@@ -111,19 +111,35 @@ void CArchiveWorker::UnpackRar(const std::string& archivePath)
         m_errors.emplace_back(rartext::kNoEngine);
         return;
     }
+    // Held open through both passes: the engine writes through it, never by the folder's path.
     UniqueFd folder = OpenOutputFolder(archivePath);
     if (!folder)
         return;
-    unrar.SetDestination(m_outputFolder);
+    unrar.SetDestinationFolder(folder.Get());
     unrar.ListArchive(first);
-    // Refused up front, like a ZIP archive, so a bomb cannot fill the disk.
+    // Refused up front, like a ZIP archive, so a bomb cannot fill the disk; an
+    // entry whose size the archive does not declare is held to what is left
+    // while it is written.
+    m_rarBudget = FreeSpaceBudget();
     if (m_errors.empty()) {
-        std::string shortfall = FreeSpaceShortfallLine(m_totalBytes, m_outputFolder);
+        m_rarBudget = FreeSpaceBudget(platform::FreeSpace(folder.Get()), m_totalBytes);
+        std::string shortfall = m_rarBudget.ShortfallLine();
         if (!shortfall.empty())
             m_errors.push_back(shortfall);
     }
     if (m_errors.empty())
         unrar.ExtractArchive(first);
+}
+
+bool CArchiveWorker::RarBytesWritten(std::int64_t bytes)
+{
+    if (!m_rarBudget.Take(bytes)) {
+        m_errors.emplace_back(FreeSpaceBudget::kLine);
+        StopJob();
+        return false;
+    }
+    AddDoneBytes(bytes);
+    return true;
 }
 
 void CArchiveWorker::ExtractRar(const std::string& archivePath)

@@ -197,4 +197,12 @@ std::int64_t FreeSpace(const std::string& path)
     return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
 }
 
+std::int64_t FreeSpace(int folderFd)
+{
+    struct statvfs vfs {};
+    if (fstatvfs(folderFd, &vfs) != 0)
+        return -1;
+    return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+}
+
 }  // namespace platform

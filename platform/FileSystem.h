@@ -64,5 +64,7 @@ MoveOutcome MoveWithoutReplacing(const std::string& from, const std::string& to)
 
 // Free bytes for an unprivileged user on the file system holding path; -1 if unknown.
 std::int64_t FreeSpace(const std::string& path);
+// The same for the file system holding an open folder, whatever its path names now.
+std::int64_t FreeSpace(int folderFd);
 
 }  // namespace platform

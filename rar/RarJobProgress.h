@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the binding needs of the job it runs for: the stop request and the
-// password to read, and a place for its lines, the byte counts and the name
-// of the volume it reads. The archive worker implements it; the binding knows
-// nothing else of the job.
+// password to read, and a place for its lines, the byte counts (which the job
+// may refuse) and the name of the volume it reads. The archive worker
+// implements it; the binding knows nothing else of the job.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,15 @@ public:
     virtual void RarAddLine(const std::string& line) = 0;
     // The archive needs a password, or another one: the user is asked and the job runs again.
     virtual void RarNeedPassword() = 0;
-    // Bytes the listing pass counted, and bytes the extraction wrote (this also shows progress).
+    // Bytes the listing pass counted.
     virtual void RarBytesListed(std::int64_t bytes) = 0;
-    virtual void RarBytesWritten(std::int64_t bytes) = 0;
+    // An entry the extraction reached, with the bytes the listing counted for it.
+    virtual void RarEntryReached(std::int64_t countedBytes) = 0;
+    // Bytes of the current entry about to be written (the engine tells each
+    // block before writing it; this also shows progress). False stops the
+    // extraction before they are written: the job has given its line, and the
+    // binding adds none.
+    virtual bool RarBytesWritten(std::int64_t bytes) = 0;
     // The volume the extraction reads now.
     virtual void RarVolumeReached(const std::string& path) = 0;
 

@@ -38,18 +38,20 @@ CUnrarObject::CUnrarObject(void* engineLibrary, RarJobProgress& job)
     LookUp(engineLibrary, "RARReadHeaderEx", m_pReadHeaderEx);
     LookUp(engineLibrary, "RARProcessFile", m_pProcessFile);
     LookUp(engineLibrary, "RARSetPassword", m_pSetPassword);
+    LookUp(engineLibrary, "RARSetDestinationFolder", m_pSetDestinationFolder);
 }
 
 CUnrarObject::~CUnrarObject() = default;
 
-void CUnrarObject::SetDestination(const std::string& folder)
+void CUnrarObject::SetDestinationFolder(int folderFd)
 {
-    m_destFolder = folder;
+    m_destFolderFd = folderFd;
 }
 
 bool CUnrarObject::HasEngine() const
 {
-    return m_pOpenArchiveEx && m_pReadHeaderEx && m_pProcessFile && m_pSetPassword && m_pCloseArchive;
+    return m_pOpenArchiveEx && m_pReadHeaderEx && m_pProcessFile && m_pSetPassword && m_pCloseArchive &&
+           m_pSetDestinationFolder;
 }
 
 void CUnrarObject::AddLine(const std::string& line)
@@ -118,6 +120,7 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         auto request = std::make_unique<RarOpenRequest>();
         std::memset(request.get(), 0, sizeof(RarOpenRequest));
         m_stopForPassword = 0;
+        m_stoppedByJob = false;
         m_passwordHandedOver = 0;
         if (pass == Pass::List) {
             m_listedSizes.clear();
@@ -142,8 +145,15 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
             ReportOpenError(request->OpenResult, path);
             return;
         }
-        if (pass == Pass::Extract)
+        if (pass == Pass::Extract) {
             m_volumeName = path;
+            // Through the job's own descriptor: what the folder's path names
+            // by now is never written into. Without it nothing is extracted.
+            if (const int code = m_pSetDestinationFolder(archive, m_destFolderFd); code != 0) {
+                ReportOpenError(static_cast<unsigned>(code), path);
+                return;
+            }
+        }
         const std::string& typed = m_job.RarPassword();
         std::vector<char> password(typed.begin(), typed.end());
         password.push_back('\0');
@@ -157,20 +167,16 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         std::memset(header.get(), 0, sizeof(RarEntryHeader));
         header->CmtBuf = nullptr;
         std::vector<wchar_t> redirName(kRedirNameChars);
-        if (pass == Pass::List) {
-            header->RedirName = redirName.data();
-            header->RedirNameSize = static_cast<unsigned>(redirName.size());
-        }
-        // The engine takes the folder as a writable text of at least 1024 bytes.
-        std::vector<char> dest(m_destFolder.begin(), m_destFolder.end());
-        dest.resize(std::max<std::size_t>(dest.size() + 1, 1024), '\0');
+        header->RedirName = redirName.data();
+        header->RedirNameSize = static_cast<unsigned>(redirName.size());
 
         int code = 0;
         while ((code = m_pReadHeaderEx(archive, header.get())) == 0) {
             ReadEntryHeader(*header, pass);
-            int result = pass == Pass::List ? m_pProcessFile(archive, RAR_SKIP, nullptr, nullptr)
-                                            : m_pProcessFile(archive, RAR_EXTRACT, dest.data(), nullptr);
+            int result = m_pProcessFile(archive, pass == Pass::List ? RAR_SKIP : RAR_EXTRACT, nullptr, nullptr);
             if (result != 0) {
+                if (m_stoppedByJob)
+                    break;
                 if (!m_job.RarCancelRequested())
                     ReportProcessError(result);
                 if (pass == Pass::Extract && m_stopForPassword == 1)
@@ -183,8 +189,8 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         ReportEndOfWalk(code, pass);
         // An extraction that ended before the entries the listing found, without
         // a word about why, must not pass for success.
-        if (pass == Pass::Extract && !m_job.RarCancelRequested() && m_stopForPassword == 0 && !m_askedForPassword &&
-            m_linesAdded == linesBefore && m_extractedEntries < m_listedEntries)
+        if (pass == Pass::Extract && !m_job.RarCancelRequested() && !m_stoppedByJob && m_stopForPassword == 0 &&
+            !m_askedForPassword && m_linesAdded == linesBefore && m_extractedEntries < m_listedEntries)
             AddLine(RarLine(rartext::kEndedEarly, FileNamePart(m_volumeName)));
     } catch (const std::bad_alloc&) {
         AddLine(rartext::kNoMemory);
@@ -204,12 +210,7 @@ void CUnrarObject::ReadEntryHeader(const RarEntryHeader& header, Pass pass)
     if (pass == Pass::List) {
         // An entry that spans volumes is counted once, by its last part.
         if ((header.Flags & RHDF_SPLITAFTER) == 0) {
-            auto counted = static_cast<std::int64_t>(size);
-            if (header.RedirType == RAR_REDIR_FILECOPY && header.RedirName) {
-                auto target = m_listedSizes.find(NameKey(Utf8Of(header.RedirName, header.RedirNameSize)));
-                if (target != m_listedSizes.end())
-                    counted = target->second;
-            }
+            const std::int64_t counted = CountedSize(header);
             m_job.RarBytesListed(counted);
             m_listedSizes[NameKey(m_entryName)] = counted;
         }
@@ -217,8 +218,20 @@ void CUnrarObject::ReadEntryHeader(const RarEntryHeader& header, Pass pass)
             ++m_listedEntries;
     } else {
         ++m_extractedEntries;
+        m_job.RarEntryReached(CountedSize(header));
     }
     m_volumeName = volume;
+}
+
+std::int64_t CUnrarObject::CountedSize(const RarEntryHeader& header) const
+{
+    const std::uint64_t size = (static_cast<std::uint64_t>(header.UnpSizeHigh) << 32) | header.UnpSize;
+    if (header.RedirType == RAR_REDIR_FILECOPY && header.RedirName) {
+        auto target = m_listedSizes.find(NameKey(Utf8Of(header.RedirName, header.RedirNameSize)));
+        if (target != m_listedSizes.end())
+            return target->second;
+    }
+    return static_cast<std::int64_t>(size);
 }
 
 void CUnrarObject::ReportEndOfWalk(int code, Pass pass)
@@ -286,8 +299,10 @@ int CUnrarObject::OnCallback(unsigned int msg, ptrdiff_t p1, ptrdiff_t p2, Pass 
     case UCM_PROCESSDATA:
         if (m_job.RarCancelRequested())
             return -1;
-        if (pass == Pass::Extract)
-            m_job.RarBytesWritten(static_cast<std::int32_t>(p2));
+        if (pass == Pass::Extract && !m_job.RarBytesWritten(static_cast<std::int32_t>(p2))) {
+            m_stoppedByJob = true;
+            return -1;
+        }
         return 0;
     case UCM_NEEDPASSWORD: {
         // Encrypted headers are read during the open, before the password can be

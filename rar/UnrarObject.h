@@ -20,8 +20,11 @@ public:
     CUnrarObject(const CUnrarObject&) = delete;
     CUnrarObject& operator=(const CUnrarObject&) = delete;
 
-    void SetDestination(const std::string& folder);
-    // True when the five entry points the passes call were all found.
+    // The folder the extraction writes into, as a descriptor the job holds open
+    // through both passes; the engine is never given its path.
+    void SetDestinationFolder(int folderFd);
+    // True when the six entry points the passes call were all found: an engine
+    // that cannot take its folder by descriptor counts as none.
     bool HasEngine() const;
     // The archive's flags (ROADF_*) as a plain open reports them; 0 when it does not open.
     unsigned ArchiveFlags(const std::string& path);
@@ -34,6 +37,8 @@ private:
     enum class Pass { List, Extract };
     void RunPass(const std::string& path, Pass pass);
     void ReadEntryHeader(const RarEntryHeader& header, Pass pass);
+    // What an entry counts for the free space: its size, or a copy's the size of what it copies.
+    std::int64_t CountedSize(const RarEntryHeader& header) const;
     void ReportEndOfWalk(int code, Pass pass);
     // The line for a code met at a place, or the password request it stands for.
     void ReportCode(int code, RarCodeAt at);
@@ -45,15 +50,18 @@ private:
 
     RarJobProgress& m_job;
 
-    // The five entry points the passes call.
+    // The six entry points the passes call.
     decltype(&RAROpenArchiveEx) m_pOpenArchiveEx = nullptr;
     decltype(&RARCloseArchive) m_pCloseArchive = nullptr;
     decltype(&RARReadHeaderEx) m_pReadHeaderEx = nullptr;
     decltype(&RARProcessFile) m_pProcessFile = nullptr;
     decltype(&RARSetPassword) m_pSetPassword = nullptr;
+    decltype(&RARSetDestinationFolder) m_pSetDestinationFolder = nullptr;
 
-    std::string m_destFolder;
+    int m_destFolderFd = -1;  // borrowed from the job
     int m_stopForPassword = 0;
+    // The job refused bytes of this pass and gave its own line.
+    bool m_stoppedByJob = false;
     std::string m_volumeName;
     std::string m_entryName;
     // The password was given to the engine in this pass (set after the open, or

@@ -33,6 +33,9 @@ public:
 
     int ReadHeader(RarEntryHeader& header);
     int ProcessFile(int operation, const char* destPath, const char* destName);
+    // Extraction without an explicit output name goes below this folder from
+    // now on (a duplicate of folderFd is kept). 0, or RAR_ECREATE when it is not a folder.
+    int SetDestinationFolder(int folderFd);
 
     void SetCallback(RarCallback callback, std::ptrdiff_t userData);
     void SetChangeVolProc(RarChangeVolProc proc) { m_changeVolProc = proc; }
@@ -130,6 +133,7 @@ private:
     bool m_decodedBefore = false;      // RAR 1.5 solid archives: an earlier entry went through the decoder
 
     std::unique_ptr<OutputTree> m_output;
+    UniqueFd m_destinationFolder;             // set by the caller's descriptor; invalid: destPath names it
     std::vector<std::uint8_t> m_copyBuffer;   // packed data on its way, and file copies
     std::vector<std::uint8_t> m_blockBuffer;  // unpacked data on its way to the output
 };

@@ -4,7 +4,8 @@
 //
 // Codes beyond the obvious ones:
 //   - RARProcessFile returns RAR_UNKNOWN (21) when the UCM_PROCESSDATA callback
-//     answered -1; the partly written file is removed.
+//     answered -1; each block is told before it is written, so the refused
+//     block never reaches the disk, and the partly written file is removed.
 //   - A password found wrong (a RAR 5 check value that does not match, an
 //     encrypted header that decrypts to nonsense, an encrypted entry whose data
 //     fails its checks) is forgotten and asked for again with UCM_NEEDPASSWORD;
@@ -192,6 +193,13 @@ void RARSetPassword(void* archive, char* password)
         SessionOf(archive)->SetPassword(password);
         return 0;
     });
+}
+
+int RARSetDestinationFolder(void* archive, int folderFd)
+{
+    if (!archive)
+        return RAR_UNKNOWN;
+    return Guarded(RAR_UNKNOWN, [&] { return SessionOf(archive)->SetDestinationFolder(folderFd); });
 }
 
 int GetUnrarDllVersion(void)

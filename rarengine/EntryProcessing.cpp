@@ -72,7 +72,9 @@ int ArchiveSession::OpenOutput(const char* destPath, const char* destName, std::
                                const ArchiveEntry& entry)
 {
     std::string folder;
-    if (destName && *destName) {
+    const bool explicitName = destName && *destName;
+    const bool adopted = !explicitName && m_destinationFolder;
+    if (explicitName) {
         // An explicit output name is the caller's own choice of path.
         const std::string full = destName;
         const std::size_t slash = full.find_last_of('/');
@@ -89,14 +91,32 @@ int ArchiveSession::OpenOutput(const char* destPath, const char* destName, std::
             return RAR_ECREATE;
         components = std::move(*sanitized);
     }
-    if (!m_output || m_output->Destination() != folder) {
+    if (!m_output || m_output->Adopted() != adopted || (!adopted && m_output->Destination() != folder)) {
         if (m_output)
             m_output->ApplyFolderTimes();
         auto tree = std::make_unique<OutputTree>();
-        if (tree->Open(folder) != 0)
+        // The caller's folder is reached through its descriptor only: its path
+        // may name something else by now.
+        const int error = adopted ? tree->Adopt(UniqueFd(::fcntl(m_destinationFolder.Get(), F_DUPFD_CLOEXEC, 0)))
+                                  : tree->Open(folder);
+        if (error != 0)
             return RAR_ECREATE;
         m_output = std::move(tree);
     }
+    return 0;
+}
+
+int ArchiveSession::SetDestinationFolder(int folderFd)
+{
+    UniqueFd folder(folderFd < 0 ? -1 : ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+    struct stat st {};
+    if (!folder || ::fstat(folder.Get(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return RAR_ECREATE;
+    if (m_output && m_output->Adopted()) {
+        m_output->ApplyFolderTimes();
+        m_output.reset();
+    }
+    m_destinationFolder = std::move(folder);
     return 0;
 }
 

@@ -72,6 +72,12 @@ bool EntrySink::Finish()
 
 bool EntrySink::Emit(const std::uint8_t* data, std::size_t n)
 {
+    // Told before the write, so a caller that caps what may land on its disk
+    // refuses a block before it is there.
+    if (m_progress && !m_progress(data, n)) {
+        m_stopped = true;
+        return false;
+    }
     if (m_target == Target::File) {
         std::size_t done = 0;
         while (done < n) {
@@ -88,10 +94,6 @@ bool EntrySink::Emit(const std::uint8_t* data, std::size_t n)
             }
             done += static_cast<std::size_t>(wrote);
         }
-    }
-    if (m_progress && !m_progress(data, n)) {
-        m_stopped = true;
-        return false;
     }
     return true;
 }

@@ -2,7 +2,7 @@
 // Where an entry's unpacked bytes go: a new file, nowhere (testing, or a
 // solid entry decoded only to carry the decoder state on), or memory (a link
 // target). Checksums are computed on the way; writes go out in large blocks,
-// each reported to the progress callback.
+// each reported to the progress callback before it is written.
 #pragma once
 
 #include <array>
@@ -19,7 +19,8 @@ namespace rarengine {
 
 class EntrySink final : public UnpackedOutput {
 public:
-    // Called after each block is written; false stops the entry.
+    // Called with each block before it is written; false stops the entry
+    // and the block is not written.
     using Progress = std::function<bool(const std::uint8_t* data, std::size_t size)>;
 
     enum class Target { File, Discard, Memory };

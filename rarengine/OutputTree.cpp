@@ -16,6 +16,7 @@ constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC
 int OutputTree::Open(const std::string& destination)
 {
     m_destination = destination;
+    m_adopted = false;
     m_cached.Reset();
     m_cachedPath.clear();
     // The caller made the destination (the program makes a new folder for each
@@ -23,6 +24,23 @@ int OutputTree::Open(const std::string& destination)
     const std::string path = destination.empty() ? "." : destination;
     m_root.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return m_root ? 0 : errno;
+}
+
+int OutputTree::Adopt(UniqueFd root)
+{
+    m_destination.clear();
+    m_adopted = true;
+    m_cached.Reset();
+    m_cachedPath.clear();
+    struct stat st {};
+    if (!root)
+        return EBADF;
+    if (::fstat(root.Get(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    m_root = std::move(root);
+    return 0;
 }
 
 int OutputTree::Walk(const std::vector<std::string>& components, std::size_t count, bool create)

@@ -16,7 +16,12 @@ class OutputTree {
 public:
     // Opens the destination, which must exist already. 0 or errno.
     int Open(const std::string& destination);
+    // Writes below a folder its caller opened (owned from here on), never
+    // below whatever its path names later. 0 or errno.
+    int Adopt(UniqueFd root);
+    // The path given to Open; empty for an adopted folder.
     const std::string& Destination() const { return m_destination; }
+    bool Adopted() const { return m_adopted; }
     bool IsOpen() const { return static_cast<bool>(m_root); }
 
     // Descriptor of the folder holding components.back() (borrowed: valid until
@@ -39,6 +44,7 @@ private:
     int Walk(const std::vector<std::string>& components, std::size_t count, bool create);
 
     std::string m_destination;
+    bool m_adopted = false;
     UniqueFd m_root;
     std::vector<std::string> m_cachedPath;  // the folder m_cached refers to
     UniqueFd m_cached;

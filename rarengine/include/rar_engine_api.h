@@ -169,6 +169,15 @@ RAR_ENGINE_EXPORT void RARSetProcessDataProc(void* archive, RarProcessDataProc p
 RAR_ENGINE_EXPORT void RARSetPassword(void* archive, char* password);
 RAR_ENGINE_EXPORT int GetUnrarDllVersion(void);
 
+/* Beside the classic calls, this library's own: the folder to extract into,
+ * given as a descriptor the caller already holds open (the library keeps a
+ * duplicate; the caller keeps its own). From then on RARProcessFile and
+ * RARProcessFileW with RAR_EXTRACT and no destName write below that folder,
+ * whatever destPath says, so a folder renamed or replaced by a link after it
+ * was opened is never written through. RAR_SUCCESS, or RAR_ECREATE when
+ * folderFd is not an open folder (the earlier setting then stays). */
+RAR_ENGINE_EXPORT int RARSetDestinationFolder(void* archive, int folderFd);
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,6 +9,7 @@
 //   end LIST EXTRACT              header code that ends each pass (10 = end of archive)
 //   askatopen                     the open asks for the password (as encrypted headers
 //                                 need) and fails with code 22 when none is given
+//   folder CODE                   what taking the destination folder answers
 // CALLs run inside RARProcessFile before it returns, in the pass named by their
 // prefix (l: listing, x: extraction, b: both):
 //   data:N      processed-data message with N bytes
@@ -22,6 +23,8 @@
 //   throw        RARProcessFile throws std::bad_alloc, as an allocation failing
 //                in the binding's own code would
 #include "rar_engine_api.h"
+
+#include <unistd.h>
 
 #include <cstring>
 #include <new>
@@ -50,6 +53,7 @@ struct Script {
     int endList = RAR_END_ARCHIVE;
     int endExtract = RAR_END_ARCHIVE;
     bool askAtOpen = false;
+    int folderCode = 0;
     std::vector<Entry> entries;
 };
 
@@ -84,6 +88,8 @@ RAR_ENGINE_EXPORT void FakeEngineScript(const char* text)
         words >> kind;
         if (kind == "open") {
             words >> g_script.openList >> g_script.openExtract;
+        } else if (kind == "folder") {
+            words >> g_script.folderCode;
         } else if (kind == "askatopen") {
             g_script.askAtOpen = true;
         } else if (kind == "end") {
@@ -213,6 +219,17 @@ int RARProcessFileW(void*, int, wchar_t*, wchar_t*)
 void RARSetCallback(void*, RarCallback, ptrdiff_t) {}
 void RARSetChangeVolProc(void*, RarChangeVolProc) {}
 void RARSetProcessDataProc(void*, RarProcessDataProc) {}
+
+// Logs the name of the folder the descriptor holds, as the system knows it now.
+int RARSetDestinationFolder(void*, int folderFd)
+{
+    char target[4096] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(folderFd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof(target) - 1);
+    const std::string path = n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string("?");
+    Log("destination folder " + path.substr(path.rfind('/') + 1) + " -> " + std::to_string(g_script.folderCode));
+    return g_script.folderCode;
+}
 
 void RARSetPassword(void*, char* password)
 {

@@ -6,6 +6,7 @@
 #include "UnrarObject.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 
 #include <filesystem>
 
@@ -342,6 +343,79 @@ TEST_F(Binding, ProgressVolumeLabelsAndCancel)
         "", 0, true);
     EXPECT_TRUE(cancelled.errors.empty());
     EXPECT_TRUE(Has(cancelled.log, "callback data:100 -> -1"));
+}
+
+TEST_F(Binding, TheEngineGetsTheJobsFolderByDescriptorAndARefusalExtractsNothing)
+{
+    JobRun run = RunJob("entry /v/set.rar a.txt 0 5 0 0\n");
+    EXPECT_TRUE(run.errors.empty());
+    const std::size_t handedOver = run.log.find("destination folder set -> 0");
+    ASSERT_NE(handedOver, std::string::npos) << run.log;
+    EXPECT_LT(run.log.find("open extract"), handedOver);
+    EXPECT_LT(handedOver, run.log.find("process a.txt op 2\n")) << "no path goes with the entry";
+
+    JobRun refused = RunJob("folder 16\nentry /v/set.rar a.txt 0 5 0 0\n");
+    EXPECT_EQ(refused.errors, std::vector<std::string>{RarLine(RarLineTemplate(RAR_ECREATE, RarCodeAt::Open), "set.rar")});
+    EXPECT_FALSE(Has(refused.log, "process a.txt op 2"));
+    EXPECT_TRUE(Has(refused.log, "close"));
+}
+
+namespace {
+// A job that refuses bytes past a limit, as the free-space cap does.
+class CappedJob final : public RarJobProgress {
+public:
+    explicit CappedJob(std::int64_t limit) : m_limit(limit) {}
+    std::vector<std::string> lines;
+    std::vector<std::int64_t> counted;  // per entry the extraction reached
+    std::int64_t written = 0;
+
+    bool RarCancelRequested() const override { return false; }
+    const std::string& RarPassword() const override { return m_password; }
+    int RarPasswordPrompts() const override { return 0; }
+    void RarAddLine(const std::string& line) override { lines.push_back(line); }
+    void RarNeedPassword() override {}
+    void RarBytesListed(std::int64_t) override {}
+    void RarEntryReached(std::int64_t countedBytes) override { counted.push_back(countedBytes); }
+    void RarVolumeReached(const std::string&) override {}
+    bool RarBytesWritten(std::int64_t bytes) override
+    {
+        if (written + bytes > m_limit) {
+            lines.emplace_back("the job's own line");
+            return false;
+        }
+        written += bytes;
+        return true;
+    }
+
+private:
+    std::int64_t m_limit;
+    std::string m_password;
+};
+}  // namespace
+
+// The engine ends a refused entry with its generic code; the job's line is
+// the only one, and no later entry is tried.
+TEST_F(Binding, BytesTheJobRefusesEndTheExtractionWithTheJobsLineOnly)
+{
+    TempDir tmp;
+    const UniqueFd folder(::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Engine().script(
+        "entry /v/set.rar a 0 100 0 0 x:data:100\n"
+        "entry /v/set.rar copy 0 0 0 0 copy=a x:data:100\n"
+        "entry /v/set.rar unknown 0 0 0 21 x:data:50 x:data:300\n"
+        "entry /v/set.rar later 0 5 0 0 x:data:5\n");
+    CappedJob job(400);
+    CUnrarObject unrar(Engine().module, job);
+    unrar.SetDestinationFolder(folder.Get());
+    unrar.ListArchive("/v/set.rar");
+    unrar.ExtractArchive("/v/set.rar");
+    const std::string log = Engine().log();
+    EXPECT_EQ(job.lines, std::vector<std::string>{"the job's own line"});
+    EXPECT_EQ(job.counted, (std::vector<std::int64_t>{100, 100, 0})) << "a copy counts at what it copies";
+    EXPECT_EQ(job.written, 250);
+    EXPECT_TRUE(Has(log, "callback data:300 -> -1"));
+    EXPECT_FALSE(Has(log, "process later op 2"));
+    EXPECT_TRUE(Has(log, "close"));
 }
 
 TEST(RarJob, WithoutAnEngineSaysSo)

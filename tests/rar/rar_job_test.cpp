@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 using testsupport::ShellQuote;
@@ -39,10 +40,13 @@ std::unique_ptr<CArchiveWorker> RunRar(const fs::path& archive, const std::strin
     return worker;
 }
 
-// What a job left behind: its lines, and the tree below its destination.
+// What a job left behind: its lines, the tree below its destination and the
+// bytes of its files, and whatever else the disk holds besides the archive.
 struct Outcome {
     std::vector<std::string> errors;
     std::vector<std::string> tree;
+    std::int64_t bytes = 0;
+    std::vector<std::string> outside;
     std::int64_t total = 0;
 };
 
@@ -65,8 +69,18 @@ Outcome RunRarOnSmallDisk(const fs::path& folder, std::size_t diskBytes, const s
         std::vector<std::string> report;
         for (const auto& line : worker->Errors())
             report.push_back("E:" + line);
-        for (const auto& item : testsupport::ListTree(worker->OutputFolder()))
+        const fs::path dest = fs::path(worker->OutputFolder()).parent_path();
+        std::int64_t bytes = 0;
+        for (const auto& item : testsupport::ListTree(dest)) {
             report.push_back("T:" + item);
+            if (fs::is_regular_file(fs::symlink_status(dest / item)))
+                bytes += static_cast<std::int64_t>(fs::file_size(dest / item));
+        }
+        report.push_back("B:" + std::to_string(bytes));
+        const std::string inside = dest.filename().string() + "/";
+        for (const auto& item : testsupport::ListTree(folder))
+            if (item != archiveName && item.rfind(inside, 0) != 0)
+                report.push_back("O:" + item);
         report.push_back("S:" + std::to_string(worker->TotalBytes()));
         return report;
     };
@@ -76,6 +90,10 @@ Outcome RunRarOnSmallDisk(const fs::path& folder, std::size_t diskBytes, const s
             outcome.errors.push_back(line.substr(2));
         else if (line.rfind("T:", 0) == 0)
             outcome.tree.push_back(line.substr(2));
+        else if (line.rfind("B:", 0) == 0)
+            outcome.bytes = std::stoll(line.substr(2));
+        else if (line.rfind("O:", 0) == 0)
+            outcome.outside.push_back(line.substr(2));
         else if (line.rfind("S:", 0) == 0)
             outcome.total = std::stoll(line.substr(2));
     }
@@ -214,6 +232,7 @@ TEST_F(RarJobWithEngine, WhatCannotFitIsRefusedBeforeAnythingIsWritten)
         std::string archive;
         std::vector<std::string> errors;
         std::vector<std::string> tree;
+        std::int64_t bytes;
     };
     const std::string noSpace = "Not enough free disk space to unpack this archive";
     testsupport::Rar5TestWriter copies, fewCopies;
@@ -222,19 +241,28 @@ TEST_F(RarJobWithEngine, WhatCannotFitIsRefusedBeforeAnythingIsWritten)
     for (int i = 0; i < 6; ++i)
         copies.AddFileCopy("copy" + std::to_string(i) + ".bin", i == 0 ? "big.bin" : "copy0.bin", 0);
     fewCopies.AddFileCopy("copy.bin", "big.bin", 0);
-    testsupport::Rar5TestWriter::Entry unknownSize = CompressedEntry("bomb.bin", bomb);
-    unknownSize.unknownSize = true;
-    unknownSize.declaredSize = 0;
+    // Sizes the archive does not declare: the data of a stream, as an archiver
+    // writes it when it reads standard input.
+    const auto undeclared = [](const std::string& name, const Bomb& data) {
+        testsupport::Rar5TestWriter::Entry e = CompressedEntry(name, data);
+        e.unknownSize = true;
+        e.declaredSize = 0;
+        return e;
+    };
+    const Bomb fits = MakeBomb(300000);
     const Case cases[] = {
         {"bomb", testsupport::Rar5TestWriter().AddFile("first.txt", "one").Add(CompressedEntry("bomb.bin", bomb)).Build(),
-         {noSpace}, {}},
-        {"file copies past the free space", copies.Build(), {noSpace}, {}},
-        {"file copies that fit", fewCopies.Build(), {}, {"big.bin", "copy.bin"}},
-        // A size the archive does not declare passes the check; the disk then
-        // fills, and the first write error ends the job with its one line.
+         {noSpace}, {}, 0},
+        {"file copies past the free space", copies.Build(), {noSpace}, {}, 0},
+        {"file copies that fit", fewCopies.Build(), {}, {"big.bin", "copy.bin"}, 400000},
+        // An undeclared size passes the check; its entry is stopped once it
+        // would need more than the declared sizes leave, before that is written.
         {"bomb of undeclared size",
-         testsupport::Rar5TestWriter().AddFile("first.txt", "one").Add(unknownSize).AddFile("later.txt", "two").Build(),
-         {"Unable to write bomb.bin to the hard disk drive."}, {"first.txt"}},
+         testsupport::Rar5TestWriter().AddFile("first.txt", "one").Add(undeclared("bomb.bin", bomb)).AddFile("later.txt", "two").Build(),
+         {noSpace}, {"first.txt"}, 3},
+        {"undeclared size that fits",
+         testsupport::Rar5TestWriter().AddFile("first.txt", "one").Add(undeclared("stream.bin", fits)).AddFile("later.txt", "two").Build(),
+         {}, {"first.txt", "later.txt", "stream.bin"}, static_cast<std::int64_t>(fits.unpacked) + 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -243,6 +271,67 @@ TEST_F(RarJobWithEngine, WhatCannotFitIsRefusedBeforeAnythingIsWritten)
         const Outcome o = RunRarOnSmallDisk(tmp / "disk", kDisk, "set.rar", c.archive);
         EXPECT_EQ(o.errors, c.errors);
         EXPECT_EQ(o.tree, c.tree);
+        EXPECT_EQ(o.bytes, c.bytes);
+        EXPECT_TRUE(o.outside.empty()) << o.outside.front();
+    }
+}
+
+// Swaps the job's new folder when the extraction reaches its first entry:
+// after the folder was made and the archive listed, before anything is
+// written into it.
+class SwappingWorker final : public CArchiveWorker {
+public:
+    explicit SwappingWorker(std::function<void(const fs::path&)> swap)
+        : CArchiveWorker(Engine()), m_swap(std::move(swap))
+    {
+    }
+    void RarEntryReached(std::int64_t countedBytes) override
+    {
+        if (m_swap)
+            std::exchange(m_swap, {})(fs::path(OutputFolder()).parent_path());
+        CArchiveWorker::RarEntryReached(countedBytes);
+    }
+
+private:
+    std::function<void(const fs::path&)> m_swap;
+};
+
+TEST_F(RarJobWithEngine, AFolderSwappedForALinkAfterItWasMadeIsNeverWrittenThrough)
+{
+    struct Case {
+        const char* label;
+        bool removed;  // the folder is removed, not renamed, before the link takes its name
+        JobOutcome::Kind kind;
+        std::vector<std::string> lines;
+        std::vector<std::string> moved;  // what the renamed folder holds
+    };
+    const Case cases[] = {
+        {"renamed", false, JobOutcome::Kind::Succeeded, {}, {"a.txt", "sub/", "sub/b.txt"}},
+        {"removed", true, JobOutcome::Kind::Failed,
+         {"Unable to create \"a.txt\" on the hard disk drive.", "Unable to create \"sub\" on the hard disk drive.",
+          "Unable to create \"sub/b.txt\" on the hard disk drive."},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir tmp;
+        testsupport::Rar5TestWriter().AddFile("a.txt", "one").AddFolder("sub").AddFile("sub/b.txt", "two").Write(tmp / "set.rar");
+        fs::create_directory(tmp / "elsewhere");
+        SwappingWorker worker([&](const fs::path& made) {
+            if (c.removed)
+                fs::remove(made);
+            else
+                fs::rename(made, tmp / "moved");
+            fs::create_directory_symlink(tmp / "elsewhere", made);
+        });
+        worker.ExtractRar((tmp / "set.rar").string());
+        const JobOutcome outcome = worker.Outcome();
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(outcome.lines, c.lines);
+        EXPECT_EQ(fs::path(worker.OutputFolder()).parent_path(), tmp / "set");
+        EXPECT_TRUE(testsupport::ListTree(tmp / "elsewhere").empty());
+        EXPECT_EQ(testsupport::ListTree(tmp / "moved"), c.moved);
+        EXPECT_TRUE(fs::is_symlink(tmp / "set")) << "the link is left as it was";
     }
 }
 

@@ -173,6 +173,39 @@ TEST(EngineApi, StopFromTheDataCallbackRemovesThePartialFile)
     EXPECT_EQ(run.endCode, RAR_END_ARCHIVE);
 }
 
+// A caller that caps what lands on its disk refuses a block before it is there.
+TEST(EngineApi, EachBlockIsToldBeforeItIsWritten)
+{
+    TempDir dir;
+    const std::string data = MakeData(3 * 1024 * 1024, 7, false);
+    Writer().AddFile("big.bin", data).Write(dir / "a.rar");
+    struct Seen {
+        fs::path file;
+        std::uint64_t told = 0;
+        std::vector<std::uint64_t> toldBefore;  // at each call, the bytes told earlier
+        std::vector<std::uint64_t> onDisk;      // and the file's size then
+    } seen;
+    seen.file = dir / "out" / "big.bin";
+    auto callback = [](unsigned msg, ptrdiff_t user, ptrdiff_t, ptrdiff_t p2) -> int {
+        if (msg != UCM_PROCESSDATA)
+            return 0;
+        auto* s = reinterpret_cast<Seen*>(user);
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(s->file, ec);
+        s->onDisk.push_back(ec ? ~std::uint64_t{0} : size);
+        s->toldBefore.push_back(s->told);
+        s->told += static_cast<std::uint64_t>(p2);
+        return s->onDisk.size() == 2 ? -1 : 0;  // the second block is refused
+    };
+    OpenArchive a(dir / "a.rar", RAR_OM_EXTRACT, callback, &seen);
+    ASSERT_EQ(a.Next(), 0);
+    EXPECT_EQ(a.Process(RAR_EXTRACT, dir / "out"), RAR_UNKNOWN);
+    ASSERT_EQ(seen.onDisk.size(), 2u);
+    EXPECT_GT(seen.toldBefore[1], 0u);
+    EXPECT_EQ(seen.onDisk, seen.toldBefore) << "the refused block never reached the file";
+    EXPECT_FALSE(fs::exists(seen.file));
+}
+
 TEST(EngineApi, TestOperationChecksWithoutWriting)
 {
     TempDir dir;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "CryptoRar5.h"
@@ -69,6 +70,65 @@ TEST(EngineLimits, WindowPastTheMemoryLimitIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(run.endCode, RAR_END_ARCHIVE);
     EXPECT_EQ(enginetest::ListTreeNoFollow(dir / "out"), std::vector<std::string>{"small.txt"});
     EXPECT_EQ(ReadFileBytes(dir / "out/small.txt"), stream.History());
+}
+
+// The callback is told each block before it is written, so what it was told
+// bounds what reached the disk: never past a declared size (compressed data
+// ends there, stored data past it is damage); without one, the whole entry.
+TEST(EngineLimits, NoBytePastADeclaredSizeIsWritten)
+{
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    rar5test::StreamWriter stream;
+    stream.BeginBlock();
+    stream.Tables();
+    stream.Literal('A');
+    stream.Match(4097, 1);
+    while (stream.History().size() < 4 * kMiB)
+        stream.RepeatLast();
+    stream.EndBlock(true);
+    const std::string packed(stream.Stream().begin(), stream.Stream().end());
+    const std::string plain = MakeData(3 * kMiB, 9, false);
+
+    struct Row {
+        const char* description;
+        Writer::Entry entry;
+        int code;
+        std::uint64_t mostTold;
+        std::optional<std::string> kept;  // the file left, if any
+    };
+    const auto entry = [](const std::string& data, std::uint64_t compression, std::uint64_t declared, bool unknown) {
+        Writer::Entry e;
+        e.name = "out.bin";
+        e.data = data;
+        e.compression = compression;
+        e.declaredSize = declared;
+        e.unknownSize = unknown;
+        e.withCrc = false;
+        return e;
+    };
+    const std::uint64_t compressed = 3 << 7 | 3 << 10;  // RAR 5.0, method 3, 1 MiB dictionary
+    const std::uint64_t cut = kMiB + kMiB / 2;
+    const Row rows[] = {
+        {"stored data past its declared size", entry(plain, 0, kMiB + 5, false), RAR_BAD_DATA, kMiB + 5, std::nullopt},
+        {"compressed data past its declared size", entry(packed, compressed, cut, false), 0, cut,
+         stream.History().substr(0, cut)},
+        {"compressed data of unknown size", entry(packed, compressed, 0, true), 0, stream.History().size(),
+         stream.History()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.description);
+        TempDir dir;
+        Writer().Add(row.entry).Write(dir / "a.rar");
+        const enginetest::EngineRun run = enginetest::ExtractWithEngine(dir / "a.rar", dir / "out");
+        ASSERT_EQ(run.entries.size(), 1u);
+        EXPECT_EQ(run.entries[0].code, row.code);
+        EXPECT_LE(run.bytesReported, row.mostTold);
+        EXPECT_EQ(fs::exists(dir / "out/out.bin"), row.kept.has_value());
+        if (row.kept) {
+            EXPECT_EQ(run.bytesReported, row.kept->size());
+            EXPECT_TRUE(ReadFileBytes(dir / "out/out.bin") == *row.kept);
+        }
+    }
 }
 
 // A key derivation count the engine will not run cannot be helped by any

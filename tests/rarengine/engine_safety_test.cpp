@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the engine writes, and where: hostile names, links that would lead out
-// of the destination, writes through links, hard links and file copies,
-// permission bits and times.
+// of the destination, writes through links, a destination given by
+// descriptor, hard links and file copies, permission bits and times.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "EngineTestUtil.h"
 #include "EntryNames.h"
 #include "EntryPath.h"
+#include "Handles.h"
 #include "Rar5TestWriter.h"
 #include "TestSupport.h"
 
@@ -129,6 +132,99 @@ TEST(EngineSafety, AMissingDestinationIsNeverMade)
     EXPECT_EQ(RARProcessFile(handle, RAR_EXTRACT, dest.data(), nullptr), RAR_ECREATE);
     RARCloseArchive(handle);
     EXPECT_TRUE(box.Outside().empty());
+}
+
+// Opens archive for extraction, hands over dest by descriptor, then lets
+// change rework the file system before the first entry is written.
+std::vector<int> ExtractThroughDescriptor(const fs::path& archive, const fs::path& dest, bool passPathToo,
+                                          const std::function<void()>& change)
+{
+    std::string path = archive.string();
+    RarOpenRequest request{};
+    request.ArcName = path.data();
+    request.OpenMode = RAR_OM_EXTRACT;
+    void* handle = RAROpenArchiveEx(&request);
+    EXPECT_NE(handle, nullptr);
+    if (!handle)
+        return {};
+    {
+        UniqueFd folder(::open(dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        EXPECT_EQ(RARSetDestinationFolder(handle, folder.Get()), RAR_SUCCESS);
+    }  // closed here: the engine keeps a descriptor of its own
+    change();
+    std::string destText = dest.string();
+    std::vector<int> codes;
+    RarEntryHeader header{};
+    while (RARReadHeaderEx(handle, &header) == 0)
+        codes.push_back(RARProcessFile(handle, RAR_EXTRACT, passPathToo ? destText.data() : nullptr, nullptr));
+    RARCloseArchive(handle);
+    return codes;
+}
+
+TEST(EngineSafety, AFolderGivenByDescriptorIsWrittenBelowWhateverItsPathNamesNow)
+{
+    struct Row {
+        const char* description;
+        bool passPathToo;          // the caller still gives the old path as destPath
+        bool removed;              // the folder is removed rather than renamed
+        std::vector<int> codes;
+        std::vector<std::string> moved;  // what the renamed folder holds afterwards
+    };
+    const Row rows[] = {
+        {"renamed, then a link at its path", false, false, {0, 0, 0}, {"a.txt", "sub/", "sub/b.txt"}},
+        {"renamed, and its old path passed as well", true, false, {0, 0, 0}, {"a.txt", "sub/", "sub/b.txt"}},
+        {"removed, then a link at its path", false, true, {RAR_ECREATE, RAR_ECREATE, RAR_ECREATE}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.description);
+        Sandbox box;
+        Writer().AddFile("a.txt", "payload").AddFolder("sub").AddFile("sub/b.txt", "more").Write(box.archive);
+        fs::create_directories(box.dest);
+        fs::create_directory(box.root / "elsewhere");
+        const std::vector<int> codes = ExtractThroughDescriptor(box.archive, box.dest, row.passPathToo, [&] {
+            if (row.removed)
+                fs::remove(box.dest);
+            else
+                fs::rename(box.dest, box.root / "moved");
+            fs::create_directory_symlink(box.root / "elsewhere", box.dest);
+        });
+        EXPECT_EQ(codes, row.codes);
+        EXPECT_TRUE(enginetest::ListTreeNoFollow(box.root / "elsewhere").empty());
+        EXPECT_EQ(enginetest::ListTreeNoFollow(box.root / "moved"), row.moved);
+        if (!row.removed) {
+            EXPECT_EQ(ReadFileBytes(box.root / "moved/sub/b.txt"), "more");
+        }
+    }
+}
+
+TEST(EngineSafety, ADescriptorThatIsNoFolderIsRefusedAndTheEarlierFolderStays)
+{
+    Sandbox box;
+    Writer().AddFile("a.txt", "payload").Write(box.archive);
+    fs::create_directories(box.dest);
+    WriteFileBytes(box.root / "plain.txt", "");
+    std::string path = box.archive.string();
+    RarOpenRequest request{};
+    request.ArcName = path.data();
+    request.OpenMode = RAR_OM_EXTRACT;
+    void* handle = RAROpenArchiveEx(&request);
+    ASSERT_NE(handle, nullptr);
+    const UniqueFd folder(::open(box.dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd file(::open((box.root / "plain.txt").c_str(), O_RDONLY | O_CLOEXEC));
+    // A number above any the engine's own duplicates take.
+    const int closed = ::fcntl(folder.Get(), F_DUPFD_CLOEXEC, 900);
+    ::close(closed);
+    EXPECT_EQ(RARSetDestinationFolder(handle, folder.Get()), RAR_SUCCESS);
+    for (const int refused : {-1, file.Get(), closed})
+        EXPECT_EQ(RARSetDestinationFolder(handle, refused), RAR_ECREATE) << refused;
+    EXPECT_EQ(RARSetDestinationFolder(nullptr, folder.Get()), RAR_UNKNOWN);
+    RarEntryHeader header{};
+    ASSERT_EQ(RARReadHeaderEx(handle, &header), 0);
+    EXPECT_EQ(RARProcessFile(handle, RAR_EXTRACT, nullptr, nullptr), 0);
+    RARCloseArchive(handle);
+    EXPECT_EQ(ReadFileBytes(box.dest / "a.txt"), "payload");
+    EXPECT_EQ(box.Outside(), std::vector<std::string>{"plain.txt"});
+    EXPECT_NE(::fcntl(folder.Get(), F_GETFD), -1) << "the caller's own descriptor stays open";
 }
 
 TEST(EngineSafety, LinkTargetsAreCheckedFromTheLinksFolder)
