@@ -91,18 +91,18 @@ void CArchiveWorker::UnpackRar(const std::string& archivePath)
     CUnrarObject unrar(m_hUnrar, *this);
     switch (CheckArchiveFile(archivePath)) {
     case ArchiveFile::Missing: m_errors.push_back(rartext::kCouldNotFind + ("\"" + entrynames::ShownName(archivePath) + "\"")); return;
-    case ArchiveFile::Unusable: unrar.ReportOpenError(RAR_EOPEN, archivePath); return;
+    case ArchiveFile::Unusable: unrar.ReportUnopenable(archivePath); return;
     case ArchiveFile::Regular: break;
     }
     // A ".rar" name is its own set's first name, so only other names need the engine's word.
     const std::string name = FileNamePart(archivePath);
     const bool isLaterVolume = !IsPartVolumeName(name) && GetExtensionLower(name) != "rar" &&
-                               (unrar.ArchiveFlags(archivePath) & (ROADF_VOLUME | ROADF_FIRSTVOLUME)) == ROADF_VOLUME;
+                               unrar.IsLaterVolume(archivePath);
     const std::string first = FindFirstVolume(archivePath, isLaterVolume);
     if (!m_errors.empty())
         return;
     if (first != archivePath && CheckArchiveFile(first) != ArchiveFile::Regular) {
-        unrar.ReportOpenError(RAR_EOPEN, first);
+        unrar.ReportUnopenable(first);
         return;
     }
     ShowVolumeName(first);

@@ -4,6 +4,7 @@
 #include "Handles.h"
 #include "ShownNames.h"
 #include "Utf8.h"
+#include "rar_engine_api.h"
 
 #include <dlfcn.h>
 
@@ -12,7 +13,15 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
+
+// The header's function types, spelled out where the binding is declared.
+static_assert(std::is_same_v<decltype(&RAROpenArchiveEx), void* (*)(RarOpenRequest*)>);
+static_assert(std::is_same_v<decltype(&RARReadHeaderEx), int (*)(void*, RarEntryHeader*)>);
+static_assert(std::is_same_v<decltype(&RARProcessFile), int (*)(void*, int, char*, char*)>);
+static_assert(std::is_same_v<decltype(&RARSetPassword), void (*)(void*, char*)>);
+static_assert(std::is_same_v<decltype(&RARSetDestinationFolder), int (*)(void*, int)>);
 
 namespace {
 template <typename Fn>
@@ -67,17 +76,18 @@ void CUnrarObject::AskForPassword()
     m_askedForPassword = true;
 }
 
-unsigned CUnrarObject::ArchiveFlags(const std::string& path)
+bool CUnrarObject::IsLaterVolume(const std::string& path)
 {
     if (!HasEngine())
-        return 0;
+        return false;
     RarOpenRequest request{};
     std::vector<char> archiveName(path.begin(), path.end());
     archiveName.push_back('\0');
     request.ArcName = archiveName.data();
     request.OpenMode = RAR_OM_LIST;
     const EngineArchivePtr archive(m_pOpenArchiveEx(&request), {m_pCloseArchive});
-    return archive && request.OpenResult == 0 ? request.Flags : 0;
+    const unsigned flags = archive && request.OpenResult == 0 ? request.Flags : 0;
+    return (flags & (ROADF_VOLUME | ROADF_FIRSTVOLUME)) == ROADF_VOLUME;
 }
 
 void CUnrarObject::ListArchive(const std::string& path)
@@ -240,6 +250,11 @@ void CUnrarObject::ReportEndOfWalk(int code, Pass pass)
     if (code == RAR_SUCCESS || code == RAR_END_ARCHIVE || m_job.RarCancelRequested())
         return;
     ReportCode(code, pass == Pass::List ? RarCodeAt::ListWalk : RarCodeAt::ExtractWalk);
+}
+
+void CUnrarObject::ReportUnopenable(const std::string& path)
+{
+    ReportOpenError(RAR_EOPEN, path);
 }
 
 void CUnrarObject::ReportOpenError(unsigned int code, const std::string& path)

@@ -6,11 +6,16 @@
 
 #include "RarJobProgress.h"
 #include "RarMessages.h"
-#include "rar_engine_api.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+
+// The engine's C interface stays behind the binding: its header is included
+// by the binding's source only.
+struct RarOpenRequest;
+struct RarEntryHeader;
 
 class CUnrarObject {
 public:
@@ -26,14 +31,16 @@ public:
     // True when the six entry points the passes call were all found: an engine
     // that cannot take its folder by descriptor counts as none.
     bool HasEngine() const;
-    // The archive's flags (ROADF_*) as a plain open reports them; 0 when it does not open.
-    unsigned ArchiveFlags(const std::string& path);
+    // True when a plain open says the file is a volume of a set, but not its first.
+    bool IsLaterVolume(const std::string& path);
     void ListArchive(const std::string& path);
     void ExtractArchive(const std::string& path);
-    void ReportOpenError(unsigned int code, const std::string& path);
-    void ReportProcessError(int code);
+    // The open line for a file that is missing its read permission or is no regular file.
+    void ReportUnopenable(const std::string& path);
 
 private:
+    void ReportOpenError(unsigned int code, const std::string& path);
+    void ReportProcessError(int code);
     enum class Pass { List, Extract };
     void RunPass(const std::string& path, Pass pass);
     void ReadEntryHeader(const RarEntryHeader& header, Pass pass);
@@ -51,12 +58,12 @@ private:
     RarJobProgress& m_job;
 
     // The six entry points the passes call.
-    decltype(&RAROpenArchiveEx) m_pOpenArchiveEx = nullptr;
-    decltype(&RARCloseArchive) m_pCloseArchive = nullptr;
-    decltype(&RARReadHeaderEx) m_pReadHeaderEx = nullptr;
-    decltype(&RARProcessFile) m_pProcessFile = nullptr;
-    decltype(&RARSetPassword) m_pSetPassword = nullptr;
-    decltype(&RARSetDestinationFolder) m_pSetDestinationFolder = nullptr;
+    void* (*m_pOpenArchiveEx)(RarOpenRequest* request) = nullptr;
+    int (*m_pCloseArchive)(void* archive) = nullptr;
+    int (*m_pReadHeaderEx)(void* archive, RarEntryHeader* header) = nullptr;
+    int (*m_pProcessFile)(void* archive, int operation, char* destPath, char* destName) = nullptr;
+    void (*m_pSetPassword)(void* archive, char* password) = nullptr;
+    int (*m_pSetDestinationFolder)(void* archive, int folderFd) = nullptr;
 
     int m_destFolderFd = -1;  // borrowed from the job
     int m_stopForPassword = 0;

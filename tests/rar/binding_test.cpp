@@ -4,6 +4,7 @@
 #include "RarMessages.h"
 #include "TestSupport.h"
 #include "UnrarObject.h"
+#include "rar_engine_api.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
