@@ -347,7 +347,9 @@ bool ZipReaderState::CheckLocalHeader(const CentralRecord& central, LocalHeader*
     if (!p || Get32(p) != LOCAL_HEADER_SIGNATURE)
         return false;
     const std::uint16_t flags = Get16(p + 6);
-    if (Get16(p + 8) != central.method || Get16(p + 26) != central.nameLength)
+    // The directory's name is the entry's name; the local one (which writers
+    // sometimes spell differently) only tells where the data starts.
+    if (Get16(p + 8) != central.method)
         return false;
     local->nameLength = Get16(p + 26);
     local->extraLength = Get16(p + 28);

@@ -397,3 +397,41 @@ TEST(ExtractZip, FilesAndFoldersKeepTheirArchivedTimes)
               fs::last_write_time(tmp / "src/folder/file.txt"));
     EXPECT_EQ(fs::last_write_time(tmp / "infozip/folder"), fs::last_write_time(tmp / "src/folder"));
 }
+
+// The directory names the entries; local headers that spell other names
+// (other lengths, a climbing name) only lead to the data, which is checked as always.
+TEST(ExtractZip, LocalNamesThatDifferFromTheDirectoryAreOnlyWhereTheDataStarts)
+{
+    TempDir tmp;
+    PythonZip(tmp / "names.zip",
+              "import struct, zlib\n"
+              "entries = [('a.txt', b'x', b'archive a'), ('sub/b.txt', b'longer/local/name.bin', b'archive b' * 1000),\n"
+              "           ('c.txt', b'../../evil.txt', b'archive c')]\n"
+              "body = b''; cd = b''\n"
+              "for name, local, data in entries:\n"
+              "    packed = zlib.compressobj(6, zlib.DEFLATED, -15); packed = packed.compress(data) + packed.flush()\n"
+              "    crc = zlib.crc32(data)\n"
+              "    header = struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 8, 0, 0x21, crc, len(packed), len(data), len(local), 0)\n"
+              "    cd += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, 8, 0, 0x21, crc, len(packed), len(data),\n"
+              "                      len(name), 0, 0, 0, 0, 0, len(body)) + name.encode()\n"
+              "    body += header + local + packed\n"
+              "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, len(entries), len(entries), len(cd), len(body), 0)\n"
+              "open(out, 'wb').write(body + cd + end)\n");
+    for (const bool readAhead : {false, true}) {
+        SCOPED_TRACE(readAhead ? "read ahead" : "one thread");
+        auto worker = std::make_unique<CArchiveWorker>();
+        worker->SetZipReadAhead(readAhead);
+        worker->ExtractZip((tmp / "names.zip").string());
+        EXPECT_EQ(worker->Errors(), std::vector<std::string>{});
+        EXPECT_EQ(testsupport::ListTree(tmp / "names"), (std::vector<std::string>{"a.txt", "c.txt", "sub/", "sub/b.txt"}));
+        EXPECT_EQ(testsupport::ReadFileBytes(tmp / "names/sub/b.txt"), [] {
+            std::string s;
+            for (int i = 0; i < 1000; ++i)
+                s += "archive b";
+            return s;
+        }());
+        EXPECT_EQ(testsupport::ReadFileBytes(tmp / "names/c.txt"), "archive c");
+        EXPECT_FALSE(fs::exists(tmp / "evil.txt"));
+        fs::remove_all(tmp / "names");
+    }
+}
