@@ -152,6 +152,7 @@ TEST(ShownName, LineBreakingAndReorderingCharactersAreEscaped)
         {"c1 \xC2\x80 \xC2\x85 \xC2\x9F, kept \xC2\xA0", "c1 \\u{0080} \\u{0085} \\u{009F}, kept \xC2\xA0"},
         {"line \xE2\x80\xA8 paragraph \xE2\x80\xA9", "line \\u{2028} paragraph \\u{2029}"},
         {"marks \xE2\x80\x8E\xE2\x80\x8F joiner kept \xE2\x80\x8D", "marks \\u{200E}\\u{200F} joiner kept \xE2\x80\x8D"},
+        {"arabic letter mark \xD8\x9C, kept \xD8\x9B", "arabic letter mark \\u{061C}, kept \xD8\x9B"},
         {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE", "\\u{202A}\\u{202B}\\u{202C}\\u{202D}\\u{202E}"},
         {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9 \xE2\x81\xA5", "\\u{2066}\\u{2067}\\u{2068}\\u{2069} \xE2\x81\xA5"},
         // Bytes that are no UTF-8 break no line and stay as they are.
