@@ -10,6 +10,7 @@
 #include "zip_job_support.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,7 +88,14 @@ TEST(DestinationFolder, DeepPathsOpenEachFolderAboutOnce)
     const Row rows[] = {
         {"a hundred files in one deep folder", sameFolder, kDepth},
         {"branches leaving the path ever higher up", climbing, climbingFolders},
+        {"one leap up from far below", {Repeat("d/", 3 * kDepth) + "f", Repeat("d/", 100) + "b/f"}, 3 * kDepth + 1},
     };
+    // Descriptors stay bounded however deep the paths: far fewer than this.
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    struct rlimit lowered = limit;
+    lowered.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         TempDir tmp;
@@ -100,6 +108,7 @@ TEST(DestinationFolder, DeepPathsOpenEachFolderAboutOnce)
         for (const auto& name : row.entries)
             EXPECT_EQ(ReadBelow(tmp.path(), name), "data of " + name.substr(name.rfind('/') + 1));
     }
+    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 TEST(ZipListing, TheDirectoryWalkStopsAtTheFirstTickThatSaysSo)
