@@ -65,7 +65,13 @@ public:
 
     // Progress: the percentage shown and waiting events dispatched.
     void UpdateProgress();
-    void AddTotalBytes(std::int64_t bytes) { m_totalBytes += bytes; }
+    // Pinned at INT64_MAX: archives declare sizes freely, and a sum that wrapped
+    // would pass the free-space check.
+    void AddTotalBytes(std::int64_t bytes)
+    {
+        if (bytes > 0)
+            m_totalBytes = m_totalBytes > INT64_MAX - bytes ? INT64_MAX : m_totalBytes + bytes;
+    }
     // Adds to the bytes done, then shows progress.
     void AddDoneBytes(std::int64_t bytes);
     void ShowVolumeName(const std::string& path);

@@ -111,6 +111,10 @@ bool DestinationFolder::ReopenTail(std::size_t levels)
         if (!up || ::fstat(up.Get(), &st) != 0 || st.st_dev != m_path[i].device || st.st_ino != m_path[i].inode)
             return false;
         m_path[i].fd = std::move(up);
+        // Below the cut a level is needed only to climb from: a leap up
+        // thousands of levels must not hold one descriptor for each.
+        if (i + 1 >= levels)
+            m_path[i + 1].fd = UniqueFd();
     }
     return true;
 }

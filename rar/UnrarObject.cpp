@@ -241,7 +241,8 @@ std::int64_t CUnrarObject::CountedSize(const RarEntryHeader& header) const
         if (target != m_listedSizes.end())
             return target->second;
     }
-    return static_cast<std::int64_t>(size);
+    // A declared size past the signed range would count as negative.
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(size, INT64_MAX));
 }
 
 void CUnrarObject::ReportEndOfWalk(int code, Pass pass)

@@ -10,6 +10,7 @@
 #include "zip_job_support.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,7 +88,14 @@ TEST(DestinationFolder, DeepPathsOpenEachFolderAboutOnce)
     const Row rows[] = {
         {"a hundred files in one deep folder", sameFolder, kDepth},
         {"branches leaving the path ever higher up", climbing, climbingFolders},
+        {"one leap up from far below", {Repeat("d/", 3 * kDepth) + "f", Repeat("d/", 100) + "b/f"}, 3 * kDepth + 1},
     };
+    // Descriptors stay bounded however deep the paths: far fewer than this.
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    struct rlimit lowered = limit;
+    lowered.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         TempDir tmp;
@@ -100,6 +108,7 @@ TEST(DestinationFolder, DeepPathsOpenEachFolderAboutOnce)
         for (const auto& name : row.entries)
             EXPECT_EQ(ReadBelow(tmp.path(), name), "data of " + name.substr(name.rfind('/') + 1));
     }
+    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 TEST(ZipListing, TheDirectoryWalkStopsAtTheFirstTickThatSaysSo)
@@ -152,6 +161,7 @@ TEST(ShownName, LineBreakingAndReorderingCharactersAreEscaped)
         {"c1 \xC2\x80 \xC2\x85 \xC2\x9F, kept \xC2\xA0", "c1 \\u{0080} \\u{0085} \\u{009F}, kept \xC2\xA0"},
         {"line \xE2\x80\xA8 paragraph \xE2\x80\xA9", "line \\u{2028} paragraph \\u{2029}"},
         {"marks \xE2\x80\x8E\xE2\x80\x8F joiner kept \xE2\x80\x8D", "marks \\u{200E}\\u{200F} joiner kept \xE2\x80\x8D"},
+        {"arabic letter mark \xD8\x9C, kept \xD8\x9B", "arabic letter mark \\u{061C}, kept \xD8\x9B"},
         {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE", "\\u{202A}\\u{202B}\\u{202C}\\u{202D}\\u{202E}"},
         {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9 \xE2\x81\xA5", "\\u{2066}\\u{2067}\\u{2068}\\u{2069} \xE2\x81\xA5"},
         // Bytes that are no UTF-8 break no line and stay as they are.

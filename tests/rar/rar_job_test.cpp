@@ -250,6 +250,15 @@ TEST_F(RarJobWithEngine, WhatCannotFitIsRefusedBeforeAnythingIsWritten)
         return e;
     };
     const Bomb fits = MakeBomb(300000);
+    // Stored data that claims any size at all.
+    const auto liar = [](const std::string& name, std::uint64_t declared) {
+        testsupport::Rar5TestWriter::Entry e;
+        e.name = name;
+        e.data = "tiny";
+        e.declaredSize = declared;
+        e.withCrc = false;
+        return e;
+    };
     const Case cases[] = {
         {"bomb", testsupport::Rar5TestWriter().AddFile("first.txt", "one").Add(CompressedEntry("bomb.bin", bomb)).Build(),
          {noSpace}, {}, 0},
@@ -260,6 +269,23 @@ TEST_F(RarJobWithEngine, WhatCannotFitIsRefusedBeforeAnythingIsWritten)
         {"bomb of undeclared size",
          testsupport::Rar5TestWriter().AddFile("first.txt", "one").Add(undeclared("bomb.bin", bomb)).AddFile("later.txt", "two").Build(),
          {noSpace}, {"first.txt"}, 3},
+        // A declared size past what a signed 64-bit count holds must not wrap
+        // the sum below the free space and let a declared entry fill the disk.
+        {"a size past the counter's range offsetting a bomb",
+         testsupport::Rar5TestWriter()
+             .AddFile("first.txt", "one")
+             .Add(CompressedEntry("bomb.bin", bomb))
+             .Add(liar("liar.bin", std::uint64_t{0} - bomb.unpacked))
+             .Build(),
+         {noSpace}, {}, 0},
+        {"two sizes whose sum wraps",
+         testsupport::Rar5TestWriter()
+             .AddFile("first.txt", "one")
+             .Add(liar("a.bin", std::uint64_t{1} << 62))
+             .Add(liar("b.bin", std::uint64_t{1} << 62))
+             .Add(CompressedEntry("bomb.bin", bomb))
+             .Build(),
+         {noSpace}, {}, 0},
         {"undeclared size that fits",
          testsupport::Rar5TestWriter().AddFile("first.txt", "one").Add(undeclared("stream.bin", fits)).AddFile("later.txt", "two").Build(),
          {}, {"first.txt", "later.txt", "stream.bin"}, static_cast<std::int64_t>(fits.unpacked) + 6},
