@@ -245,7 +245,31 @@ bool ZipReaderState::AcceptEndRecord(std::uint64_t position, const std::uint8_t*
     m_directoryOffset = directoryOffset;
     m_directorySize = directorySize;
     m_shift = position - directoryEnd;
+    // A writer without the 64-bit record may keep only the low 16 bits of a
+    // larger count; believed, every entry past them would be left out without
+    // a word. Where the directory has room for 65,536 more records, they are counted.
+    if (directorySize / CENTRAL_HEADER_SIZE >= std::uint64_t{entriesTotal} + 0x10000)
+        m_entryCount = CountDirectoryRecords(entriesTotal);
     return true;
+}
+
+std::int32_t ZipReaderState::CountDirectoryRecords(std::uint16_t storedCount)
+{
+    std::uint64_t at = m_directoryOffset + m_shift;
+    const std::uint64_t end = at + m_directorySize;
+    std::int64_t count = 0;
+    while (at < end && count < INT32_MAX) {
+        const std::uint8_t* p = m_directoryWindow.Peek(at, CENTRAL_HEADER_SIZE);
+        if (!p || Get32(p) != CENTRAL_HEADER_SIGNATURE)
+            break;
+        at += CENTRAL_HEADER_SIZE + std::uint64_t{Get16(p + 28)} + Get16(p + 30) + Get16(p + 32);
+        ++count;
+    }
+    // Believed only when the records fill the directory exactly and agree
+    // with the bits that were kept.
+    if (at == end && count < INT32_MAX && (count & 0xFFFF) == storedCount)
+        return static_cast<std::int32_t>(count);
+    return storedCount;
 }
 
 // The locator stands right before the plain end record and gives the 64-bit

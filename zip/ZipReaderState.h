@@ -59,6 +59,9 @@ private:
     bool FindEndRecord();
     // False for an entry count the directory's size cannot hold; noted in m_countTooLarge.
     bool CountFitsDirectory(std::uint64_t count, std::uint64_t directorySize);
+    // The records the directory really holds, when they agree with a count of
+    // which only the low 16 bits were stored; else that stored count.
+    std::int32_t CountDirectoryRecords(std::uint16_t storedCount);
     enum class Zip64End { Absent, Taken, Unusable };
 
     bool AcceptEndRecord(std::uint64_t position, const std::uint8_t* record);

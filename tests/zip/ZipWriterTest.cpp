@@ -724,4 +724,35 @@ TEST(ZipWriterLimits, SeventyThousandEntriesBothWays)
         EXPECT_EQ(info.name, "f69999");
         EXPECT_EQ(ExtractAll(r.handle, 69999).data, "69999");
     }
+    // As older writers leave it: no 64-bit record, and only the count's low 16
+    // bits in the plain one. Every entry is still found, none left out unsaid.
+    {
+        const std::string bytes = testsupport::ReadFileBytes(dir / "many.zip");
+        const std::size_t zip64End = bytes.rfind(std::string("PK\x06\x06", 4));
+        ASSERT_NE(zip64End, std::string::npos);
+        const auto field = [&](std::size_t at) {
+            std::uint64_t v = 0;
+            for (int i = 7; i >= 0; --i)
+                v = v << 8 | static_cast<unsigned char>(bytes[zip64End + at + static_cast<std::size_t>(i)]);
+            return v;
+        };
+        const std::uint64_t directorySize = field(40);
+        const std::uint64_t directoryOffset = field(48);
+        const auto wrapped = static_cast<std::uint16_t>(kCount & 0xFFFF);
+        for (const int extra : {0, 1}) {
+            SCOPED_TRACE(extra ? "a count that does not agree" : "the low bits of the count");
+            const std::uint16_t stored = static_cast<std::uint16_t>(wrapped + extra);
+            WriteFileBytes(dir / "wrapped.zip", bytes.substr(0, zip64End) + std::string("PK\x05\x06", 4) + Le16(0) + Le16(0) +
+                                                    Le16(stored) + Le16(stored) + Le32(static_cast<std::uint32_t>(directorySize)) +
+                                                    Le32(static_cast<std::uint32_t>(directoryOffset)) + Le16(0));
+            ReaderHandle r((dir / "wrapped.zip").string());
+            ASSERT_NE(r.handle, nullptr);
+            ZipEntryInfo info;
+            ASSERT_EQ(ZipReader::GetEntry(r.handle, -1, &info), ZIPRESULT_OK);
+            EXPECT_EQ(info.index, extra ? stored : kCount);
+            if (!extra) {
+                EXPECT_EQ(ExtractAll(r.handle, kCount - 1).data, "one");
+            }
+        }
+    }
 }
