@@ -14,6 +14,7 @@
 #include "Decoder.h"
 #include "EngineTestUtil.h"
 #include "TestSupport.h"
+#include "decoder_checks.h"
 #include "rar29_test_support.h"
 
 using rar29test::BitWriter;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Decoder.h"
+#include "decoder_checks.h"
 #include "rar20_test_writer.h"
 
 using namespace rar20test;

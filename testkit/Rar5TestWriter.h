@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include <zlib.h>
 
 namespace testsupport {
 
@@ -141,7 +141,7 @@ public:
         return volumes;
     }
 
-    void Write(const std::filesystem::path& path) const { WriteFileBytes(path, Build()); }
+    void Write(const std::filesystem::path& path) const { WriteBytes(path, Build()); }
 
     // Writes NAME.part1.rar, NAME.part2.rar, ... beside base (NAME.rar); returns their paths.
     std::vector<std::filesystem::path> WriteVolumes(const std::filesystem::path& base, std::size_t dataPerVolume) const
@@ -151,7 +151,7 @@ public:
         const std::string stem = (base.parent_path() / base.stem()).string();
         for (std::size_t i = 0; i < volumes.size(); ++i) {
             paths.emplace_back(stem + ".part" + std::to_string(i + 1) + ".rar");
-            WriteFileBytes(paths.back(), volumes[i]);
+            WriteBytes(paths.back(), volumes[i]);
         }
         return paths;
     }
@@ -200,6 +200,17 @@ public:
     static std::string End(bool more) { return Header(5, 0, Vint(more ? 1 : 0)); }
 
 private:
+    static std::uint32_t Crc32Of(const std::string& data)
+    {
+        return static_cast<std::uint32_t>(
+            ::crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    }
+    static void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
+    {
+        if (path.has_parent_path())
+            std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
     std::string StartVolume(std::size_t index, bool volume) const
     {
         return Signature() + MainHeader(volume, index == 0 ? 0 : index + m_volumeNumberOffset, m_solid);

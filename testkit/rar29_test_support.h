@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "Crc32.h"
 #include "Decoder.h"
 
@@ -639,22 +637,6 @@ inline Outcome DecodeWith(rarengine::Decoder& decoder, const std::vector<std::ui
     MemoryOutput out;
     const rarengine::DecodeResult r = decoder.Decode(in, out, size, solid);
     return {r, std::move(out.bytes)};
-}
-
-// Garbage must end in a clean Ok or DataError, never more bytes than asked for;
-// tried fresh and then again as a solid continuation of the same decoder.
-inline void ExpectGarbageEndsCleanly(rarengine::Decoder& decoder, const std::vector<std::uint8_t>& packed,
-                                     std::uint64_t size, std::uint32_t seed)
-{
-    for (bool solid : {false, true}) {
-        const Outcome o = DecodeWith(decoder, packed, size, solid);
-        ASSERT_TRUE(o.result == rarengine::DecodeResult::Ok || o.result == rarengine::DecodeResult::DataError)
-            << "seed " << seed;
-        if (o.result == rarengine::DecodeResult::Ok)
-            ASSERT_EQ(o.bytes.size(), size) << "seed " << seed;
-        else
-            ASSERT_LE(o.bytes.size(), size) << "seed " << seed;
-    }
 }
 
 // An output that takes nothing, as a cancelled job's does.
