@@ -111,6 +111,12 @@ void PumpWaitingMessages()
     platform::ProcessWaitingEvents();
 }
 
+void CArchiveWorker::LetWindowRun()
+{
+    if (m_pWindow)
+        PumpWaitingMessages();
+}
+
 void CArchiveWorker::UpdateProgress()
 {
     if (m_totalBytes > 0 && m_pWindow) {

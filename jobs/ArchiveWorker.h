@@ -14,7 +14,6 @@
 #include <vector>
 
 class ProgressView;
-struct ZipHandle;
 
 // How a job ended, in the order the window asks: a password request first,
 // then the lines, then a Cancel; otherwise success.
@@ -63,6 +62,8 @@ public:
     std::int64_t TotalBytes() const { return m_totalBytes; }
     std::int64_t DoneBytes() const { return m_doneBytes; }
 
+    // Lets a window handle its waiting events (a Cancel among them); nothing without one.
+    void LetWindowRun();
     // Progress: the percentage shown and waiting events dispatched.
     void UpdateProgress();
     // Pinned at INT64_MAX: archives declare sizes freely, and a sum that wrapped
@@ -123,7 +124,6 @@ private:
     std::string m_password;
     std::string m_zipPath;
     std::int32_t m_passwordPrompts = 0;
-    std::int32_t m_prefixLength = 0;
     std::int64_t m_totalBytes = 0;
     std::int64_t m_doneBytes = 0;
     // A ZIP with many entries is inflated on a second thread ahead of the
@@ -138,21 +138,11 @@ private:
     // after a password prompt writes into the same folder.
     MadeFolder m_madeFolder;
 
-    void AddSizesToTotal(const std::string& path, int isFile);
     // Packs what the open folder holds; folderPath only names the entries.
-    void AddFolderTree(ZipHandle* handle, int folderFd, const std::string& folderPath);
-    // True for ZIPRESULT_OK; otherwise the walk's line is given and it stops.
-    bool Added(std::uint32_t result);
-    void SetPrefixLength(const std::string& folderPath);
-    std::string RelativeName(const std::string& path) const;
     void UnpackRar(const std::string& archivePath);
     // The set's first volume, or "" after a line. Only the set's own names are
     // looked for, and only when the chosen file is a later volume.
     std::string FindFirstVolume(const std::string& archivePath, bool isLaterVolume);
-
-    // The archive CreateZip is writing, which its folder walk must not read.
-    std::uint64_t m_archiveDevice = 0;
-    std::uint64_t m_archiveInode = 0;
 };
 
 // Dispatches every window message already waiting; never waits. Calls less

@@ -117,100 +117,116 @@ UniqueFd OpenListedFile(int folderFd, const platform::DirItem& item, struct stat
         fd.Reset();
     return fd;
 }
-}  // namespace
+// The walk of one packing job: the sizes for the progress, then every file
+// and folder below the source into the writer.
+class PackRun {
+public:
+    explicit PackRun(CArchiveWorker& worker) : m_worker(worker) {}
 
-void CArchiveWorker::AddSizesToTotal(const std::string& path, int isFile)
-{
-    if (isFile) {
-        platform::DirItem item;
-        if (m_pWindow)
-            PumpWaitingMessages();
-        if (m_bCancel == 0 && platform::DescribePath(path, item) && item.kind == platform::ItemKind::File)
-            m_totalBytes += static_cast<std::int64_t>(item.size);
-        return;
+    // The archive being written, which the walk must never read.
+    void SetArchive(std::uint64_t device, std::uint64_t inode)
+    {
+        m_archiveDevice = device;
+        m_archiveInode = inode;
     }
-    for (const auto& item : platform::ListFolderSorted(path)) {
-        if (m_pWindow)
-            PumpWaitingMessages();
-        if (m_bCancel)
+
+    void AddSizesToTotal(const std::string& path, bool isFile)
+    {
+        if (isFile) {
+            platform::DirItem item;
+            m_worker.LetWindowRun();
+            if (!m_worker.Stopping() && platform::DescribePath(path, item) && item.kind == platform::ItemKind::File)
+                m_worker.AddTotalBytes(static_cast<std::int64_t>(item.size));
             return;
-        if (item.kind == platform::ItemKind::Folder)
-            AddSizesToTotal(item.fullPath, 0);
-        else if (item.kind == platform::ItemKind::File)
-            m_totalBytes += static_cast<std::int64_t>(item.size);
-    }
-}
-
-void CArchiveWorker::SetPrefixLength(const std::string& folderPath)
-{
-    std::string path = folderPath;
-    if (!path.empty() && path.back() == '/')
-        path.pop_back();
-    auto slash = path.rfind('/');
-    m_prefixLength = slash == std::string::npos ? 0 : static_cast<std::int32_t>(slash);
-}
-
-std::string CArchiveWorker::RelativeName(const std::string& path) const
-{
-    std::int64_t keep = static_cast<std::int64_t>(path.size()) - m_prefixLength - 1;
-    if (keep <= 0)
-        return {};
-    return path.substr(path.size() - static_cast<std::size_t>(keep));
-}
-
-bool CArchiveWorker::Added(std::uint32_t result)
-{
-    if (result == ZIPRESULT_OK)
-        return true;
-    m_errors.push_back(DescribeZipResult(static_cast<ZipResult>(result)));
-    m_bCancel = 1;
-    return false;
-}
-
-void CArchiveWorker::AddFolderTree(ZipHandle* handle, int folderFd, const std::string& folderPath)
-{
-    std::vector<platform::DirItem> items;
-    // A folder left out would make the archive look complete when it is not.
-    if (!platform::ListFolderSortedAt(folderFd, folderPath, &items)) {
-        m_errors.push_back(DescribeZipResult(ZIPRESULT_OPEN_FAILED));
-        m_bCancel = 1;
-        return;
-    }
-    for (const auto& item : items) {
-        if (m_pWindow)
-            PumpWaitingMessages();
-        if (m_bCancel)
-            return;
-        if (item.kind == platform::ItemKind::Folder) {
-            // One that is no folder by now (gone, a file, a link) fails the job
-            // like a folder that cannot be listed.
-            const UniqueFd folder = OpenListedFolder(folderFd, item.name);
-            if (!folder) {
-                Added(ZIPRESULT_OPEN_FAILED);
-                return;
-            }
-            // A folder entry that cannot be added (a full disk, too many
-            // entries) would go missing from an archive called complete.
-            if (!Added(ZipWriter::Add(handle, RelativeName(item.fullPath), folder.Get(), ZIPSOURCE_FOLDER)))
-                return;
-            AddFolderTree(handle, folder.Get(), item.fullPath);
-        } else if (item.kind == platform::ItemKind::File) {
-            struct stat st {};
-            const UniqueFd file = OpenListedFile(folderFd, item, st);
-            if (!file) {
-                Added(ZIPRESULT_OPEN_FAILED);
-                return;
-            }
-            // The archive itself, reached through a link or a mount, would be read while it grows.
-            if (st.st_dev == m_archiveDevice && st.st_ino == m_archiveInode)
-                continue;
-            if (!Added(ZipWriter::Add(handle, RelativeName(item.fullPath), file.Get(), ZIPSOURCE_FILE)))
-                return;
         }
-        // Links to folders are not entered; dangling links, pipes, sockets and
-        // devices are never opened and are left out.
+        for (const auto& item : platform::ListFolderSorted(path)) {
+            m_worker.LetWindowRun();
+            if (m_worker.Stopping())
+                return;
+            if (item.kind == platform::ItemKind::Folder)
+                AddSizesToTotal(item.fullPath, false);
+            else if (item.kind == platform::ItemKind::File)
+                m_worker.AddTotalBytes(static_cast<std::int64_t>(item.size));
+        }
     }
-}
+
+    void SetPrefixLength(const std::string& folderPath)
+    {
+        std::string path = folderPath;
+        if (!path.empty() && path.back() == '/')
+            path.pop_back();
+        auto slash = path.rfind('/');
+        m_prefixLength = slash == std::string::npos ? 0 : static_cast<std::int32_t>(slash);
+    }
+
+    std::string RelativeName(const std::string& path) const
+    {
+        std::int64_t keep = static_cast<std::int64_t>(path.size()) - m_prefixLength - 1;
+        if (keep <= 0)
+            return {};
+        return path.substr(path.size() - static_cast<std::size_t>(keep));
+    }
+
+    // True for ZIPRESULT_OK; otherwise the walk's line is given and it stops.
+    bool Added(std::uint32_t result)
+    {
+        if (result == ZIPRESULT_OK)
+            return true;
+        m_worker.AddLine(DescribeZipResult(static_cast<ZipResult>(result)));
+        m_worker.StopJob();
+        return false;
+    }
+
+    void AddFolderTree(ZipHandle* handle, int folderFd, const std::string& folderPath)
+    {
+        std::vector<platform::DirItem> items;
+        // A folder left out would make the archive look complete when it is not.
+        if (!platform::ListFolderSortedAt(folderFd, folderPath, &items)) {
+            Added(ZIPRESULT_OPEN_FAILED);
+            return;
+        }
+        for (const auto& item : items) {
+            m_worker.LetWindowRun();
+            if (m_worker.Stopping())
+                return;
+            if (item.kind == platform::ItemKind::Folder) {
+                // One that is no folder by now (gone, a file, a link) fails the job
+                // like a folder that cannot be listed.
+                const UniqueFd folder = OpenListedFolder(folderFd, item.name);
+                if (!folder) {
+                    Added(ZIPRESULT_OPEN_FAILED);
+                    return;
+                }
+                // A folder entry that cannot be added (a full disk, too many
+                // entries) would go missing from an archive called complete.
+                if (!Added(ZipWriter::Add(handle, RelativeName(item.fullPath), folder.Get(), ZIPSOURCE_FOLDER)))
+                    return;
+                AddFolderTree(handle, folder.Get(), item.fullPath);
+            } else if (item.kind == platform::ItemKind::File) {
+                struct stat st {};
+                const UniqueFd file = OpenListedFile(folderFd, item, st);
+                if (!file) {
+                    Added(ZIPRESULT_OPEN_FAILED);
+                    return;
+                }
+                // The archive itself, reached through a link or a mount, would be read while it grows.
+                if (st.st_dev == m_archiveDevice && st.st_ino == m_archiveInode)
+                    continue;
+                if (!Added(ZipWriter::Add(handle, RelativeName(item.fullPath), file.Get(), ZIPSOURCE_FILE)))
+                    return;
+            }
+            // Links to folders are not entered; dangling links, pipes, sockets and
+            // devices are never opened and are left out.
+        }
+    }
+
+private:
+    CArchiveWorker& m_worker;
+    std::int32_t m_prefixLength = 0;
+    std::uint64_t m_archiveDevice = 0;
+    std::uint64_t m_archiveInode = 0;
+};
+}  // namespace
 
 void CArchiveWorker::CreateZip(int sourceIsFile, const std::string& sourcePath)
 {
@@ -221,7 +237,8 @@ void CArchiveWorker::CreateZip(int sourceIsFile, const std::string& sourcePath)
             m_errors.emplace_back(ziptext::kCreateFailed);
             return;
         }
-        AddSizesToTotal(source, sourceIsFile);
+        PackRun run(*this);
+        run.AddSizesToTotal(source, sourceIsFile != 0);
 
         // The archive is NAME.zip, or the first NAME (N).zip that is free.
         std::string base = source;
@@ -240,19 +257,17 @@ void CArchiveWorker::CreateZip(int sourceIsFile, const std::string& sourcePath)
         }
         m_zipPath = NumberedArchiveName(base, number);
         platform::DirItem archive;
-        if (platform::DescribePath(temp.Path(), archive)) {
-            m_archiveDevice = archive.device;
-            m_archiveInode = archive.inode;
-        }
+        if (platform::DescribePath(temp.Path(), archive))
+            run.SetArchive(archive.device, archive.inode);
 
         if (!sourceIsFile) {
-            SetPrefixLength(source);
+            run.SetPrefixLength(source);
             // The folder chosen may be named through a link; nothing below it is followed into.
             const UniqueFd top(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (!top)
-                Added(ZIPRESULT_OPEN_FAILED);
-            else if (Added(ZipWriter::Add(writer.get(), RelativeName(source), top.Get(), ZIPSOURCE_FOLDER)))
-                AddFolderTree(writer.get(), top.Get(), source);
+                run.Added(ZIPRESULT_OPEN_FAILED);
+            else if (run.Added(ZipWriter::Add(writer.get(), run.RelativeName(source), top.Get(), ZIPSOURCE_FOLDER)))
+                run.AddFolderTree(writer.get(), top.Get(), source);
         } else {
             platform::DirItem item;
             // A pipe or device chosen as the file is not opened at all.
