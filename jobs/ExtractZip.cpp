@@ -342,6 +342,10 @@ void CArchiveWorker::ExtractZip(const std::string& archivePath)
             ZipHandlePtr handle;
             const ZipResult opened = set.isSet ? ZipReader::OpenParts(set.parts, set.layout, &m_password, handle)
                                                : ZipReader::Open(archivePath, &m_password, handle);
+            // A whole archive named NAME.zip may have stray NAME.zNN files beside it;
+            // it still opens as itself, and only a failed set gets that second try.
+            if (!handle && set.layout == ZipPartLayout::Spanned)
+                ZipReader::Open(set.parts.back(), &m_password, handle);
             if (!handle) {
                 ReportZipError(opened);
             } else if (UniqueFd folder = OpenOutputFolder(archivePath)) {

@@ -152,6 +152,20 @@ TEST(ZipSplitSets, UnpackedFromAnyPartOrRefusedWhole)
     }
 }
 
+// A whole archive with leftovers of an older spanned set beside it is still itself.
+TEST(ZipSplitSets, StrayDisksBesideAWholeArchive)
+{
+    SKIP_WITHOUT_TOOL("zip");
+    TempDir tmp;
+    MakeSource(tmp / "src");
+    std::string out;
+    ASSERT_EQ(testsupport::Run("cd " + ShellQuote((tmp / "src").string()) + " && zip -q -r ../set.zip .", &out), 0) << out;
+    testsupport::WriteFileBytes(tmp / "set.z01", testsupport::MakeData(70000, 74, false));
+    auto worker = Extract(tmp / "set.zip");
+    EXPECT_EQ(worker->Errors(), std::vector<std::string>{});
+    ExpectSameTree(tmp / "src", tmp / "set");
+}
+
 // The set worked out from one listing: the exact name first, then any case.
 TEST(ZipSplitSets, PartsFoundByTheirOwnNames)
 {
