@@ -45,20 +45,6 @@ std::vector<std::string> OldSchemeNames(const std::string& fileName)
     }
     return names;
 }
-
-// The listed name equal to wanted without regard to ASCII case; the exact spelling first.
-const std::string* FindName(const std::vector<std::string>& names, const std::string& wanted)
-{
-    const std::string* found = nullptr;
-    const std::string lowered = AsciiLower(wanted);
-    for (const auto& name : names) {
-        if (name == wanted)
-            return &name;
-        if (!found && name.size() == wanted.size() && AsciiLower(name) == lowered)
-            found = &name;
-    }
-    return found;
-}
 }  // namespace
 
 std::string CArchiveWorker::FindFirstVolume(const std::string& archivePath, bool isLaterVolume)
@@ -77,7 +63,7 @@ std::string CArchiveWorker::FindFirstVolume(const std::string& archivePath, bool
     const std::vector<std::string> names = platform::ListFolderNames(folder.empty() ? "." : folder);
     PumpWaitingMessages();
     for (const auto& w : wanted) {
-        if (const std::string* found = FindName(names, w))
+        if (const std::string* found = FindListedName(names, w))
             return folder + *found;
     }
     if (isLaterVolume)

@@ -3,7 +3,10 @@
 
 #include "BufferedOutput.h"
 #include "DestinationFolder.h"
+#include "FileSystem.h"
 #include "FreeSpaceCheck.h"
+#include "PathHelpers.h"
+#include "RarMessages.h"
 #include "ShownNames.h"
 #include "ZipEntryInfo.h"
 #include "ZipHandle.h"
@@ -11,6 +14,7 @@
 #include "ZipReadAhead.h"
 #include "ZipReader.h"
 #include "ZipResult.h"
+#include "ZipSetParts.h"
 
 #include <sys/stat.h>
 
@@ -326,17 +330,30 @@ void CArchiveWorker::ReportZipError(std::uint32_t code)
 void CArchiveWorker::ExtractZip(const std::string& archivePath)
 {
     try {
-        // The archive is opened first (not blocking, and only a regular file),
-        // so one that cannot be read leaves no folder behind.
-        ZipHandlePtr handle;
-        const ZipResult opened = ZipReader::Open(archivePath, &m_password, handle);
-        if (!handle) {
-            ReportZipError(opened);
-        } else if (UniqueFd folder = OpenOutputFolder(archivePath)) {
-            ZipUnpackRun run(*this, handle.get());
-            if (run.SizeUp()) {
-                run.StartReadAhead();
-                run.UnpackAll(std::move(folder));
+        // A split archive's parts are found first, then the archive is opened (not
+        // blocking, and only regular files), so one that is incomplete or cannot be
+        // read leaves no folder behind.
+        const std::string archiveFolder = FolderPart(archivePath, true);
+        const ZipSetParts set =
+            FindZipSetParts(archivePath, platform::ListFolderNames(archiveFolder.empty() ? "." : archiveFolder));
+        if (!set.missing.empty()) {
+            m_errors.push_back(rartext::kCouldNotFind + ("\"" + entrynames::ShownName(set.missing) + "\""));
+        } else {
+            ZipHandlePtr handle;
+            const ZipResult opened = set.isSet ? ZipReader::OpenParts(set.parts, set.layout, &m_password, handle)
+                                               : ZipReader::Open(archivePath, &m_password, handle);
+            // A whole archive named NAME.zip may have stray NAME.zNN files beside it;
+            // it still opens as itself, and only a failed set gets that second try.
+            if (!handle && set.layout == ZipPartLayout::Spanned)
+                ZipReader::Open(set.parts.back(), &m_password, handle);
+            if (!handle) {
+                ReportZipError(opened);
+            } else if (UniqueFd folder = OpenOutputFolder(archivePath)) {
+                ZipUnpackRun run(*this, handle.get());
+                if (run.SizeUp()) {
+                    run.StartReadAhead();
+                    run.UnpackAll(std::move(folder));
+                }
             }
         }
     } catch (const std::bad_alloc&) {

@@ -8,14 +8,21 @@
 #include <system_error>
 
 namespace {
-// Every kind of archive the program unpacks, by the extension of its name.
+bool HasExtension(const std::string& fileName, const char* extension)
+{
+    return GetExtensionLower(fileName) == extension;
+}
+
+// Every kind of archive the program unpacks, by its file name in any case.
 struct ArchiveName {
-    const char* extension;  // lower case, without the dot
+    bool (*matches)(const std::string& fileName);
     JobKind job;
 };
 constexpr ArchiveName kArchiveNames[] = {
-    {"zip", JobKind::UnpackZip},
-    {"rar", JobKind::UnpackRar},
+    {[](const std::string& name) { return HasExtension(name, "zip"); }, JobKind::UnpackZip},
+    {IsSpannedZipPartName, JobKind::UnpackZip},  // NAME.z01 ... of a spanned set
+    {IsZipPieceName, JobKind::UnpackZip},        // NAME.zip.001 ... of one archive cut apart
+    {[](const std::string& name) { return HasExtension(name, "rar"); }, JobKind::UnpackRar},
 };
 
 bool IsFolder(const std::string& path)
@@ -27,9 +34,9 @@ bool IsFolder(const std::string& path)
 
 JobRequest UnpackRequestFor(const std::string& path)
 {
-    const std::string extension = GetExtensionLower(path);
+    const std::string fileName = FileNamePart(path);
     for (const ArchiveName& name : kArchiveNames) {
-        if (extension == name.extension)
+        if (name.matches(fileName))
             return {name.job, path};
     }
     return {JobKind::Unrecognised, path};

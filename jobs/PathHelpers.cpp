@@ -3,6 +3,8 @@
 
 #include "FileSystem.h"
 
+#include <algorithm>
+
 
 std::string AsciiLower(std::string s)
 {
@@ -81,6 +83,34 @@ std::size_t PartSuffixLength(const std::string& tail)
 }
 }  // namespace
 
+bool IsSpannedZipPartName(const std::string& fileName)
+{
+    const auto dot = fileName.rfind('.');
+    if (dot == std::string::npos || fileName.size() - dot < 4 || (fileName[dot + 1] != 'z' && fileName[dot + 1] != 'Z'))
+        return false;
+    return std::all_of(fileName.begin() + static_cast<std::ptrdiff_t>(dot + 2), fileName.end(), IsDigit);
+}
+
+bool IsZipPieceName(const std::string& fileName)
+{
+    const std::size_t n = fileName.size();
+    return n >= 8 && AsciiLower(fileName.substr(n - 8, 5)) == ".zip." && IsDigit(fileName[n - 3]) &&
+           IsDigit(fileName[n - 2]) && IsDigit(fileName[n - 1]);
+}
+
+const std::string* FindListedName(const std::vector<std::string>& names, const std::string& wanted)
+{
+    const std::string* found = nullptr;
+    const std::string lowered = AsciiLower(wanted);
+    for (const auto& name : names) {
+        if (name == wanted)
+            return &name;
+        if (!found && name.size() == wanted.size() && AsciiLower(name) == lowered)
+            found = &name;
+    }
+    return found;
+}
+
 bool IsPartVolumeName(const std::string& fileName)
 {
     return PartSuffixLength(VolumeTail(fileName)) != 0;
@@ -109,7 +139,9 @@ std::string DestinationFolderName(const std::string& archivePath)
 {
     std::string name = FileNamePart(archivePath);
     std::string base;
-    if (GetExtensionLower(archivePath) == "zip") {
+    if (IsZipPieceName(name)) {
+        base = name.substr(0, name.size() - 8);
+    } else if (GetExtensionLower(archivePath) == "zip" || IsSpannedZipPartName(name)) {
         auto dot = name.rfind('.');
         base = dot == std::string::npos ? name : name.substr(0, dot);
     } else {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Text after the last '.' of the whole path, ASCII letters lower-cased; "" without a '.'.
 std::string GetExtensionLower(const std::string& path);
@@ -21,11 +22,18 @@ bool IsPartVolumeName(const std::string& fileName);
 // The first volume's name of the set a ".partN.rar" volume belongs to, with
 // as many digits ("Movie.part03.rar" gives "Movie.part01.rar"); "" for other names.
 std::string FirstPartVolumeName(const std::string& fileName);
+// ".zNN" (two or more digits, any case): a disk of a spanned ZIP set.
+bool IsSpannedZipPartName(const std::string& fileName);
+// ".zip.NNN" (three digits, any case): a piece of one ZIP archive cut apart.
+bool IsZipPieceName(const std::string& fileName);
+// The name in a folder's listing that is `wanted`, exactly or else ignoring
+// ASCII case; null when there is none.
+const std::string* FindListedName(const std::vector<std::string>& names, const std::string& wanted);
 // The last 13 characters lower-cased, padded in front with '_' to 13.
 std::string VolumeTail(const std::string& fileName);
 // The first name tried for the folder an archive is unpacked into: beside the
 // archive (in the current folder for a relative path), named after it without
-// its extension or volume suffix, or "Unpacked archive" when that leaves only
+// its extension or volume suffix (".zNN" and ".zip.NNN" included), or "Unpacked archive" when that leaves only
 // dots. Absolute, without a trailing "/".
 std::string DestinationFolderName(const std::string& archivePath);
 // ASCII lower-casing; other bytes (UTF-8 included) are kept.

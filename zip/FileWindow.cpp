@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileWindow.h"
 
+#include "PartSet.h"
 #include "ZipFailureCause.h"
 
 #include <algorithm>
@@ -31,8 +32,8 @@ long long ReadFully(int fd, std::uint8_t* out, std::size_t size, std::uint64_t p
     return static_cast<long long>(done);
 }
 
-FileWindow::FileWindow(int fd, std::size_t capacity)
-    : m_fd(fd), m_capacity(capacity), m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(capacity))
+FileWindow::FileWindow(const PartSet& parts, std::size_t capacity)
+    : m_parts(parts), m_capacity(capacity), m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(capacity))
 {
 }
 
@@ -45,7 +46,7 @@ bool FileWindow::Fill(std::uint64_t position)
 {
     m_start = position;
     m_size = 0;
-    const long long n = ReadFully(m_fd, m_buffer.get(), m_capacity, position);
+    const long long n = m_parts.Read(m_buffer.get(), m_capacity, position);
     if (n < 0) {
         m_lastError = errno;
         NoteOsError(m_lastError);
@@ -81,7 +82,7 @@ bool FileWindow::ReadInto(std::uint64_t position, std::size_t size, std::uint8_t
         std::memcpy(out, p, size);
         return true;
     }
-    const long long n = ReadFully(m_fd, out, size, position);
+    const long long n = m_parts.Read(out, size, position);
     if (n < 0) {
         m_lastError = errno;
         NoteOsError(m_lastError);

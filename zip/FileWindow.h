@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Buffered positional reads of an archive: one pread fills a large window,
+// Buffered positional reads of an archive: one read fills a large window,
 // and the many small field reads of a walk are served from it.
 #pragma once
 
@@ -9,10 +9,12 @@
 
 namespace zipdetail {
 
+class PartSet;
+
 class FileWindow {
 public:
-    // The descriptor is not owned and must outlive the window.
-    FileWindow(int fd, std::size_t capacity);
+    // The parts are not owned and must outlive the window.
+    FileWindow(const PartSet& parts, std::size_t capacity);
 
     // Pointer to `size` resident bytes at `position` (size <= capacity), or null
     // when the file ends before them or the read fails (see LastError).
@@ -30,7 +32,7 @@ private:
     bool Fill(std::uint64_t position);
     bool Holds(std::uint64_t position, std::size_t size) const;
 
-    int m_fd;
+    const PartSet& m_parts;
     std::size_t m_capacity;
     std::unique_ptr<std::uint8_t[]> m_buffer;
     std::uint64_t m_start = 0;

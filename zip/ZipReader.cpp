@@ -81,6 +81,16 @@ ZipResult ZipReader::Open(const std::string& path, const std::string* password, 
     return LastReaderResult;
 }
 
+ZipResult ZipReader::OpenParts(const std::vector<std::string>& paths, ZipPartLayout layout,
+                               const std::string* password, ZipHandlePtr& handle)
+{
+    zipdetail::ClearFailureCause();
+    handle.reset(NewReaderHandle([&](std::unique_ptr<ZipReaderState>* state) {
+        return ZipReaderState::OpenParts(paths, layout, password, state);
+    }));
+    return LastReaderResult;
+}
+
 ZipResult ZipReader::OpenAgain(ZipHandle* handle, const std::string* password, ZipHandlePtr& again)
 {
     zipdetail::ClearFailureCause();

@@ -6,12 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ZipEntryInfo.h"
 #include "ZipHandle.h"
 #include "ZipResult.h"
 
 inline constexpr std::size_t ZIP_CHUNK_SIZE = 16384;
+
+// How the files of a set hold one archive.
+enum class ZipPartLayout {
+    Pieces,   // one archive cut into pieces: its offsets run through them in order
+    Spanned,  // one disk per file, last disk last: offsets count from their disk's start
+};
 
 class ZipReader {
 public:
@@ -22,6 +29,11 @@ public:
     static ZipHandle* Open(const std::string& path, const std::string* password);
     // The same, owned, with the open's result returned instead of left in the global.
     static ZipResult Open(const std::string& path, const std::string* password, ZipHandlePtr& handle);
+    // A reader of an archive stored in several files, given in order. An end
+    // record that cannot be found is damage here (a set's tail may be lost),
+    // so that open gives ZIPRESULT_CORRUPT.
+    static ZipResult OpenParts(const std::vector<std::string>& paths, ZipPartLayout layout,
+                               const std::string* password, ZipHandlePtr& handle);
     // A second reader of the file a reader handle has open, even if its name now
     // leads elsewhere, for another thread; the two handles share nothing else.
     static ZipResult OpenAgain(ZipHandle* handle, const std::string* password, ZipHandlePtr& again);

@@ -41,6 +41,7 @@ CentralRecord ParseCentralRecord(const std::uint8_t* p)
     r.extraLength = Get16(p + 30);
     r.commentLength = Get16(p + 32);
     r.externalAttributes = Get32(p + 38);
+    r.diskStart = Get16(p + 34);
     r.localHeaderOffset = Get32(p + 42);
     return r;
 }
@@ -48,11 +49,11 @@ CentralRecord ParseCentralRecord(const std::uint8_t* p)
 bool HasZip64Markers(const CentralRecord& r)
 {
     return r.compressedSize == ZIP64_SIZE_MARKER || r.uncompressedSize == ZIP64_SIZE_MARKER ||
-           r.localHeaderOffset == ZIP64_SIZE_MARKER;
+           r.localHeaderOffset == ZIP64_SIZE_MARKER || r.diskStart == ZIP64_COUNT_MARKER;
 }
 
 // The 64-bit values of the 0x0001 block stand in for the marked fields, in the
-// order uncompressed size, compressed size, offset; false when the block lacks one.
+// order uncompressed size, compressed size, offset, disk; false when the block lacks one.
 bool ApplyZip64Extra(const std::uint8_t* extra, std::size_t extraSize, CentralRecord* r)
 {
     const std::uint8_t* block = nullptr;
@@ -67,6 +68,11 @@ bool ApplyZip64Extra(const std::uint8_t* extra, std::size_t extraSize, CentralRe
             return false;
         *field = Get64(block + at);
         at += 8;
+    }
+    if (r->diskStart == ZIP64_COUNT_MARKER) {
+        if (at + 4 > size)
+            return false;
+        r->diskStart = Get32(block + at);
     }
     return true;
 }
@@ -128,11 +134,12 @@ void ApplyNtfsTimes(const std::vector<std::uint8_t>& extra, ZipEntryInfo* info)
 
 }  // namespace
 
-ZipReaderState::ZipReaderState(UniqueFd file, std::uint64_t fileSize)
-    : m_file(std::move(file)),
-      m_fileSize(fileSize),
-      m_directoryWindow(m_file.Get(), DIRECTORY_WINDOW_SIZE),
-      m_dataWindow(m_file.Get(), DATA_WINDOW_SIZE),
+ZipReaderState::ZipReaderState(PartSet parts, ZipPartLayout layout)
+    : m_parts(std::move(parts)),
+      m_layout(layout),
+      m_fileSize(m_parts.Size()),
+      m_directoryWindow(m_parts, DIRECTORY_WINDOW_SIZE),
+      m_dataWindow(m_parts, DATA_WINDOW_SIZE),
       m_memoryLimit(EntryMemoryLimit()),
       m_oem(textcodes::OemCodePageFromEnvironment())
 {
@@ -141,37 +148,35 @@ ZipReaderState::ZipReaderState(UniqueFd file, std::uint64_t fileSize)
 ZipResult ZipReaderState::Open(const std::string& path, const std::string* password,
                                std::unique_ptr<ZipReaderState>* out)
 {
-    // Non-blocking, so that a FIFO given as the archive cannot hang the open.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd) {
-        NoteOsError(errno);
-        return ZIPRESULT_OPEN_FAILED;
-    }
-    return OpenFile(std::move(fd), password, out);
+    PartSet parts;
+    if (const ZipResult opened = PartSet::Open({path}, &parts); opened != ZIPRESULT_OK)
+        return opened;
+    return OpenFile(std::move(parts), ZipPartLayout::Pieces, false, password, out);
+}
+
+ZipResult ZipReaderState::OpenParts(const std::vector<std::string>& paths, ZipPartLayout layout,
+                                    const std::string* password, std::unique_ptr<ZipReaderState>* out)
+{
+    PartSet parts;
+    if (const ZipResult opened = PartSet::Open(paths, &parts); opened != ZIPRESULT_OK)
+        return opened;
+    return OpenFile(std::move(parts), layout, true, password, out);
 }
 
 ZipResult ZipReaderState::OpenAgain(const std::string* password, std::unique_ptr<ZipReaderState>* out) const
 {
-    UniqueFd fd(::fcntl(m_file.Get(), F_DUPFD_CLOEXEC, 0));
-    if (!fd) {
-        NoteOsError(errno);
-        return ZIPRESULT_OPEN_FAILED;
-    }
-    return OpenFile(std::move(fd), password, out);
+    PartSet parts;
+    if (const ZipResult duplicated = m_parts.Duplicate(&parts); duplicated != ZIPRESULT_OK)
+        return duplicated;
+    return OpenFile(std::move(parts), m_layout, false, password, out);
 }
 
-ZipResult ZipReaderState::OpenFile(UniqueFd fd, const std::string* password, std::unique_ptr<ZipReaderState>* out)
+ZipResult ZipReaderState::OpenFile(PartSet parts, ZipPartLayout layout, bool isSet, const std::string* password,
+                                   std::unique_ptr<ZipReaderState>* out)
 {
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0) {
-        NoteOsError(errno);
-        return ZIPRESULT_OPEN_FAILED;
-    }
-    if (!S_ISREG(st.st_mode))
-        return ZIPRESULT_OPEN_FAILED;
-    auto state = std::make_unique<ZipReaderState>(std::move(fd), static_cast<std::uint64_t>(st.st_size));
+    auto state = std::make_unique<ZipReaderState>(std::move(parts), layout);
     if (!state->FindEndRecord())
-        return state->m_countTooLarge ? ZIPRESULT_CORRUPT : ZIPRESULT_OPEN_FAILED;
+        return state->m_countTooLarge || isSet ? ZIPRESULT_CORRUPT : ZIPRESULT_OPEN_FAILED;
     state->m_cursorIndex = 0;
     state->m_cursorPosition = state->m_directoryOffset;
     state->ReadCursorRecord();
@@ -179,6 +184,19 @@ ZipResult ZipReaderState::OpenFile(UniqueFd fd, const std::string* password, std
         state->m_password = *password;
     *out = std::move(state);
     return ZIPRESULT_OK;
+}
+
+std::uint32_t ZipReaderState::LastDisk() const
+{
+    return m_layout == ZipPartLayout::Spanned ? static_cast<std::uint32_t>(m_parts.Count() - 1) : 0;
+}
+
+bool ZipReaderState::DiskPosition(std::uint32_t disk, std::uint64_t offset, std::uint64_t* position) const
+{
+    if (disk > LastDisk())
+        return false;
+    *position = (m_layout == ZipPartLayout::Spanned ? m_parts.Start(disk) : 0) + offset;
+    return *position >= offset;
 }
 
 // Every central record takes at least its fixed part, so a count the
@@ -232,17 +250,23 @@ bool ZipReaderState::AcceptEndRecord(std::uint64_t position, const std::uint8_t*
     const std::uint16_t entriesTotal = Get16(record + 10);
     const std::uint32_t directorySize = Get32(record + 12);
     const std::uint32_t directoryOffset = Get32(record + 16);
-    if (disk != 0 || directoryDisk != 0 || entriesHere != entriesTotal)
+    // The record is on the last disk; a directory that runs over several disks
+    // counts only this disk's entries as here.
+    if (disk != LastDisk() || directoryDisk > disk || entriesHere > entriesTotal ||
+        (directoryDisk == disk && entriesHere != entriesTotal))
         return false;
     // Markers without the 64-bit record they point to.
     if (entriesTotal == ZIP64_COUNT_MARKER || directorySize == ZIP64_SIZE_MARKER ||
         directoryOffset == ZIP64_SIZE_MARKER)
         return false;
-    const std::uint64_t directoryEnd = static_cast<std::uint64_t>(directoryOffset) + directorySize;
+    std::uint64_t directoryStart = 0;
+    if (!DiskPosition(directoryDisk, directoryOffset, &directoryStart))
+        return false;
+    const std::uint64_t directoryEnd = directoryStart + directorySize;
     if (position < directoryEnd || !CountFitsDirectory(entriesTotal, directorySize))
         return false;
     m_entryCount = entriesTotal;
-    m_directoryOffset = directoryOffset;
+    m_directoryOffset = directoryStart;
     m_directorySize = directorySize;
     m_shift = position - directoryEnd;
     // A writer without the 64-bit record may keep only the low 16 bits of a
@@ -286,20 +310,21 @@ ZipReaderState::Zip64End ZipReaderState::TakeZip64EndRecord(std::uint64_t endRec
     const std::uint32_t recordDisk = Get32(p + 4);
     const std::uint64_t storedOffset = Get64(p + 8);
     const std::uint32_t diskCount = Get32(p + 16);
-    if (recordDisk != 0 || diskCount > 1)
+    std::uint64_t storedPosition = 0;
+    if (diskCount > LastDisk() + 1 || !DiskPosition(recordDisk, storedOffset, &storedPosition))
         return Zip64End::Unusable;
-    if (TakeZip64EndRecordAt(storedOffset, storedOffset, locatorPosition))
+    if (TakeZip64EndRecordAt(storedPosition, storedPosition, locatorPosition))
         return Zip64End::Taken;
     if (locatorPosition >= ZIP64_END_RECORD_SIZE &&
-        TakeZip64EndRecordAt(locatorPosition - ZIP64_END_RECORD_SIZE, storedOffset, locatorPosition))
+        TakeZip64EndRecordAt(locatorPosition - ZIP64_END_RECORD_SIZE, storedPosition, locatorPosition))
         return Zip64End::Taken;
     return Zip64End::Unusable;
 }
 
-bool ZipReaderState::TakeZip64EndRecordAt(std::uint64_t position, std::uint64_t storedOffset,
+bool ZipReaderState::TakeZip64EndRecordAt(std::uint64_t position, std::uint64_t storedPosition,
                                           std::uint64_t locatorPosition)
 {
-    if (position < storedOffset || position > locatorPosition ||
+    if (position < storedPosition || position > locatorPosition ||
         locatorPosition - position < ZIP64_END_RECORD_SIZE)
         return false;
     const std::uint8_t* p = m_directoryWindow.Peek(position, ZIP64_END_RECORD_SIZE);
@@ -315,19 +340,23 @@ bool ZipReaderState::TakeZip64EndRecordAt(std::uint64_t position, std::uint64_t 
     const std::uint64_t entriesTotal = Get64(p + 32);
     const std::uint64_t directorySize = Get64(p + 40);
     const std::uint64_t directoryOffset = Get64(p + 48);
-    if (disk != 0 || directoryDisk != 0 || entriesHere != entriesTotal)
+    if (disk != LastDisk() || directoryDisk > disk || entriesHere > entriesTotal ||
+        (directoryDisk == disk && entriesHere != entriesTotal))
         return false;
     // Entries are numbered by a signed 32-bit index, and -1 asks for the count.
     if (entriesTotal >= static_cast<std::uint64_t>(INT32_MAX))
         return false;
-    if (directoryOffset > storedOffset || directorySize > storedOffset - directoryOffset)
+    std::uint64_t directoryStart = 0;
+    if (!DiskPosition(directoryDisk, directoryOffset, &directoryStart))
+        return false;
+    if (directoryStart > storedPosition || directorySize > storedPosition - directoryStart)
         return false;
     if (!CountFitsDirectory(entriesTotal, directorySize))
         return false;
     m_entryCount = static_cast<std::int32_t>(entriesTotal);
-    m_directoryOffset = directoryOffset;
+    m_directoryOffset = directoryStart;
     m_directorySize = directorySize;
-    m_shift = position - storedOffset;
+    m_shift = position - storedPosition;
     return true;
 }
 
@@ -342,6 +371,9 @@ void ZipReaderState::ReadCursorRecord()
         m_cursorRecord.zip64Missing = !m_directoryWindow.ReadInto(at, extra.size(), extra.data()) ||
                                       !ApplyZip64Extra(extra.data(), extra.size(), &m_cursorRecord);
     }
+    if (m_cursorValid)
+        m_cursorRecord.outsideSet = !DiskPosition(m_cursorRecord.diskStart, m_cursorRecord.localHeaderOffset,
+                                                  &m_cursorRecord.localHeaderOffset);
 }
 
 bool ZipReaderState::MoveCursorTo(std::int32_t index)
@@ -419,7 +451,7 @@ ZipResult ZipReaderState::DescribeFromDirectory(std::int32_t index, ZipEntryInfo
     if (!MoveCursorTo(index))
         return ZIPRESULT_CORRUPT;
     const CentralRecord& central = m_cursorRecord;
-    if (central.zip64Missing)
+    if (central.zip64Missing || central.outsideSet)
         return ZIPRESULT_CORRUPT;
 
     // The name and the central extra field, which may hold the name in UTF-8.
@@ -494,7 +526,7 @@ ZipResult ZipReaderState::OpenEntryStream(std::int32_t index)
     if (!MoveCursorTo(index))
         return ZIPRESULT_CORRUPT;
     const CentralRecord central = m_cursorRecord;
-    if (central.zip64Missing)
+    if (central.zip64Missing || central.outsideSet)
         return ZIPRESULT_CORRUPT;
     LocalHeader local;
     if (!CheckLocalHeader(central, &local))

@@ -11,9 +11,11 @@
 #include "FileWindow.h"
 #include "Handles.h"
 #include "OemNames.h"
+#include "PartSet.h"
 #include "ZipEntryInfo.h"
 #include "ZipEntryStream.h"
 #include "ZipHandle.h"
+#include "ZipReader.h"
 #include "ZipResult.h"
 
 namespace zipdetail {
@@ -30,26 +32,36 @@ struct CentralRecord {
     std::uint16_t extraLength = 0;
     std::uint16_t commentLength = 0;
     std::uint32_t externalAttributes = 0;
-    std::uint64_t localHeaderOffset = 0;
+    std::uint64_t localHeaderOffset = 0;  // once read, counted from the set's first byte
+    std::uint32_t diskStart = 0;            // the disk the local header is on
     bool zip64Missing = false;  // a field says "see the 64-bit extra" and that extra lacks it
+    bool outsideSet = false;    // the local header's disk is not one of the set's
 };
 
 class ZipReaderState : public ZipHandleObject {
 public:
     static ZipResult Open(const std::string& path, const std::string* password,
                           std::unique_ptr<ZipReaderState>* out);
-    // A reader of its own over the file this one has open (a duplicate descriptor:
+    static ZipResult OpenParts(const std::vector<std::string>& paths, ZipPartLayout layout,
+                               const std::string* password, std::unique_ptr<ZipReaderState>* out);
+    // A reader of its own over the files this one has open (duplicate descriptors:
     // all reads are positional, so the two never disturb each other).
     ZipResult OpenAgain(const std::string* password, std::unique_ptr<ZipReaderState>* out) const;
 
-    ZipReaderState(UniqueFd file, std::uint64_t fileSize);
+    ZipReaderState(PartSet parts, ZipPartLayout layout);
 
     ZipResult GetEntry(std::int32_t index, ZipEntryInfo* info);
     ZipResult GetDirectoryEntry(std::int32_t index, ZipEntryInfo* info);
     ZipResult Extract(std::int32_t index, std::uint8_t* buffer);
 
 private:
-    static ZipResult OpenFile(UniqueFd fd, const std::string* password, std::unique_ptr<ZipReaderState>* out);
+    // isSet: the files were named as a set, so a missing end record is damage.
+    static ZipResult OpenFile(PartSet parts, ZipPartLayout layout, bool isSet, const std::string* password,
+                              std::unique_ptr<ZipReaderState>* out);
+    // The number the end records give their own disk, and where an offset on a
+    // disk lies in the set (false: the set has no such disk).
+    std::uint32_t LastDisk() const;
+    bool DiskPosition(std::uint32_t disk, std::uint64_t offset, std::uint64_t* position) const;
 
     struct LocalHeader {
         std::uint16_t nameLength = 0;
@@ -66,7 +78,7 @@ private:
 
     bool AcceptEndRecord(std::uint64_t position, const std::uint8_t* record);
     Zip64End TakeZip64EndRecord(std::uint64_t endRecordPosition);
-    bool TakeZip64EndRecordAt(std::uint64_t position, std::uint64_t storedOffset, std::uint64_t locatorPosition);
+    bool TakeZip64EndRecordAt(std::uint64_t position, std::uint64_t storedPosition, std::uint64_t locatorPosition);
     bool MoveCursorTo(std::int32_t index);
     void ReadCursorRecord();
     // What the central record at index says; leaves the cursor on it.
@@ -75,8 +87,9 @@ private:
     ZipResult OpenEntryStream(std::int32_t index);
     void CloseEntry();
 
-    UniqueFd m_file;
-    std::uint64_t m_fileSize;
+    PartSet m_parts;
+    ZipPartLayout m_layout;
+    std::uint64_t m_fileSize;  // of the whole set
     FileWindow m_directoryWindow;  // central records and the end record
     FileWindow m_dataWindow;       // local headers and entry data
 

@@ -72,7 +72,11 @@ TEST(DestinationFolderName, NamedAfterTheArchiveBesideIt)
                           Case{"/in/.zip", "/in/Unpacked archive"}, Case{"/in/..zip", "/in/Unpacked archive"},
                           Case{"/in/...zip", "/in/Unpacked archive"}, Case{"/in/...rar", "/in/Unpacked archive"},
                           Case{"/in/...part1.rar", "/in/Unpacked archive"}, Case{"/in/.rar", "/in/Unpacked archive"},
-                          Case{"/in/..a.zip", "/in/..a"}})
+                          Case{"/in/..a.zip", "/in/..a"},
+                          // Any part of a split ZIP names the folder as its .zip would.
+                          Case{"/in/Set.z01", "/in/Set"}, Case{"/in/Set.Z123", "/in/Set"},
+                          Case{"/in/set.zip.001", "/in/set"}, Case{"/in/a.b.ZIP.042", "/in/a.b"},
+                          Case{"/in/.z01", "/in/Unpacked archive"}, Case{"/in/.zip.001", "/in/Unpacked archive"}})
         EXPECT_EQ(DestinationFolderName(c.input), c.expected) << c.input;
 
     // A relative path means the current folder, never the root.
@@ -110,6 +114,19 @@ TEST(JobRequest, APathBecomesItsJobOrIsRefused)
         {"/x/noextension", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
         {"/x/archive.zip.txt", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
         {"/x/a.7z", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        // Parts of split ZIP archives: ".zNN" with two or more digits, ".zip.NNN" with three.
+        {"/x/set.z01", JobKind::UnpackZip, JobKind::PackFile, JobKind::UnpackZip},
+        {"/x/Set.Z07", JobKind::UnpackZip, JobKind::PackFile, JobKind::UnpackZip},
+        {"/x/set.z123", JobKind::UnpackZip, JobKind::PackFile, JobKind::UnpackZip},
+        {"/x/set.zip.001", JobKind::UnpackZip, JobKind::PackFile, JobKind::UnpackZip},
+        {"/x/SET.ZIP.012", JobKind::UnpackZip, JobKind::PackFile, JobKind::UnpackZip},
+        {"/x/set.z1", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        {"/x/set.z0a", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        {"/x/set.zip.01", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        {"/x/set.zip.0001", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        {"/x/set.7z.001", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        {"/x/set.001", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        {"/x.z01/notes", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
         // A folder named like an archive is still a folder.
         {(tmp / "album.zip").string(), JobKind::UnpackZip, JobKind::PackFolder, JobKind::PackFolder},
         {(tmp / "folder").string(), JobKind::Unrecognised, JobKind::PackFolder, JobKind::PackFolder},
