@@ -23,6 +23,16 @@ namespace fs = std::filesystem;
 using namespace testsupport;
 using Writer = Rar5TestWriter;
 
+// The engine's handle on archive, opened for extraction; null when it does not open.
+void* OpenForExtraction(const fs::path& archive)
+{
+    std::string path = archive.string();
+    RarOpenRequest request{};
+    request.ArcName = path.data();
+    request.OpenMode = RAR_OM_EXTRACT;
+    return RAROpenArchiveEx(&request);
+}
+
 // The destination sits one level below a sandbox, so anything that escapes
 // lands in the sandbox where the test can see it.
 struct Sandbox {
@@ -120,11 +130,7 @@ TEST(EngineSafety, AMissingDestinationIsNeverMade)
     // since is refused, not made again somewhere the user did not choose.
     Sandbox box;
     Writer().AddFile("a.txt", "payload").Write(box.archive);
-    std::string path = box.archive.string();
-    RarOpenRequest request{};
-    request.ArcName = path.data();
-    request.OpenMode = RAR_OM_EXTRACT;
-    void* handle = RAROpenArchiveEx(&request);
+    void* handle = OpenForExtraction(box.archive);
     ASSERT_NE(handle, nullptr);
     RarEntryHeader header{};
     ASSERT_EQ(RARReadHeaderEx(handle, &header), 0);
@@ -139,11 +145,7 @@ TEST(EngineSafety, AMissingDestinationIsNeverMade)
 std::vector<int> ExtractThroughDescriptor(const fs::path& archive, const fs::path& dest, bool passPathToo,
                                           const std::function<void()>& change)
 {
-    std::string path = archive.string();
-    RarOpenRequest request{};
-    request.ArcName = path.data();
-    request.OpenMode = RAR_OM_EXTRACT;
-    void* handle = RAROpenArchiveEx(&request);
+    void* handle = OpenForExtraction(archive);
     EXPECT_NE(handle, nullptr);
     if (!handle)
         return {};
@@ -203,11 +205,7 @@ TEST(EngineSafety, ADescriptorThatIsNoFolderIsRefusedAndTheEarlierFolderStays)
     Writer().AddFile("a.txt", "payload").Write(box.archive);
     fs::create_directories(box.dest);
     WriteFileBytes(box.root / "plain.txt", "");
-    std::string path = box.archive.string();
-    RarOpenRequest request{};
-    request.ArcName = path.data();
-    request.OpenMode = RAR_OM_EXTRACT;
-    void* handle = RAROpenArchiveEx(&request);
+    void* handle = OpenForExtraction(box.archive);
     ASSERT_NE(handle, nullptr);
     const UniqueFd folder(::open(box.dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const UniqueFd file(::open((box.root / "plain.txt").c_str(), O_RDONLY | O_CLOEXEC));
