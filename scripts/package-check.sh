@@ -38,10 +38,11 @@ case ", $(dpkg-deb -f "$deb" Recommends), " in
     *", xdg-utils,"*) ;;
     *) fail "xdg-utils is not recommended" ;;
 esac
-# Overridden are only the placeholder mail address and the engine's lack of
-# fortified calls, which holds only while every file of it is built fortified.
+# Overridden are only the placeholder mail address, the engine's lack of
+# fortified calls, which holds only while every file of it is built fortified,
+# and machine code that reads as a misspelled word.
 overridden=$(grep -v '^#' "$root/usr/share/lintian/overrides/stavemere" | awk 'NF { print $2 }' | sort -u | tr '\n' ' ')
-[ "$overridden" = "bogus-mail-host bogus-mail-host-in-debian-changelog hardening-no-fortify-functions " ] \
+[ "$overridden" = "bogus-mail-host bogus-mail-host-in-debian-changelog hardening-no-fortify-functions spelling-error-in-binary " ] \
     || fail "unexpected lintian overrides: $overridden"
 unfortified=$(ninja -C "$build" -t commands unrar | grep -E ' -c [^ ]+\.(cpp|c)' | grep -vc -- '-D_FORTIFY_SOURCE=2' || true)
 [ "$unfortified" = 0 ] || fail "$unfortified of the engine's files are built without -D_FORTIFY_SOURCE=2"
