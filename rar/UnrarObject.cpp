@@ -181,7 +181,9 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         header->RedirNameSize = static_cast<unsigned>(redirName.size());
 
         int code = 0;
-        while ((code = m_pReadHeaderEx(archive, header.get())) == 0) {
+        // A Cancel ends the walk: entries without data (folders, links, empty
+        // files) would otherwise still be made after it.
+        while (!m_job.RarCancelRequested() && (code = m_pReadHeaderEx(archive, header.get())) == 0) {
             ReadEntryHeader(*header, pass);
             int result = m_pProcessFile(archive, pass == Pass::List ? RAR_SKIP : RAR_EXTRACT, nullptr, nullptr);
             if (result != 0) {
@@ -319,7 +321,8 @@ int CUnrarObject::OnCallback(unsigned int msg, ptrdiff_t p1, ptrdiff_t p2, Pass 
             m_stoppedByJob = true;
             return -1;
         }
-        return 0;
+        // Told the bytes, the window may have taken a Cancel; the block is not written then.
+        return m_job.RarCancelRequested() ? -1 : 0;
     case UCM_NEEDPASSWORD: {
         // Encrypted headers are read during the open, before the password can be
         // set, so the engine asks for it: the typed password is the answer, once.

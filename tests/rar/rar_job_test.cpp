@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The RAR job end to end with our engine library loaded the way the program loads it.
 #include "ArchiveWorker.h"
+#include "ProgressView.h"
 #include "Rar5TestWriter.h"
 #include "TestSupport.h"
 #include "rar5_test_stream.h"
@@ -403,4 +404,37 @@ TEST_F(RarJobWithEngine, DictionaryPastTheMachinesMemoryIsRefusedWithItsSize)
     const std::string figure = std::to_string(dictionary >> 30) + " GiB";
     EXPECT_EQ(worker->Errors(), std::vector<std::string>{"big.bin: needs " + figure + " of memory to unpack"});
     EXPECT_EQ(testsupport::ListTree(tmp / "big"), std::vector<std::string>{"after.txt"});
+}
+
+// A Cancel given while an entry's data is written ends the pass there: the
+// entries after it (folders and empty files, which report no data) are not
+// made, and the cancelled job's folder, left empty, goes.
+TEST(RarJob, ACancelDuringAnEntryMakesNothingAfterIt)
+{
+    struct CancellingView : ProgressView {
+        CArchiveWorker* worker = nullptr;
+        int ProgressPosition() const override
+        {
+            worker->RequestCancel();
+            return 0;
+        }
+        void SetProgressPosition(int) override {}
+        void SetOwnerTaskbarProgress(int) override {}
+        void SetItemLabel(const std::string&) override {}
+    };
+    TempDir tmp;
+    testsupport::Rar5TestWriter writer;
+    writer.AddFile("large.bin", testsupport::MakeData(1 << 20, 5))
+        .AddFolder("later")
+        .AddFile("later/empty.txt", "")
+        .AddFile("small.txt", "small");
+    writer.Write(tmp / "set.rar");
+    CArchiveWorker worker;
+    CancellingView view;
+    view.worker = &worker;
+    worker.SetWindow(&view);
+    worker.ExtractRar((tmp / "set.rar").string());
+    EXPECT_TRUE(worker.Errors().empty());
+    EXPECT_TRUE(worker.Outcome().kind == JobOutcome::Kind::Cancelled);
+    EXPECT_EQ(testsupport::ListTree(tmp.path()), std::vector<std::string>{"set.rar"});
 }
