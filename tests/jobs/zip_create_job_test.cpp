@@ -634,19 +634,6 @@ TEST(CancelDuringALargeFile, NeitherJobLeavesAPartialResult)
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "large.bin", testsupport::MakeData(4 << 20, 3));
 
-    // Asks to stop the first time the job reports progress, as a Cancel click would.
-    struct CancellingView : ProgressView {
-        CArchiveWorker* worker = nullptr;
-        int ProgressPosition() const override
-        {
-            worker->RequestCancel();
-            return 0;
-        }
-        void SetProgressPosition(int) override {}
-        void SetOwnerTaskbarProgress(int) override {}
-        void SetItemLabel(const std::string&) override {}
-    };
-
     CArchiveWorker creator;
     CancellingView view;
     view.worker = &creator;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ArchiveWorker.h"
+#include "ProgressView.h"
 #include "TestSupport.h"
 
 #include <grp.h>
@@ -19,6 +20,19 @@
 namespace jobtest {
 
 namespace fs = std::filesystem;
+
+// Asks the worker to stop the first time its job reports progress, as a Cancel click would.
+struct CancellingView : ProgressView {
+    CArchiveWorker* worker = nullptr;
+    int ProgressPosition() const override
+    {
+        worker->RequestCancel();
+        return 0;
+    }
+    void SetProgressPosition(int) override {}
+    void SetOwnerTaskbarProgress(int) override {}
+    void SetItemLabel(const std::string&) override {}
+};
 
 inline std::unique_ptr<CArchiveWorker> Extract(const fs::path& archive, const std::string& password = "")
 {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The RAR job end to end with our engine library loaded the way the program loads it.
 #include "ArchiveWorker.h"
-#include "ProgressView.h"
 #include "Rar5TestWriter.h"
 #include "TestSupport.h"
 #include "rar5_test_stream.h"
@@ -411,17 +410,6 @@ TEST_F(RarJobWithEngine, DictionaryPastTheMachinesMemoryIsRefusedWithItsSize)
 // made, and the cancelled job's folder, left empty, goes.
 TEST(RarJob, ACancelDuringAnEntryMakesNothingAfterIt)
 {
-    struct CancellingView : ProgressView {
-        CArchiveWorker* worker = nullptr;
-        int ProgressPosition() const override
-        {
-            worker->RequestCancel();
-            return 0;
-        }
-        void SetProgressPosition(int) override {}
-        void SetOwnerTaskbarProgress(int) override {}
-        void SetItemLabel(const std::string&) override {}
-    };
     TempDir tmp;
     testsupport::Rar5TestWriter writer;
     writer.AddFile("large.bin", testsupport::MakeData(1 << 20, 5))
@@ -430,7 +418,7 @@ TEST(RarJob, ACancelDuringAnEntryMakesNothingAfterIt)
         .AddFile("small.txt", "small");
     writer.Write(tmp / "set.rar");
     CArchiveWorker worker;
-    CancellingView view;
+    jobtest::CancellingView view;
     view.worker = &worker;
     worker.SetWindow(&view);
     worker.ExtractRar((tmp / "set.rar").string());
