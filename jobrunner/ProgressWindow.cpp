@@ -5,6 +5,7 @@
 #include "DialogLayout.h"
 #include "ErrorBoxText.h"
 #include "FileManager.h"
+#include "JobTexts.h"
 #include "LauncherEntry.h"
 #include "MainWindowServices.h"
 #include "MessageBox.h"

@@ -6,7 +6,7 @@
 #include "FreeSpaceCheck.h"
 #include "PathHelpers.h"
 #include "RarMessages.h"
-#include "ShownNames.h"
+#include "JobTexts.h"
 #include "UnrarObject.h"
 
 #include <fcntl.h>
@@ -68,7 +68,7 @@ std::string CArchiveWorker::FindFirstVolume(const std::string& archivePath, bool
     }
     if (isLaterVolume)
         return archivePath;  // the set's earlier names are gone; the engine says what is missing
-    m_errors.push_back(rartext::kCouldNotFind + ("\"" + entrynames::ShownName(folder + wanted.front()) + "\""));
+    m_errors.push_back(jobtext::CouldNotFindLine(folder + wanted.front()));
     return {};
 }
 
@@ -76,7 +76,7 @@ void CArchiveWorker::UnpackRar(const std::string& archivePath)
 {
     CUnrarObject unrar(m_hUnrar, *this);
     switch (CheckArchiveFile(archivePath)) {
-    case ArchiveFile::Missing: m_errors.push_back(rartext::kCouldNotFind + ("\"" + entrynames::ShownName(archivePath) + "\"")); return;
+    case ArchiveFile::Missing: m_errors.push_back(jobtext::CouldNotFindLine(archivePath)); return;
     case ArchiveFile::Unusable: unrar.ReportUnopenable(archivePath); return;
     case ArchiveFile::Regular: break;
     }

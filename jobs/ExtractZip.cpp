@@ -5,8 +5,8 @@
 #include "DestinationFolder.h"
 #include "FileSystem.h"
 #include "FreeSpaceCheck.h"
+#include "JobTexts.h"
 #include "PathHelpers.h"
-#include "RarMessages.h"
 #include "ShownNames.h"
 #include "ZipEntryInfo.h"
 #include "ZipHandle.h"
@@ -330,30 +330,33 @@ void CArchiveWorker::ReportZipError(std::uint32_t code)
 void CArchiveWorker::ExtractZip(const std::string& archivePath)
 {
     try {
-        // A split archive's parts are found first, then the archive is opened (not
-        // blocking, and only regular files), so one that is incomplete or cannot be
-        // read leaves no folder behind.
-        const std::string archiveFolder = FolderPart(archivePath, true);
-        const ZipSetParts set =
-            FindZipSetParts(archivePath, platform::ListFolderNames(archiveFolder.empty() ? "." : archiveFolder));
-        if (!set.missing.empty()) {
-            m_errors.push_back(rartext::kCouldNotFind + ("\"" + entrynames::ShownName(set.missing) + "\""));
-        } else {
-            ZipHandlePtr handle;
-            const ZipResult opened = set.isSet ? ZipReader::OpenParts(set.parts, set.layout, &m_password, handle)
-                                               : ZipReader::Open(archivePath, &m_password, handle);
-            // A whole archive named NAME.zip may have stray NAME.zNN files beside it;
-            // it still opens as itself, and only a failed set gets that second try.
-            if (!handle && set.layout == ZipPartLayout::Spanned)
-                ZipReader::Open(set.parts.back(), &m_password, handle);
-            if (!handle) {
-                ReportZipError(opened);
-            } else if (UniqueFd folder = OpenOutputFolder(archivePath)) {
-                ZipUnpackRun run(*this, handle.get());
-                if (run.SizeUp()) {
-                    run.StartReadAhead();
-                    run.UnpackAll(std::move(folder));
-                }
+        // Opened (not blocking, and only regular files) before the folder is
+        // made, so an archive that is incomplete or cannot be read leaves none
+        // behind. A whole archive opens as itself; only a part's name, or a
+        // NAME.zip that does not open alone, is looked for as a split set.
+        const std::string name = FileNamePart(archivePath);
+        ZipHandlePtr handle;
+        ZipResult opened = ZIPRESULT_OPEN_FAILED;
+        if (!IsSpannedZipPartName(name) && !IsZipPieceName(name))
+            opened = ZipReader::Open(archivePath, &m_password, handle);
+        std::string missing;
+        if (!handle) {
+            const std::string archiveFolder = FolderPart(archivePath, true);
+            const ZipSetParts set =
+                FindZipSetParts(archivePath, platform::ListFolderNames(archiveFolder.empty() ? "." : archiveFolder));
+            missing = set.missing;
+            if (missing.empty() && set.isSet)
+                opened = ZipReader::OpenParts(set.parts, set.layout, &m_password, handle);
+        }
+        if (!missing.empty()) {
+            m_errors.push_back(jobtext::CouldNotFindLine(missing));
+        } else if (!handle) {
+            ReportZipError(opened);
+        } else if (UniqueFd folder = OpenOutputFolder(archivePath)) {
+            ZipUnpackRun run(*this, handle.get());
+            if (run.SizeUp()) {
+                run.StartReadAhead();
+                run.UnpackAll(std::move(folder));
             }
         }
     } catch (const std::bad_alloc&) {

@@ -18,10 +18,6 @@ struct JobRequest {
     std::string path;
 };
 
-namespace jobtext {
-inline constexpr const char* kWrongType = "Wrong type of file";
-}  // namespace jobtext
-
 // The unpacking job for an archive, decided by its name (in any case):
 // Unrecognised when no job reads that kind of file.
 JobRequest UnpackRequestFor(const std::string& path);

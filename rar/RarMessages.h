@@ -14,7 +14,6 @@ inline constexpr const char* kNoMemory = "Failed to allocate memory";  // an exc
 inline constexpr const char* kFileMissing = "File missing: ";         // followed by the volume's file name
 inline constexpr const char* kWrongPasswordHint = " (wrong password?)";  // after a CRC error, once the user was asked
 inline constexpr const char* kEndedEarly = "%V: File is broken";       // the extraction reached fewer entries than the listing
-inline constexpr const char* kCouldNotFind = "Could not find file: ";  // followed by the path in double quotes
 inline constexpr const char* kNoEngine = "RAR support is not available: the RAR engine library could not be loaded";
 }  // namespace rartext
 
