@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchHeadless.h"
 
-#include "ArchiveWorker.h"
 #include "BenchReport.h"
-#include "PathHelpers.h"
+#include "JobRequest.h"
+#include "Jobs.h"
 
 namespace {
 std::string JoinedLines(const std::vector<std::string>& lines)
@@ -29,31 +29,19 @@ int Finish(const JobOutcome& outcome, BenchReport& report)
 
 int RunWithoutWindow(const BenchOptions& options, bool sourceIsFile, BenchReport& report)
 {
-    CArchiveWorker worker;
-    if (options.job == BenchOptions::Job::Create) {
-        worker.CreateZip(sourceIsFile ? 1 : 0, options.path);
-        return Finish(worker.Outcome(), report);
-    }
-
-    const std::string ext = GetExtensionLower(options.path);
-    if (ext != "zip" && ext != "rar") {
-        report.ShowBox("Wrong type of file\r\n", true);
-        return report.ExitStatus();
-    }
-    for (;;) {
-        // The reset the window makes before every run, a rerun after a password included.
-        worker.StartUnpackRun();
-        if (ext == "zip")
-            worker.ExtractZip(options.path);
-        else
-            worker.ExtractRar(options.path);
-        if (worker.Outcome().kind != JobOutcome::Kind::NeedsPassword)
-            break;
-        worker.NotePasswordPrompt();
-        // The first prompt gets the given password; a second one is refused.
-        if (worker.PasswordPrompts() > 1 || !options.password)
-            return 2;
-        worker.SetPassword(*options.password);
-    }
-    return Finish(worker.Outcome(), report);
+    const JobSettings settings = JobSettings::ForThisMachine();
+    // The first prompt gets the given password; a second one is refused.
+    std::vector<std::string> answers;
+    if (options.password)
+        answers.push_back(*options.password);
+    UnattendedContext context(std::move(answers));
+    JobRequest request;
+    if (options.job == BenchOptions::Job::Create)
+        request = {sourceIsFile ? JobKind::PackFile : JobKind::PackFolder, options.path};
+    else
+        request = UnpackRequestFor(options.path);
+    const JobOutcome outcome = RunJob(request, context, settings);
+    if (context.PromptsAsked().size() > (options.password ? 1u : 0u))
+        return 2;
+    return Finish(outcome, report);
 }

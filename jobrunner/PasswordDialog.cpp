@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PasswordDialog.h"
 
-#include "ArchiveWorker.h"
 #include "DialogLayout.h"
 #include "MessageBox.h"
-#include "ProgressWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 const char* kFirstLine = "This file is password protected.";
@@ -55,19 +55,23 @@ CPWDialog::CPWDialog(QWidget* parent)
 
 CPWDialog::~CPWDialog() = default;
 
-int CPWDialog::DoModal()
+std::optional<std::string> CPWDialog::Ask(PasswordPrompt prompt)
 {
     // Every prompt opens as new: nothing of an earlier one shows.
     m_passwordField->clear();
     m_firstLine->setText(kFirstLine);
-    OnInitDialog();
-    return exec();
+    m_answer.reset();
+    OnInitDialog(prompt);
+    exec();
+    std::optional<std::string> answer = std::move(m_answer);
+    m_answer.reset();
+    return answer;
 }
 
-bool CPWDialog::OnInitDialog()
+bool CPWDialog::OnInitDialog(PasswordPrompt prompt)
 {
     setWindowTitle("Password required");
-    if (m_pOwner && m_pOwner->m_pWorker->PasswordPrompts() > 1)
+    if (prompt == PasswordPrompt::AfterWrongPassword)
         m_firstLine->setText("The password you gave was incorrect.");
     m_passwordField->setFocus(Qt::OtherFocusReason);
     return false;
@@ -79,16 +83,16 @@ void CPWDialog::OnPasswordOk()
     m_passwordField->clear();
     if (text.isEmpty())
         platform::ShowMessageBox(this, "Type a password", platform::MessageIcon::None);
-    else if (m_pOwner)
-        m_pOwner->m_pWorker->SetPassword(text.toStdString());
+    m_answer = text.toStdString();
     text.fill('\0');
     QDialog::accept();
 }
 
 void CPWDialog::OnPasswordCancel()
 {
-    if (m_pOwner)
-        m_pOwner->m_pWorker->ForgetPassword();
+    if (m_answer)
+        std::fill(m_answer->begin(), m_answer->end(), '\0');
+    m_answer.reset();
     m_passwordField->clear();
     QDialog::reject();
 }

@@ -2,9 +2,13 @@
 // The password prompt of a protected archive.
 #pragma once
 
+#include "JobContext.h"
+
 #include <QDialog>
 
-class CQuorvelCompact;
+#include <optional>
+#include <string>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,17 +22,17 @@ public:
     explicit CPWDialog(QWidget* parent = nullptr);
     ~CPWDialog() override;
 
-    // Opens the prompt afresh (empty field, usual first line) and runs it.
-    int DoModal();
-
-    CQuorvelCompact* m_pOwner = nullptr;
+    // Opens the prompt afresh (empty field, the first line the prompt calls
+    // for) and runs it. The typed password, "" for an empty OK (after its
+    // hint); none when the user declines.
+    std::optional<std::string> Ask(PasswordPrompt prompt);
 
 public slots:
     void accept() override;
     void reject() override;
 
 private:
-    bool OnInitDialog();
+    bool OnInitDialog(PasswordPrompt prompt);
     void OnPasswordOk();
     void OnPasswordCancel();
 
@@ -37,4 +41,6 @@ private:
     QLineEdit* m_passwordField = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
+    // What the last OK gave, until Ask hands it over.
+    std::optional<std::string> m_answer;
 };

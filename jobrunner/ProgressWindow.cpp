@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgressWindow.h"
 
-#include "ArchiveWorker.h"
 #include "DialogLayout.h"
 #include "ErrorBoxText.h"
 #include "FileManager.h"
 #include "JobTexts.h"
+#include "JobThread.h"
 #include "LauncherEntry.h"
 #include "MainWindowServices.h"
 #include "MessageBox.h"
 #include "PasswordDialog.h"
 #include "PathHelpers.h"
-#include "RegisteredMessage.h"
-#include "RegisteredMessages.h"
 
 #include <QApplication>
 #include <QFile>
@@ -33,8 +31,8 @@ QString FromLocal(const std::string& s)
 
 CQuorvelCompact::CQuorvelCompact(MainWindowServices* mainDlg)
     : QDialog(mainDlg ? mainDlg->MainWidget() : nullptr)
-    , m_pWorker(std::make_unique<CArchiveWorker>())
     , m_pMainDlg(mainDlg)
+    , m_settings(JobSettings::ForThisMachine())
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle("Dialog");
@@ -65,18 +63,28 @@ CQuorvelCompact::CQuorvelCompact(MainWindowServices* mainDlg)
 
 CQuorvelCompact::~CQuorvelCompact()
 {
-    // The worker goes first, then the prompt.
-    m_pWorker.reset();
-    m_pPasswordDlg.reset();
+    // The job goes first (cancelled and waited for), then the prompt it may wait on.
+    m_job.reset();
+    m_passwordDialog.reset();
 }
 
 int CQuorvelCompact::DoModal()
 {
     m_ended = false;
+    m_reported = false;
     OnInitDialog();
     if (m_ended)
         return QDialog::Rejected;
     exec();
+    if (m_job) {
+        // Closed by Cancel: the job stops at its next chunk. Lines it gave
+        // before it saw the Cancel are still shown.
+        m_outcome = m_job->Wait();
+        if (!m_reported && m_outcome.kind == JobOutcome::Kind::Failed)
+            ReportErrors(m_outcome.lines);
+        m_job.reset();
+        ClearTaskbarProgress();
+    }
     return QDialog::Rejected;
 }
 
@@ -88,7 +96,6 @@ QWidget* CQuorvelCompact::MainWidget() const
 bool CQuorvelCompact::OnInitDialog()
 {
     setWindowIcon(QApplication::windowIcon());
-    m_pWorker->SetWindow(this);
     setWindowTitle("Stavemere 1.0");
     m_itemText = FromLocal(FileNamePart(m_request.path));
     m_progress->setRange(0, 100);
@@ -100,21 +107,80 @@ bool CQuorvelCompact::OnInitDialog()
         ClearTaskbarProgress();
         EndDialog();
     } else {
-        platform::PostRegisteredMessage(this, IsUnpackJob(m_request.kind) ? WM_START_UNPACK : WM_START_CREATE_ZIP);
+        // Started once the window runs, so that it shows before the job's first step.
+        QTimer::singleShot(0, this, [this] { StartJob(); });
     }
     return true;
 }
 
-void CQuorvelCompact::customEvent(QEvent* event)
+void CQuorvelCompact::StartJob()
 {
-    if (event->type() == WM_START_UNPACK)
-        OnStartUnpack();
-    else if (event->type() == WM_START_CREATE_ZIP)
-        OnStartCreateZip();
-    else if (event->type() == WM_RETRY_PASSWORD)
-        OnRetryWithPassword();
-    else
-        QDialog::customEvent(event);
+    if (m_ended || m_job)
+        return;
+    setWindowTitle(IsUnpackJob(m_request.kind) ? "Unpacking" : "Creating ZIP file");
+    m_job = std::make_unique<JobThread>();
+    connect(m_job.get(), &JobThread::progressed, this, [this] { OnJobProgressed(); }, Qt::QueuedConnection);
+    connect(m_job.get(), &JobThread::passwordWanted, this, [this] { OnPasswordWanted(); }, Qt::QueuedConnection);
+    connect(m_job.get(), &JobThread::finished, this, [this] { OnJobFinished(); }, Qt::QueuedConnection);
+    m_job->Start([request = m_request, settings = m_settings](JobContext& context) {
+        return RunJob(request, context, settings);
+    });
+}
+
+void CQuorvelCompact::OnJobProgressed()
+{
+    TakeProgress();
+    if (!m_rereadPending) {
+        m_rereadPending = true;
+        QTimer::singleShot(static_cast<int>(kShowInterval), this, [this] {
+            m_rereadPending = false;
+            TakeProgress();
+        });
+    }
+}
+
+void CQuorvelCompact::TakeProgress()
+{
+    if (!m_job)
+        return;
+    const JobProgress progress = m_job->Progress();
+    if (const std::optional<int> percent = PercentDone(progress); percent && *percent > m_position) {
+        SetProgressPosition(*percent);
+        // More bytes than predicted can push this past 100; it is passed on as is.
+        if (m_pMainDlg)
+            m_pMainDlg->SetTaskbarProgress(*percent);
+    }
+    if (!progress.item.empty() && progress.item != m_jobItem) {
+        m_jobItem = progress.item;
+        SetItemLabel(m_jobItem);
+    }
+}
+
+void CQuorvelCompact::OnPasswordWanted()
+{
+    // A window already closed by Cancel does not prompt; the job ends cancelled.
+    if (m_ended || !m_job) {
+        if (m_job)
+            m_job->AnswerPassword(std::nullopt);
+        return;
+    }
+    ++m_passwordPrompts;
+    if (!m_passwordDialog)
+        m_passwordDialog = std::make_unique<CPWDialog>(this);
+    ForceForeground(MainWidget());
+    m_job->AnswerPassword(m_passwordDialog->Ask(m_job->WantedPrompt()));
+}
+
+void CQuorvelCompact::OnJobFinished()
+{
+    if (m_ended || !m_job)
+        return;
+    m_outcome = m_job->Wait();
+    TakeProgress();
+    m_job.reset();
+    m_reported = true;
+    ReportOutcome(m_outcome);
+    ClearTaskbarProgress();
 }
 
 void CQuorvelCompact::EndDialog()
@@ -130,7 +196,7 @@ void CQuorvelCompact::ReportErrors(const std::vector<std::string>& lines)
     platform::ShowMessageBox(this, box.shown, platform::MessageIcon::Error, box.details);
 }
 
-void CQuorvelCompact::ReportOutcome(const JobOutcome& outcome, void (*showResult)(const std::string&))
+void CQuorvelCompact::ReportOutcome(const JobOutcome& outcome)
 {
     // The box finds the window as the job left it.
     Show();
@@ -142,7 +208,10 @@ void CQuorvelCompact::ReportOutcome(const JobOutcome& outcome, void (*showResult
         Show();
         ForceForeground(MainWidget());
         platform::ShowMessageBox(this, "Completed successfully", platform::MessageIcon::Information);
-        showResult(outcome.result);
+        if (IsUnpackJob(m_request.kind))
+            platform::OpenFolderInFileManager(outcome.result);
+        else
+            platform::ShowItemInFileManager(outcome.result);
     }
     EndDialog();
 }
@@ -153,53 +222,10 @@ void CQuorvelCompact::ClearTaskbarProgress()
         m_pMainDlg->Taskbar()->SetNoProgress();
 }
 
-void CQuorvelCompact::OnStartUnpack()
-{
-    CArchiveWorker& w = *m_pWorker;
-    w.StartUnpackRun();
-    setWindowTitle("Unpacking");
-    if (m_request.kind == JobKind::UnpackZip)
-        w.ExtractZip(m_request.path);
-    else
-        w.ExtractRar(m_request.path);
-
-    const JobOutcome outcome = w.Outcome();
-    if (outcome.kind == JobOutcome::Kind::NeedsPassword)
-        platform::PostRegisteredMessage(this, WM_RETRY_PASSWORD);
-    else
-        ReportOutcome(outcome, platform::OpenFolderInFileManager);
-    ClearTaskbarProgress();
-}
-
-void CQuorvelCompact::OnStartCreateZip()
-{
-    setWindowTitle("Creating ZIP file");
-    m_pWorker->CreateZip(m_request.kind == JobKind::PackFile ? 1 : 0, m_request.path);
-    ReportOutcome(m_pWorker->Outcome(), platform::ShowItemInFileManager);
-    ClearTaskbarProgress();
-}
-
-void CQuorvelCompact::OnRetryWithPassword()
-{
-    // A window already closed by Cancel does not prompt.
-    if (m_ended)
-        return;
-    m_pWorker->NotePasswordPrompt();
-    // Made at the first prompt: most jobs never need one, and it costs start-up time.
-    if (!m_pPasswordDlg) {
-        m_pPasswordDlg = std::make_unique<CPWDialog>(this);
-        m_pPasswordDlg->m_pOwner = this;
-    }
-    ForceForeground(MainWidget());
-    if (m_pPasswordDlg->DoModal() == QDialog::Accepted)
-        platform::PostRegisteredMessage(this, WM_START_UNPACK);
-    else
-        EndDialog();
-}
-
 void CQuorvelCompact::OnCancelJob()
 {
-    m_pWorker->RequestCancel();
+    if (m_job)
+        m_job->Cancel();
     EndDialog();
 }
 
@@ -243,12 +269,6 @@ void CQuorvelCompact::Show()
         m_progress->setValue(m_position);
     UpdateLabel();
     m_sinceShown.restart();
-}
-
-void CQuorvelCompact::SetOwnerTaskbarProgress(int percent)
-{
-    if (m_pMainDlg)
-        m_pMainDlg->SetTaskbarProgress(percent);
 }
 
 void CQuorvelCompact::SetItemLabel(const std::string& text)

@@ -2,8 +2,9 @@
 // The modal progress window that runs exactly one job and reports its outcome.
 #pragma once
 
+#include "JobContext.h"
 #include "JobRequest.h"
-#include "ProgressView.h"
+#include "Jobs.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -12,15 +13,14 @@
 #include <string>
 #include <vector>
 
-class CArchiveWorker;
-struct JobOutcome;
 class CPWDialog;
+class JobThread;
 class MainWindowServices;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class CQuorvelCompact : public QDialog, public ProgressView {
+class CQuorvelCompact : public QDialog {
     Q_OBJECT
 
 public:
@@ -28,23 +28,26 @@ public:
     explicit CQuorvelCompact(MainWindowServices* mainDlg);
     ~CQuorvelCompact() override;
 
-    // Initialises, then runs the window until it ends; always the cancel result.
+    // Initialises, then runs the window until its job has ended; always the cancel result.
     int DoModal();
 
     // The job the window runs; an unrecognised one is refused with its box.
     void SetRequest(JobRequest request) { m_request = std::move(request); }
     const JobRequest& Request() const { return m_request; }
+    // What the job runs with (by default this machine's).
+    void SetJobSettings(const JobSettings& settings) { m_settings = settings; }
+    // How the last job ended, once DoModal has returned.
+    const JobOutcome& Outcome() const { return m_outcome; }
+    // How often the user was asked for a password.
+    int PasswordPrompts() const { return m_passwordPrompts; }
 
     QProgressBar* m_progress = nullptr;
-    std::unique_ptr<CArchiveWorker> m_pWorker;
     MainWindowServices* m_pMainDlg = nullptr;
-    std::unique_ptr<CPWDialog> m_pPasswordDlg;
 
-    // ProgressView
-    int ProgressPosition() const override;
-    void SetProgressPosition(int percent) override;
-    void SetOwnerTaskbarProgress(int percent) override;
-    void SetItemLabel(const std::string& text) override;
+    // Position of the progress bar, 0..100, and the item label under it.
+    int ProgressPosition() const;
+    void SetProgressPosition(int percent);
+    void SetItemLabel(const std::string& text);
 
     QString ItemLabelText() const { return m_itemText; }
 
@@ -52,19 +55,22 @@ public slots:
     void reject() override;
 
 protected:
-    void customEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool OnInitDialog();
-    void OnStartUnpack();
-    void OnStartCreateZip();
-    void OnRetryWithPassword();
+    void StartJob();
+    // The job's signals.
+    void OnJobProgressed();
+    void OnPasswordWanted();
+    void OnJobFinished();
+    // The latest progress the job told, shown.
+    void TakeProgress();
     void OnCancelJob();
     void EndDialog();
     void ReportErrors(const std::vector<std::string>& lines);
     // Errors, else silence after a Cancel, else success and the result shown.
-    void ReportOutcome(const JobOutcome& outcome, void (*showResult)(const std::string&));
+    void ReportOutcome(const JobOutcome& outcome);
     void ClearTaskbarProgress();
     QWidget* MainWidget() const;
     void UpdateLabel();
@@ -72,6 +78,18 @@ private:
     void Show();
 
     JobRequest m_request;
+    JobSettings m_settings;
+    std::unique_ptr<JobThread> m_job;
+    JobOutcome m_outcome;
+    // The outcome was told (its box shown) by the window.
+    bool m_reported = false;
+    int m_passwordPrompts = 0;
+    // Made at the first prompt: most jobs never need one, and it costs start-up time.
+    std::unique_ptr<CPWDialog> m_passwordDialog;
+    // The job's progress is read once more a moment after each signal, so its
+    // last state is shown even when no further signal comes.
+    bool m_rereadPending = false;
+    std::string m_jobItem;
     QLabel* m_itemLabel = nullptr;
     // What the job has reached: its position and current item. Repainting the
     // bar and the label for every change costs more than a fast job's data

@@ -4,8 +4,5 @@
 
 #include <QEvent>
 
-extern const QEvent::Type WM_START_CREATE_ZIP;
-extern const QEvent::Type WM_START_UNPACK;
-extern const QEvent::Type WM_RETRY_PASSWORD;
 extern const QEvent::Type WM_START_COMMAND_LINE_JOB;
 extern const QEvent::Type WM_TASKBAR_BUTTON_CREATED;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ArchiveWorker.h"
+#include "Jobs.h"
 
 #include "FileSystem.h"
 #include "Handles.h"
+#include "JobRun.h"
 #include "PathHelpers.h"
 #include "ZipHandle.h"
 #include "ZipResult.h"
@@ -117,11 +118,22 @@ UniqueFd OpenListedFile(int folderFd, const platform::DirItem& item, struct stat
         fd.Reset();
     return fd;
 }
+// What the writer asks of the job: whether to stop, and where source bytes are counted.
+class PackProgress final : public ZipWriterProgress {
+public:
+    explicit PackProgress(JobRun& run) : m_run(run) {}
+    bool ZipCancelRequested() const override { return m_run.Stopping(); }
+    void ZipSourceBytesRead(std::uint64_t k) override { m_run.Context().AddDoneBytes(static_cast<std::int64_t>(k)); }
+
+private:
+    JobRun& m_run;
+};
+
 // The walk of one packing job: the sizes for the progress, then every file
 // and folder below the source into the writer.
 class PackRun {
 public:
-    explicit PackRun(CArchiveWorker& worker) : m_worker(worker) {}
+    explicit PackRun(JobRun& run) : m_run(run) {}
 
     // The archive being written, which the walk must never read.
     void SetArchive(std::uint64_t device, std::uint64_t inode)
@@ -134,19 +146,17 @@ public:
     {
         if (isFile) {
             platform::DirItem item;
-            m_worker.LetWindowRun();
-            if (!m_worker.Stopping() && platform::DescribePath(path, item) && item.kind == platform::ItemKind::File)
-                m_worker.AddTotalBytes(static_cast<std::int64_t>(item.size));
+            if (!m_run.Stopping() && platform::DescribePath(path, item) && item.kind == platform::ItemKind::File)
+                m_run.Context().AddTotalBytes(static_cast<std::int64_t>(item.size));
             return;
         }
         for (const auto& item : platform::ListFolderSorted(path)) {
-            m_worker.LetWindowRun();
-            if (m_worker.Stopping())
+            if (m_run.Stopping())
                 return;
             if (item.kind == platform::ItemKind::Folder)
                 AddSizesToTotal(item.fullPath, false);
             else if (item.kind == platform::ItemKind::File)
-                m_worker.AddTotalBytes(static_cast<std::int64_t>(item.size));
+                m_run.Context().AddTotalBytes(static_cast<std::int64_t>(item.size));
         }
     }
 
@@ -172,8 +182,7 @@ public:
     {
         if (result == ZIPRESULT_OK)
             return true;
-        m_worker.AddLine(DescribeZipResult(static_cast<ZipResult>(result)));
-        m_worker.StopJob();
+        m_run.Fail(DescribeZipResult(static_cast<ZipResult>(result)));
         return false;
     }
 
@@ -186,8 +195,7 @@ public:
             return;
         }
         for (const auto& item : items) {
-            m_worker.LetWindowRun();
-            if (m_worker.Stopping())
+            if (m_run.Stopping())
                 return;
             if (item.kind == platform::ItemKind::Folder) {
                 // One that is no folder by now (gone, a file, a link) fails the job
@@ -221,24 +229,24 @@ public:
     }
 
 private:
-    CArchiveWorker& m_worker;
+    JobRun& m_run;
     std::int32_t m_prefixLength = 0;
     std::uint64_t m_archiveDevice = 0;
     std::uint64_t m_archiveInode = 0;
 };
-}  // namespace
 
-void CArchiveWorker::CreateZip(int sourceIsFile, const std::string& sourcePath)
+// The new archive's path once it is in place; "" after the run's line.
+std::string PackZipOnce(const std::string& sourcePath, bool sourceIsFile, JobRun& run)
 {
     try {
         std::string source = AbsoluteSource(sourcePath);
         // The root has no folder beside it to hold its archive.
         if (source == "/") {
-            m_errors.emplace_back(ziptext::kCreateFailed);
-            return;
+            run.Fail(ziptext::kCreateFailed);
+            return {};
         }
-        PackRun run(*this);
-        run.AddSizesToTotal(source, sourceIsFile != 0);
+        PackRun walk(run);
+        walk.AddSizesToTotal(source, sourceIsFile);
 
         // The archive is NAME.zip, or the first NAME (N).zip that is free.
         std::string base = source;
@@ -250,24 +258,24 @@ void CArchiveWorker::CreateZip(int sourceIsFile, const std::string& sourcePath)
         // neither a failure nor a Cancel can touch a file that was there.
         // Declared before the writer: the writer is closed before the file goes.
         TemporaryArchive temp;
-        ZipHandlePtr writer = CreateTemporaryWriter(FolderPart(base, true), this, temp);
+        PackProgress progress(run);
+        ZipHandlePtr writer = CreateTemporaryWriter(FolderPart(base, true), &progress, temp);
         if (!writer) {
-            m_errors.emplace_back(ziptext::kCreateFailed);
-            return;
+            run.Fail(ziptext::kCreateFailed);
+            return {};
         }
-        m_zipPath = NumberedArchiveName(base, number);
         platform::DirItem archive;
         if (platform::DescribePath(temp.Path(), archive))
-            run.SetArchive(archive.device, archive.inode);
+            walk.SetArchive(archive.device, archive.inode);
 
         if (!sourceIsFile) {
-            run.SetPrefixLength(source);
+            walk.SetPrefixLength(source);
             // The folder chosen may be named through a link; nothing below it is followed into.
             const UniqueFd top(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (!top)
-                run.Added(ZIPRESULT_OPEN_FAILED);
-            else if (run.Added(ZipWriter::Add(writer.get(), run.RelativeName(source), top.Get(), ZIPSOURCE_FOLDER)))
-                run.AddFolderTree(writer.get(), top.Get(), source);
+                walk.Added(ZIPRESULT_OPEN_FAILED);
+            else if (walk.Added(ZipWriter::Add(writer.get(), walk.RelativeName(source), top.Get(), ZIPSOURCE_FOLDER)))
+                walk.AddFolderTree(writer.get(), top.Get(), source);
         } else {
             platform::DirItem item;
             // A pipe or device chosen as the file is not opened at all.
@@ -279,33 +287,43 @@ void CArchiveWorker::CreateZip(int sourceIsFile, const std::string& sourcePath)
                     result = ZipWriter::Add(writer.get(), FileNamePart(source), file.Get(), ZIPSOURCE_FILE);
             }
             if (result != ZIPRESULT_OK)
-                m_errors.push_back(DescribeZipResult(result));
+                run.Fail(DescribeZipResult(result));
         }
         ZipResult closed = CloseZipHandle(writer.release());
         // An archive whose directory could not be written is no archive.
-        if (closed != ZIPRESULT_OK && m_errors.empty() && m_bCancel == 0)
-            m_errors.push_back(DescribeZipResult(closed));
-        if (!m_errors.empty() || m_bCancel != 0)
-            return;
+        if (closed != ZIPRESULT_OK && !run.Stopping())
+            run.Fail(DescribeZipResult(closed));
+        if (run.Stopping())
+            return {};
 
         for (;;) {
             const std::string target = NumberedArchiveName(base, number);
             const platform::MoveOutcome moved = platform::MoveWithoutReplacing(temp.Path(), target);
             if (moved == platform::MoveOutcome::Moved) {
                 temp.Release();
-                m_zipPath = target;
-                return;
+                return target;
             }
             if (moved == platform::MoveOutcome::Failed || number == std::numeric_limits<unsigned>::max()) {
-                m_errors.emplace_back(ziptext::kCreateFailed);
-                return;
+                run.Fail(ziptext::kCreateFailed);
+                return {};
             }
             ++number;
         }
     } catch (const std::bad_alloc&) {
         // What the job held (the writer, the unfinished archive) is released by now.
-        m_errors.emplace_back(ziptext::kNoMemory);
+        run.Fail(ziptext::kNoMemory);
     } catch (const std::length_error&) {
-        m_errors.emplace_back(ziptext::kNoMemory);
+        run.Fail(ziptext::kNoMemory);
     }
+    return {};
+}
+}  // namespace
+
+JobOutcome PackZip(const std::string& sourcePath, PackSource source, JobContext& context)
+{
+    // Nothing to ask: a run of its own with no password.
+    const std::string noPassword;
+    JobRun run(context, noPassword);
+    const std::string archive = PackZipOnce(sourcePath, source == PackSource::File, run);
+    return run.Outcome(archive);
 }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ArchiveWorker.h"
+#include "Jobs.h"
 
-#include "EventPump.h"
 #include "FileSystem.h"
 #include "FreeSpaceCheck.h"
 #include "PathHelpers.h"
 #include "RarMessages.h"
 #include "JobTexts.h"
+#include "UnpackRuns.h"
 #include "UnrarObject.h"
 
 #include <fcntl.h>
@@ -45,9 +45,42 @@ std::vector<std::string> OldSchemeNames(const std::string& fileName)
     }
     return names;
 }
-}  // namespace
+// What the binding tells the job, and the running cap on what it writes.
+class RarRunProgress final : public RarJobProgress {
+public:
+    explicit RarRunProgress(JobRun& run) : m_run(run) {}
 
-std::string CArchiveWorker::FindFirstVolume(const std::string& archivePath, bool isLaterVolume)
+    // The cap, once the listing has counted the sizes.
+    void SetBudget(const FreeSpaceBudget& budget) { m_budget = budget; }
+
+    bool RarCancelRequested() const override { return m_run.Stopping(); }
+    const std::string& RarPassword() const override { return m_run.Password(); }
+    int RarPasswordPrompts() const override { return m_run.Context().PasswordPrompts(); }
+    void RarAddLine(const std::string& line) override { m_run.AddLine(line); }
+    void RarNeedPassword() override { m_run.WantPassword(); }
+    void RarBytesListed(std::int64_t bytes) override { m_run.Context().AddTotalBytes(bytes); }
+    void RarEntryReached(std::int64_t countedBytes) override { m_budget.StartEntry(countedBytes); }
+    bool RarBytesWritten(std::int64_t bytes) override
+    {
+        if (!m_budget.Take(bytes)) {
+            m_run.Fail(FreeSpaceBudget::kLine);
+            return false;
+        }
+        m_run.Context().AddDoneBytes(bytes);
+        return true;
+    }
+    void RarVolumeReached(const std::string& path) override { m_run.Context().SetItem(FileNamePart(path)); }
+
+private:
+    JobRun& m_run;
+    // What the extraction may still write: an entry of unknown size is held
+    // to the free space the counted sizes leave.
+    FreeSpaceBudget m_budget;
+};
+
+// The set's first volume, or "" after the run's line. Only the set's own names
+// are looked for, and only when the chosen file is a later volume.
+std::string FindFirstVolume(const std::string& archivePath, bool isLaterVolume, JobRun& run)
 {
     const std::string name = FileNamePart(archivePath);
     const std::string folder = FolderPart(archivePath, true);
@@ -61,22 +94,24 @@ std::string CArchiveWorker::FindFirstVolume(const std::string& archivePath, bool
 
     // Only the set's own names count: "backup.2023.rar" is not a volume of "backup.rar".
     const std::vector<std::string> names = platform::ListFolderNames(folder.empty() ? "." : folder);
-    PumpWaitingMessages();
     for (const auto& w : wanted) {
         if (const std::string* found = FindListedName(names, w))
             return folder + *found;
     }
     if (isLaterVolume)
         return archivePath;  // the set's earlier names are gone; the engine says what is missing
-    m_errors.push_back(jobtext::CouldNotFindLine(folder + wanted.front()));
+    run.Fail(jobtext::CouldNotFindLine(folder + wanted.front()));
     return {};
 }
 
-void CArchiveWorker::UnpackRar(const std::string& archivePath)
+// One run: the first volume found, the sizes listed and checked against the
+// free space, then the entries extracted into the job's folder.
+void UnpackRarOnce(const std::string& archivePath, JobRun& run, JobFolder& jobFolder, void* engineLibrary)
 {
-    CUnrarObject unrar(m_hUnrar, *this);
+    RarRunProgress progress(run);
+    CUnrarObject unrar(engineLibrary, progress);
     switch (CheckArchiveFile(archivePath)) {
-    case ArchiveFile::Missing: m_errors.push_back(jobtext::CouldNotFindLine(archivePath)); return;
+    case ArchiveFile::Missing: run.Fail(jobtext::CouldNotFindLine(archivePath)); return;
     case ArchiveFile::Unusable: unrar.ReportUnopenable(archivePath); return;
     case ArchiveFile::Regular: break;
     }
@@ -84,21 +119,21 @@ void CArchiveWorker::UnpackRar(const std::string& archivePath)
     const std::string name = FileNamePart(archivePath);
     const bool isLaterVolume = !IsPartVolumeName(name) && GetExtensionLower(name) != "rar" &&
                                unrar.IsLaterVolume(archivePath);
-    const std::string first = FindFirstVolume(archivePath, isLaterVolume);
-    if (!m_errors.empty())
+    const std::string first = FindFirstVolume(archivePath, isLaterVolume, run);
+    if (first.empty())
         return;
     if (first != archivePath && CheckArchiveFile(first) != ArchiveFile::Regular) {
         unrar.ReportUnopenable(first);
         return;
     }
-    ShowVolumeName(first);
+    run.Context().SetItem(FileNamePart(first));
     // Without the engine nothing can be read; say so instead of failing silently.
     if (!unrar.HasEngine()) {
-        m_errors.emplace_back(rartext::kNoEngine);
+        run.Fail(rartext::kNoEngine);
         return;
     }
     // Held open through both passes: the engine writes through it, never by the folder's path.
-    UniqueFd folder = OpenOutputFolder(archivePath);
+    UniqueFd folder = jobFolder.Open(run);
     if (!folder)
         return;
     unrar.SetDestinationFolder(folder.Get());
@@ -106,36 +141,32 @@ void CArchiveWorker::UnpackRar(const std::string& archivePath)
     // Refused up front, like a ZIP archive, so a bomb cannot fill the disk; an
     // entry whose size the archive does not declare is held to what is left
     // while it is written.
-    m_rarBudget = FreeSpaceBudget();
-    if (m_errors.empty()) {
-        m_rarBudget = FreeSpaceBudget(platform::FreeSpace(folder.Get()), m_totalBytes);
-        std::string shortfall = m_rarBudget.ShortfallLine();
-        if (!shortfall.empty())
-            m_errors.push_back(shortfall);
+    if (run.HasLines() || run.Stopping())
+        return;
+    const FreeSpaceBudget budget(platform::FreeSpace(folder.Get()), run.Context().Progress().totalBytes);
+    const std::string shortfall = budget.ShortfallLine();
+    if (!shortfall.empty()) {
+        run.Fail(shortfall);
+        return;
     }
-    if (m_errors.empty())
-        unrar.ExtractArchive(first);
+    progress.SetBudget(budget);
+    unrar.ExtractArchive(first);
 }
+}  // namespace
 
-bool CArchiveWorker::RarBytesWritten(std::int64_t bytes)
+JobOutcome UnpackRar(const std::string& archivePath, JobContext& context, const JobSettings& settings)
 {
-    if (!m_rarBudget.Take(bytes)) {
-        m_errors.emplace_back(FreeSpaceBudget::kLine);
-        StopJob();
-        return false;
-    }
-    AddDoneBytes(bytes);
-    return true;
-}
-
-void CArchiveWorker::ExtractRar(const std::string& archivePath)
-{
-    try {
-        UnpackRar(archivePath);
-    } catch (const std::bad_alloc&) {
-        m_errors.emplace_back(rartext::kNoMemory);
-    } catch (const std::length_error&) {
-        m_errors.emplace_back(rartext::kNoMemory);
-    }
-    EndUnpackRun();
+    JobFolder folder(archivePath);
+    const JobOutcome outcome = RunAskingForPassword(context, [&](JobRun& run) {
+        try {
+            UnpackRarOnce(archivePath, run, folder, settings.engineLibrary);
+        } catch (const std::bad_alloc&) {
+            run.Fail(rartext::kNoMemory);
+        } catch (const std::length_error&) {
+            run.Fail(rartext::kNoMemory);
+        }
+        return run.Outcome(folder.Path());
+    });
+    folder.End(outcome);
+    return outcome;
 }

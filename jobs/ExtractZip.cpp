@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ArchiveWorker.h"
+#include "Jobs.h"
 
 #include "BufferedOutput.h"
 #include "DestinationFolder.h"
 #include "FileSystem.h"
 #include "FreeSpaceCheck.h"
 #include "JobTexts.h"
+#include "UnpackRuns.h"
 #include "PathHelpers.h"
 #include "ShownNames.h"
 #include "ZipEntryInfo.h"
@@ -67,11 +68,21 @@ std::optional<struct timespec> ModifiedTime(std::uint64_t fileTime)
     return t;
 }
 
+// The line for a result ends the run (a result without one ends it silently).
+void FailZipRun(JobRun& run, std::uint32_t code)
+{
+    if (const char* line = ZipUnpackLine(static_cast<ZipResult>(code)))
+        run.Fail(line);
+    else
+        run.Stop();
+}
+
 // One run of the ZIP unpacking job, step by step.
 class ZipUnpackRun {
 public:
-    ZipUnpackRun(CArchiveWorker& worker, ZipHandle* handle)
-        : m_worker(worker), m_handle(handle), m_scratch(ZIP_CHUNK_SIZE), m_umask(CurrentUmask())
+    ZipUnpackRun(JobRun& run, ZipHandle* handle, std::string folderPath)
+        : m_run(run), m_handle(handle), m_folderPath(std::move(folderPath)), m_scratch(ZIP_CHUNK_SIZE),
+          m_umask(CurrentUmask())
     {
     }
 
@@ -80,10 +91,7 @@ public:
     bool SizeUp()
     {
         ZipListing listing;
-        const auto goOn = [this] {
-            m_worker.UpdateProgress();
-            return !m_worker.Stopping();
-        };
+        const auto goOn = [this] { return !m_run.Stopping(); };
         switch (ListZipEntries(m_handle, listing, goOn)) {
         case ZipListingEnd::Stopped: return false;
         case ZipListingEnd::Unreadable: FailWith(listing.failure); return false;
@@ -91,9 +99,9 @@ public:
         }
         m_count = listing.count;
         m_dataEntries = listing.dataEntries;
-        m_worker.AddTotalBytes(listing.totalBytes);
+        m_run.Context().AddTotalBytes(listing.totalBytes);
         // Checked before the first file, so a bomb cannot fill the disk either.
-        std::string shortfall = FreeSpaceShortfallLine(listing.totalBytes, m_worker.OutputFolder());
+        std::string shortfall = FreeSpaceShortfallLine(listing.totalBytes, m_folderPath);
         if (!shortfall.empty()) {
             Fail(shortfall);
             return false;
@@ -106,10 +114,10 @@ public:
     // file already open rather than its name, which may lead elsewhere by now.
     void StartReadAhead()
     {
-        if (!m_worker.ZipReadAheadWanted() || m_dataEntries < 2)
+        if (m_dataEntries < 2)
             return;
         ZipHandlePtr reader;
-        ZipReader::OpenAgain(m_handle, &m_worker.Password(), reader);
+        ZipReader::OpenAgain(m_handle, &m_run.Password(), reader);
         if (reader)
             m_ahead = ZipReadAhead::Start(std::move(reader), m_count, &HasData);
     }
@@ -117,7 +125,7 @@ public:
     void UnpackAll(UniqueFd folder)
     {
         m_output.Open(std::move(folder));
-        for (std::int32_t i = 0; i < m_count && !m_worker.Stopping(); ++i)
+        for (std::int32_t i = 0; i < m_count && !m_run.Stopping(); ++i)
             UnpackEntry(i);
         // After a Cancel or a failure nothing more is inflated.
         m_ahead.reset();
@@ -127,24 +135,12 @@ public:
     }
 
 private:
-    void Fail(const std::string& line)
-    {
-        m_worker.AddLine(line);
-        m_worker.StopJob();
-    }
+    void Fail(const std::string& line) { m_run.Fail(line); }
 
-    void FailWith(std::uint32_t code)
-    {
-        m_worker.ReportZipError(code);
-        m_worker.StopJob();
-    }
+    void FailWith(std::uint32_t code) { FailZipRun(m_run, code); }
 
-    // The password is missing or wrong: the job stops and the user is asked.
-    void AskForPassword()
-    {
-        m_worker.AskForPassword();
-        m_worker.StopJob();
-    }
+    // The password is missing or wrong: the run stops and the user is asked.
+    void AskForPassword() { m_run.WantPassword(); }
 
     // The reader's calls, answered by the second thread when it runs.
     ZipResult Describe(std::int32_t index, ZipEntryInfo* info)
@@ -165,7 +161,7 @@ private:
         else if (placed == PlaceResult::TargetOutside)
             // A refused link costs only itself: the entries after it are still
             // unpacked, and the job ends failed with this line.
-            m_worker.AddLine(ziptext::kUnsafePath + entrynames::ShownName(name));
+            m_run.AddLine(ziptext::kUnsafePath + entrynames::ShownName(name));
         else if (placed == PlaceResult::Failed)
             FailWith(ZIPRESULT_OPEN_FAILED);
         return placed == PlaceResult::Ok;
@@ -211,9 +207,9 @@ private:
         m_file.Attach(std::move(fd));
         WriteData(index, info);
         const auto time = ModifiedTime(info.writeTime);
-        if (!m_worker.Stopping() && !m_file.Close(time ? &*time : nullptr))
+        if (!m_run.Stopping() && !m_file.Close(time ? &*time : nullptr))
             FailWith(ZIPRESULT_WRITE_FAILED);
-        if (m_worker.Stopping()) {
+        if (m_run.Stopping()) {
             // Cancel, a failure or a password request: no partial file stays.
             m_file.Abandon();
             m_output.RemoveFile(info.name);
@@ -224,7 +220,7 @@ private:
     {
         std::uint64_t written = 0;
         ZipResult code = ZIPRESULT_MORE;
-        while (code == ZIPRESULT_MORE && !m_worker.Stopping()) {
+        while (code == ZIPRESULT_MORE && !m_run.Stopping()) {
             // The data is produced straight into the output file's buffer.
             std::uint8_t* slot = m_file.Reserve(ZIP_CHUNK_SIZE);
             if (!slot) {
@@ -236,7 +232,7 @@ private:
                 return;
             m_file.Commit(*chunk);
             written += *chunk;
-            m_worker.AddDoneBytes(static_cast<std::int64_t>(*chunk));
+            m_run.Context().AddDoneBytes(static_cast<std::int64_t>(*chunk));
         }
     }
 
@@ -277,7 +273,7 @@ private:
             return false;
         }
         ZipResult code = ZIPRESULT_MORE;
-        while (code == ZIPRESULT_MORE && !m_worker.Stopping()) {
+        while (code == ZIPRESULT_MORE && !m_run.Stopping()) {
             const std::optional<std::size_t> chunk = NextChunk(index, info, target.size(), m_scratch.data(), code);
             if (!chunk)
                 return false;
@@ -286,9 +282,9 @@ private:
                 return false;
             }
             target.append(reinterpret_cast<const char*>(m_scratch.data()), *chunk);
-            m_worker.AddDoneBytes(static_cast<std::int64_t>(*chunk));
+            m_run.Context().AddDoneBytes(static_cast<std::int64_t>(*chunk));
         }
-        if (m_worker.Stopping())
+        if (m_run.Stopping())
             return false;
         // The system would end the target at a NUL, and link somewhere else.
         if (target.find('\0') != std::string::npos) {
@@ -308,8 +304,9 @@ private:
             ::fchmod(fd, (0666 | execute) & ~m_umask);
     }
 
-    CArchiveWorker& m_worker;
+    JobRun& m_run;
     ZipHandle* m_handle;
+    std::string m_folderPath;
     DestinationFolder m_output;
     BufferedOutput m_file;
     std::vector<std::uint8_t> m_scratch;
@@ -319,15 +316,10 @@ private:
     std::unique_ptr<ZipReadAhead> m_ahead;
     std::vector<std::pair<std::string, struct timespec>> m_folderTimes;
 };
-}  // namespace
 
-void CArchiveWorker::ReportZipError(std::uint32_t code)
-{
-    if (const char* line = ZipUnpackLine(code))
-        m_errors.emplace_back(line);
-}
-
-void CArchiveWorker::ExtractZip(const std::string& archivePath)
+// One run: the archive opened (a split set found from any of its parts), its
+// folder made or reopened, its entries written.
+void UnpackZipOnce(const std::string& archivePath, JobRun& run, JobFolder& folder, const JobSettings& settings)
 {
     try {
         // Opened (not blocking, and only regular files) before the folder is
@@ -338,7 +330,7 @@ void CArchiveWorker::ExtractZip(const std::string& archivePath)
         ZipHandlePtr handle;
         ZipResult opened = ZIPRESULT_OPEN_FAILED;
         if (!IsSpannedZipPartName(name) && !IsZipPieceName(name))
-            opened = ZipReader::Open(archivePath, &m_password, handle);
+            opened = ZipReader::Open(archivePath, &run.Password(), handle);
         std::string missing;
         if (!handle) {
             const std::string archiveFolder = FolderPart(archivePath, true);
@@ -346,23 +338,35 @@ void CArchiveWorker::ExtractZip(const std::string& archivePath)
                 FindZipSetParts(archivePath, platform::ListFolderNames(archiveFolder.empty() ? "." : archiveFolder));
             missing = set.missing;
             if (missing.empty() && set.isSet)
-                opened = ZipReader::OpenParts(set.parts, set.layout, &m_password, handle);
+                opened = ZipReader::OpenParts(set.parts, set.layout, &run.Password(), handle);
         }
         if (!missing.empty()) {
-            m_errors.push_back(jobtext::CouldNotFindLine(missing));
+            run.Fail(jobtext::CouldNotFindLine(missing));
         } else if (!handle) {
-            ReportZipError(opened);
-        } else if (UniqueFd folder = OpenOutputFolder(archivePath)) {
-            ZipUnpackRun run(*this, handle.get());
-            if (run.SizeUp()) {
-                run.StartReadAhead();
-                run.UnpackAll(std::move(folder));
+            FailZipRun(run, opened);
+        } else if (UniqueFd folderFd = folder.Open(run)) {
+            ZipUnpackRun unpack(run, handle.get(), folder.Path());
+            if (unpack.SizeUp()) {
+                if (settings.zipReadAhead)
+                    unpack.StartReadAhead();
+                unpack.UnpackAll(std::move(folderFd));
             }
         }
     } catch (const std::bad_alloc&) {
-        ReportZipError(ZIPRESULT_NO_MEMORY);
+        FailZipRun(run, ZIPRESULT_NO_MEMORY);
     } catch (const std::length_error&) {
-        ReportZipError(ZIPRESULT_NO_MEMORY);
+        FailZipRun(run, ZIPRESULT_NO_MEMORY);
     }
-    EndUnpackRun();
+}
+}  // namespace
+
+JobOutcome UnpackZip(const std::string& archivePath, JobContext& context, const JobSettings& settings)
+{
+    JobFolder folder(archivePath);
+    const JobOutcome outcome = RunAskingForPassword(context, [&](JobRun& run) {
+        UnpackZipOnce(archivePath, run, folder, settings);
+        return run.Outcome(folder.Path());
+    });
+    folder.End(outcome);
+    return outcome;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the binding needs of the job it runs for: the stop request and the
 // password to read, and a place for its lines, the byte counts (which the job
-// may refuse) and the name of the volume it reads. The archive worker
+// may refuse) and the name of the volume it reads. The RAR unpacking job
 // implements it; the binding knows nothing else of the job.
 #pragma once
 

@@ -59,11 +59,6 @@ std::span<const RarCodeRow> RarCodeTable()
     return kRows;
 }
 
-bool RarCodeAsksPassword(int code)
-{
-    return RowOf(code).asksPassword;
-}
-
 const char* RarLineTemplate(int code, RarCodeAt at)
 {
     const RarCodeRow& row = RowOf(code);

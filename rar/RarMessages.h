@@ -35,7 +35,6 @@ struct RarCodeRow {
 std::span<const RarCodeRow> RarCodeTable();
 // The template for a code met at a place; null when the code asks for the password.
 const char* RarLineTemplate(int code, RarCodeAt at);
-bool RarCodeAsksPassword(int code);
 // A template filled in.
 std::string RarLine(const char* lineTemplate, const std::string& volume, const std::string& entry = {},
                     const std::string& memory = {});

@@ -73,7 +73,7 @@ void CUnrarObject::AddLine(const std::string& line)
 void CUnrarObject::AskForPassword()
 {
     m_job.RarNeedPassword();
-    m_askedForPassword = true;
+    m_passwordWanted = true;
 }
 
 bool CUnrarObject::IsLaterVolume(const std::string& path)
@@ -129,9 +129,8 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         m_volumeName = path;
         auto request = std::make_unique<RarOpenRequest>();
         std::memset(request.get(), 0, sizeof(RarOpenRequest));
-        m_stopForPassword = 0;
         m_stoppedByJob = false;
-        m_passwordHandedOver = 0;
+        m_passwordHandedOver = false;
         if (pass == Pass::List) {
             m_listedSizes.clear();
             m_listedEntries = 0;
@@ -169,7 +168,7 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         password.push_back('\0');
         if (!typed.empty()) {
             m_pSetPassword(archive, password.data());
-            m_passwordHandedOver = 1;
+            m_passwordHandedOver = true;
         }
         std::fill(password.begin(), password.end(), '\0');
 
@@ -191,7 +190,7 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
                     break;
                 if (!m_job.RarCancelRequested())
                     ReportProcessError(result);
-                if (pass == Pass::Extract && m_stopForPassword == 1)
+                if (pass == Pass::Extract && m_passwordWanted)
                     break;
                 // A full or failing disk fails every later entry the same way: one line says it.
                 if (pass == Pass::Extract && result == RAR_EWRITE && !m_job.RarCancelRequested())
@@ -201,8 +200,8 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         ReportEndOfWalk(code, pass);
         // An extraction that ended before the entries the listing found, without
         // a word about why, must not pass for success.
-        if (pass == Pass::Extract && !m_job.RarCancelRequested() && !m_stoppedByJob && m_stopForPassword == 0 &&
-            !m_askedForPassword && m_linesAdded == linesBefore && m_extractedEntries < m_listedEntries)
+        if (pass == Pass::Extract && !m_job.RarCancelRequested() && !m_stoppedByJob && !m_passwordWanted &&
+            m_linesAdded == linesBefore && m_extractedEntries < m_listedEntries)
             AddLine(RarLine(rartext::kEndedEarly, FileNamePart(m_volumeName)));
     } catch (const std::bad_alloc&) {
         AddLine(rartext::kNoMemory);
@@ -267,8 +266,6 @@ void CUnrarObject::ReportOpenError(unsigned int code, const std::string& path)
 
 void CUnrarObject::ReportProcessError(int code)
 {
-    if (RarCodeAsksPassword(code))
-        m_stopForPassword = 1;
     ReportCode(code, RarCodeAt::Entry);
 }
 
@@ -330,7 +327,7 @@ int CUnrarObject::OnCallback(unsigned int msg, ptrdiff_t p1, ptrdiff_t p2, Pass 
         const std::string& password = m_job.RarPassword();
         if (!m_passwordHandedOver && !password.empty() && buffer && p2 > static_cast<ptrdiff_t>(password.size())) {
             std::memcpy(buffer, password.c_str(), password.size() + 1);
-            m_passwordHandedOver = 1;
+            m_passwordHandedOver = true;
             return 0;
         }
         AskForPassword();

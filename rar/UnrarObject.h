@@ -66,14 +66,13 @@ private:
     int (*m_pSetDestinationFolder)(void* archive, int folderFd) = nullptr;
 
     int m_destFolderFd = -1;  // borrowed from the job
-    int m_stopForPassword = 0;
     // The job refused bytes of this pass and gave its own line.
     bool m_stoppedByJob = false;
     std::string m_volumeName;
     std::string m_entryName;
     // The password was given to the engine in this pass (set after the open, or
     // answered to a request); a further request means the engine found it wrong.
-    int m_passwordHandedOver = 0;
+    bool m_passwordHandedOver = false;
     // Bytes of memory the current entry's window takes: its declared dictionary,
     // capped by its size unless it continues a solid stream.
     std::uint64_t m_entryWindow = 0;
@@ -85,8 +84,11 @@ private:
     // and headers the extraction pass reached.
     std::int64_t m_listedEntries = 0;
     std::int64_t m_extractedEntries = 0;
-    // What this run has told the job: its lines, the last of them, and a password request.
+    // What this run has told the job: its lines and the last of them.
     std::size_t m_linesAdded = 0;
     std::string m_lastLine;
-    bool m_askedForPassword = false;
+    // The one notion of "the engine wants a password": set when the engine
+    // asks for one (or another one), or a code says it needs one. The job is
+    // told at once and stops; the extraction walk ends there.
+    bool m_passwordWanted = false;
 };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the ZIP writer needs of whoever drives it: the stop request and a place
-// to report source bytes. The archive worker implements it; tests can too.
+// to report source bytes. The packing job implements it; tests can too.
 #pragma once
 
 #include <cstdint>

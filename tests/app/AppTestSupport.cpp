@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestSupport.h"
 
-#include "ArchiveWorker.h"
 #include "MainWindow.h"
 #include "Profile.h"
 #include "ProgressWindow.h"

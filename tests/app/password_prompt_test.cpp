@@ -3,7 +3,7 @@
 // user would: wrong passwords, an empty OK, the right one, or giving up.
 #include "AppTestSupport.h"
 
-#include "ArchiveWorker.h"
+#include "Jobs.h"
 #include "MainWindow.h"
 #include "PasswordDialog.h"
 #include "ProgressWindow.h"
@@ -46,18 +46,23 @@ PromptSeen Look(CPWDialog* prompt)
     return seen;
 }
 
-std::string WorkerPassword(CPWDialog* prompt)
+// Runs the job without a window, the password answering its first prompt: whether it unpacked.
+bool UnpacksWith(JobOutcome (*job)(const std::string&, JobContext&, const JobSettings&), const fs::path& archive,
+                 const std::string& password, std::string* why = nullptr)
 {
-    return prompt->m_pOwner ? prompt->m_pOwner->m_pWorker->Password() : "<no owner>";
+    UnattendedContext context({password});
+    const JobOutcome outcome = job(archive.string(), context, JobSettings::ForThisMachine());
+    if (why)
+        *why = context.Lines().empty() ? std::string("asks again") : context.Lines().front();
+    return outcome.kind == JobOutcome::Kind::Succeeded;
 }
 
 enum class Answer { OkButton, EnterKey, CancelButton, EscapeKey, CloseBox };
 
 // Types text (maybe none) and answers the prompt the given way, noting what it showed.
-ModalResponder<CPWDialog>::Action Respond(std::vector<PromptSeen>& seen, const QString& typed, Answer answer,
-                                          std::string* passwordAfter = nullptr)
+ModalResponder<CPWDialog>::Action Respond(std::vector<PromptSeen>& seen, const QString& typed, Answer answer)
 {
-    return [&seen, typed, answer, passwordAfter](CPWDialog* prompt) {
+    return [&seen, typed, answer](CPWDialog* prompt) {
         seen.push_back(Look(prompt));
         auto* field = prompt->findChild<QLineEdit*>("control1001");
         TypeText(field, typed);
@@ -69,8 +74,7 @@ ModalResponder<CPWDialog>::Action Respond(std::vector<PromptSeen>& seen, const Q
         case Answer::CloseBox: prompt->close(); break;
         }
         EXPECT_FALSE(prompt->isVisible()) << "the answer ended the prompt";
-        if (passwordAfter)
-            *passwordAfter = WorkerPassword(prompt);
+        EXPECT_TRUE(prompt->findChild<QLineEdit*>("control1001")->text().isEmpty()) << "nothing typed stays in the field";
     };
 }
 
@@ -91,11 +95,10 @@ fs::path MakeProtectedZip(const TempDir& tmp)
             ADD_FAILURE() << out;
             return {};
         }
-        CArchiveWorker probe;
-        probe.SetPassword("wrong");
-        probe.ExtractZip(archive.string());
+        std::string why;
+        const bool unpacked = UnpacksWith(&UnpackZip, archive, "wrong", &why);
         fs::remove_all(tmp / "locked");
-        if (probe.NeedsPassword() && probe.Errors().empty())
+        if (!unpacked && why == "asks again")
             return archive;
     }
     ADD_FAILURE() << "could not make an archive that refuses \"wrong\"";
@@ -125,11 +128,10 @@ TEST(PasswordLoop, WrongThenEmptyThenRightPasswordUnpacksTheZip)
 
     Observed observed;
     std::vector<PromptSeen> seen;
-    std::string afterWrong, afterEmpty, afterRight;
     UnpackWithPrompts(archive, {
-                                   Respond(seen, "wrong", Answer::OkButton, &afterWrong),
-                                   Respond(seen, "", Answer::OkButton, &afterEmpty),
-                                   Respond(seen, "secret", Answer::EnterKey, &afterRight),
+                                   Respond(seen, "wrong", Answer::OkButton),
+                                   Respond(seen, "", Answer::OkButton),
+                                   Respond(seen, "secret", Answer::EnterKey),
                                });
 
     ASSERT_EQ(seen.size(), 3u);
@@ -144,9 +146,6 @@ TEST(PasswordLoop, WrongThenEmptyThenRightPasswordUnpacksTheZip)
     EXPECT_EQ(seen[1].firstLine, kIncorrectLine);
     EXPECT_EQ(seen[2].firstLine, kIncorrectLine) << "the empty OK retried with the previous password, which failed";
 
-    EXPECT_EQ(afterWrong, "wrong");
-    EXPECT_EQ(afterEmpty, "wrong") << "an empty OK keeps the previous password";
-    EXPECT_EQ(afterRight, "secret");
 
     ASSERT_EQ(observed.boxes.size(), 2u);
     EXPECT_EQ(observed.boxes[0].text, "Type a password");
@@ -168,21 +167,19 @@ TEST(PasswordLoop, EmptyOkOnTheFirstPromptAsksAgainAsIncorrect)
 
     Observed observed;
     std::vector<PromptSeen> seen;
-    std::string afterEmpty;
     UnpackWithPrompts(archive, {
-                                   Respond(seen, "", Answer::EnterKey, &afterEmpty),
+                                   Respond(seen, "", Answer::EnterKey),
                                    Respond(seen, "secret", Answer::OkButton),
                                });
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].firstLine, kFirstLine);
     EXPECT_EQ(seen[1].firstLine, kIncorrectLine);
-    EXPECT_EQ(afterEmpty, "");
     ASSERT_EQ(observed.boxes.size(), 2u);
     EXPECT_EQ(observed.boxes[0].text, "Type a password");
     EXPECT_EQ(observed.boxes[1].text, "Completed successfully");
 }
 
-TEST(PasswordLoop, GivingUpEndsTheJobSilentlyAndForgetsThePassword)
+TEST(PasswordLoop, GivingUpEndsTheJobSilently)
 {
     SKIP_WITHOUT_TOOL("zip");
     const std::pair<const char*, Answer> ways[] = {
@@ -198,14 +195,11 @@ TEST(PasswordLoop, GivingUpEndsTheJobSilentlyAndForgetsThePassword)
 
         Observed observed;
         std::vector<PromptSeen> seen;
-        std::string afterWrong, afterGivingUp;
         UnpackWithPrompts(archive, {
-                                       Respond(seen, "wrong", Answer::OkButton, &afterWrong),
-                                       Respond(seen, "half-typed", way, &afterGivingUp),
+                                       Respond(seen, "wrong", Answer::OkButton),
+                                       Respond(seen, "half-typed", way),
                                    });
         ASSERT_EQ(seen.size(), 2u);
-        EXPECT_EQ(afterWrong, "wrong");
-        EXPECT_EQ(afterGivingUp, "") << "the worker's password is emptied";
         EXPECT_TRUE(observed.boxes.empty()) << "no report after giving up";
         EXPECT_TRUE(observed.launches.empty());
         EXPECT_FALSE(fs::exists(tmp / "locked" / "secret.txt"));
@@ -236,25 +230,20 @@ TEST(PasswordLoop, ProtectedRarFixturesAskAndUnpack)
 
         // Only where the engine can unpack it at all: some kinds of encryption may not be built yet.
         {
-            CArchiveWorker probe;
-            probe.SetPassword(row.password);
-            probe.ExtractRar(archive.string());
-            bool unpacked = probe.Errors().empty() && !probe.NeedsPassword();
+            std::string why;
+            const bool unpacked = UnpacksWith(&UnpackRar, archive, row.password, &why);
             fs::remove_all(destination);
             if (!unpacked) {
-                skipped += std::string(row.archive) + ": " +
-                           (probe.Errors().empty() ? std::string("asks again") : probe.Errors().front()) + "; ";
+                skipped += std::string(row.archive) + ": " + why + "; ";
                 continue;
             }
         }
 
         Observed observed;
         std::vector<PromptSeen> seen;
-        std::string afterRight;
-        UnpackWithPrompts(archive, {Respond(seen, row.password, Answer::OkButton, &afterRight)});
+        UnpackWithPrompts(archive, {Respond(seen, row.password, Answer::OkButton)});
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].firstLine, kFirstLine);
-        EXPECT_EQ(afterRight, row.password);
         ASSERT_EQ(observed.boxes.size(), 1u);
         EXPECT_EQ(observed.boxes[0].text, "Completed successfully");
         testsupport::ExpectTreeMatchesManifest(destination, testsupport::ManifestFor(row.archive));
@@ -264,33 +253,35 @@ TEST(PasswordLoop, ProtectedRarFixturesAskAndUnpack)
         GTEST_SKIP() << "the RAR engine cannot unpack these yet: " << skipped;
 }
 
-TEST(PasswordPrompt, WithoutAnOwnerStillRunsAndChangesNothing)
+// The prompt on its own: what each answer hands back, and the first line each kind of prompt shows.
+TEST(PasswordPrompt, HandsBackWhatWasTypedAndOpensAfreshEachTime)
 {
     App();
     Observed observed;
     CPWDialog prompt;
     std::vector<PromptSeen> seen;
-    int okResult = -1, cancelResult = -1, emptyResult = -1;
+    std::optional<std::string> typed, empty, declined;
     {
-        ModalResponder<CPWDialog> responder({Respond(seen, "abc", Answer::OkButton)});
-        okResult = prompt.DoModal();
+        ModalResponder<CPWDialog> responder({Respond(seen, QString::fromUtf8("abc \u00e9"), Answer::OkButton)});
+        typed = prompt.Ask(PasswordPrompt::First);
     }
     {
         ModalResponder<CPWDialog> responder({Respond(seen, "", Answer::OkButton)});
-        emptyResult = prompt.DoModal();
+        empty = prompt.Ask(PasswordPrompt::AfterWrongPassword);
     }
     {
         ModalResponder<CPWDialog> responder({Respond(seen, "abc", Answer::CancelButton)});
-        cancelResult = prompt.DoModal();
+        declined = prompt.Ask(PasswordPrompt::First);
     }
-    EXPECT_EQ(okResult, QDialog::Accepted);
-    EXPECT_EQ(emptyResult, QDialog::Accepted) << "an empty OK still ends with OK";
-    EXPECT_EQ(cancelResult, QDialog::Rejected);
+    EXPECT_EQ(typed, std::optional<std::string>("abc \u00e9")) << "handed back as UTF-8";
+    EXPECT_EQ(empty, std::optional<std::string>("")) << "an empty OK still ends with OK";
+    EXPECT_EQ(declined, std::nullopt);
     ASSERT_EQ(seen.size(), 3u);
-    for (const auto& s : seen) {
-        EXPECT_EQ(s.firstLine, kFirstLine) << "without an owner there is no count of prompts";
+    EXPECT_EQ(seen[0].firstLine, kFirstLine);
+    EXPECT_EQ(seen[1].firstLine, kIncorrectLine);
+    EXPECT_EQ(seen[2].firstLine, kFirstLine) << "each prompt opens afresh";
+    for (const auto& s : seen)
         EXPECT_TRUE(s.fieldEmpty) << "nothing typed before shows again";
-    }
     ASSERT_EQ(observed.boxes.size(), 1u);
     EXPECT_EQ(observed.boxes[0].text, "Type a password");
 }

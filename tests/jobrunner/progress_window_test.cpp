@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ArchiveWorker.h"
 #include "FileManager.h"
 #include "MessageBox.h"
 #include "PasswordDialog.h"
@@ -20,6 +19,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 using testsupport::TempDir;
@@ -156,7 +156,9 @@ TEST(ProgressWindow, LongErrorListsShowTwentyLinesAndKeepTheRestInTheDetails)
         TempDir tmp;
         testsupport::WriteFileBytes(tmp / "set.rar", "");
         CQuorvelCompact dlg(nullptr);
-        dlg.m_pWorker = std::make_unique<CArchiveWorker>(engine);
+        JobSettings settings;
+        settings.engineLibrary = engine;
+        dlg.SetJobSettings(settings);
         dlg.SetRequest(UnpackRequestFor((tmp / "set.rar").string()));
         Seen seen;
         QTimer poll;
@@ -199,16 +201,28 @@ TEST(ProgressWindow, CancelDuringAJobIsSilentAndLeavesNoPartialFile)
 {
     Observed seen;
     TempDir tmp;
-    testsupport::WriteFileBytes(tmp / "content/big.bin", testsupport::MakeData(8 << 20, 7, false));
-    MakeZip(tmp.path(), "big.zip", "-0");
+    // Packed small, written large: the job is still writing when the bar first moves.
+    fs::create_directories(tmp / "content");
+    {
+        std::ofstream big(tmp / "content/big.bin", std::ios::binary);
+        const std::string zeros(1 << 20, '\0');
+        for (int i = 0; i < 256; ++i)
+            big << zeros;
+    }
+    MakeZip(tmp.path(), "big.zip", "-1");
+    fs::remove_all(tmp / "content");
     CQuorvelCompact dlg(nullptr);
     dlg.SetRequest(UnpackRequestFor((tmp / "big.zip").string()));
-    // Clicked as soon as the job first pumps messages.
-    QTimer::singleShot(0, &dlg, [&] { QTimer::singleShot(0, &dlg, [&] { dlg.findChild<QPushButton*>("control3")->click(); }); });
+    // Clicked as soon as the bar first moves, on the window's own thread.
+    auto* bar = dlg.findChild<QProgressBar*>();
+    QObject::connect(bar, &QProgressBar::valueChanged, &dlg, [&](int value) {
+        if (value > 0 && value < 100)
+            dlg.findChild<QPushButton*>("control3")->click();
+    });
     dlg.DoModal();
     EXPECT_TRUE(seen.boxes.empty());
     EXPECT_TRUE(seen.launches.empty());
-    EXPECT_EQ(dlg.m_pWorker->Outcome().kind, JobOutcome::Kind::Cancelled);
+    EXPECT_EQ(dlg.Outcome().kind, JobOutcome::Kind::Cancelled);
     EXPECT_FALSE(fs::exists(tmp / "big/content/big.bin"));
 }
 
@@ -241,7 +255,7 @@ TEST(ProgressWindow, PasswordLoopRetriesUntilTheRightPassword)
     ASSERT_EQ(answers.firstLines.size(), 2u);
     EXPECT_EQ(answers.firstLines[0], "This file is password protected.");
     EXPECT_EQ(answers.firstLines[1], "The password you gave was incorrect.");
-    EXPECT_EQ(dlg.m_pWorker->PasswordPrompts(), 2);
+    EXPECT_EQ(dlg.PasswordPrompts(), 2);
     ASSERT_EQ(seen.boxes.size(), 1u);
     EXPECT_EQ(seen.boxes[0].text, "Completed successfully");
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "locked/content/secret.txt"), "the treasure is under the oak");
@@ -255,11 +269,9 @@ TEST(ProgressWindow, CancelledPromptEndsSilentlyWithNoPassword)
     MakeZip(tmp.path(), "locked.zip", "-P right");
     CQuorvelCompact dlg(nullptr);
     dlg.SetRequest(UnpackRequestFor((tmp / "locked.zip").string()));
-    dlg.m_pWorker->SetPassword("stale");
     PromptAnswerer answers({nullptr});
     dlg.DoModal();
     EXPECT_TRUE(seen.boxes.empty());
     EXPECT_TRUE(seen.launches.empty());
-    EXPECT_TRUE(dlg.m_pWorker->Password().empty());
     EXPECT_FALSE(fs::exists(tmp / "locked/content/secret.txt"));
 }

@@ -2,7 +2,6 @@
 // What the desktop and assistive tools learn of a job's windows: the password
 // prompt and the message boxes belong to the progress window (shown for real
 // here, not recorded), and the bar and the item label carry names.
-#include "ArchiveWorker.h"
 #include "FileManager.h"
 #include "PasswordDialog.h"
 #include "ProgressWindow.h"
@@ -100,12 +99,11 @@ TEST(WindowOwnership, PromptAndBoxesBelongToTheProgressWindow)
     MakeZip(tmp.path(), "locked.zip", "-P right");
     testsupport::WriteFileBytes(tmp / "broken.zip", "not an archive at all");
 
-    // A wrong password, then the right one: a prompt, a second prompt, the success box.
+    // The prompt, answered with the right password, then the success box.
     std::vector<Owned> seen;
     {
         CQuorvelCompact job(nullptr);
         job.SetRequest(UnpackRequestFor((tmp / "locked.zip").string()));
-        job.m_pWorker->SetPassword("wrong");
         Answerer answerer(job, "right");
         job.DoModal();
         seen = answerer.seen;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PathHelpers.h"
 
-#include "ArchiveWorker.h"
+#include "Jobs.h"
 #include "JobRequest.h"
 #include "TestSupport.h"
 

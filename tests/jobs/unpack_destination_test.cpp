@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where unpacked entries go, for both formats: always a new folder beside the
 // archive, and nothing the user already had is replaced, deleted or written through.
-#include "ArchiveWorker.h"
 #include "Rar5TestWriter.h"
 #include "TestSupport.h"
 #include "zip_job_support.h"
@@ -116,14 +115,14 @@ void ExpectKept(const std::map<std::string, std::string>& before, const fs::path
     }
 }
 
-std::unique_ptr<CArchiveWorker> Unpack(const fs::path& archive, const std::string& format)
+FinishedJob Unpack(const fs::path& archive, const std::string& format, bool readAhead = false)
 {
-    auto worker = std::make_unique<CArchiveWorker>();
-    if (format == "zip")
-        worker->ExtractZip(archive.string());
-    else
-        worker->ExtractRar(archive.string());
-    return worker;
+    JobSettings settings = JobSettings::ForThisMachine();
+    settings.zipReadAhead = readAhead;
+    return Finish([&](JobContext& context) {
+        return format == "zip" ? UnpackZip(archive.string(), context, settings)
+                               : UnpackRar(archive.string(), context, settings);
+    });
 }
 
 struct Outcome {
@@ -135,16 +134,16 @@ struct Outcome {
 // or a folder only root could write fails instead of passing.
 Outcome UnpackInChild(const fs::path& archive, const std::string& format, bool asNobody)
 {
-    // Made here, so the engine library is loaded before the child gives up root.
-    CArchiveWorker worker;
+    // Loaded here, before the child gives up root.
+    const JobSettings settings = JobSettings::ForThisMachine();
     const auto lines = LinesFromChild(
         [&] {
-            if (format == "zip")
-                worker.ExtractZip(archive.string());
-            else
-                worker.ExtractRar(archive.string());
-            std::vector<std::string> report{worker.OutputFolder()};
-            report.insert(report.end(), worker.Errors().begin(), worker.Errors().end());
+            const auto job = Finish([&](JobContext& context) {
+                return format == "zip" ? UnpackZip(archive.string(), context, settings)
+                                       : UnpackRar(archive.string(), context, settings);
+            });
+            std::vector<std::string> report{job.Result()};
+            report.insert(report.end(), job.Errors().begin(), job.Errors().end());
             return report;
         },
         asNobody);
@@ -214,9 +213,9 @@ TEST(UnpackDestination, HostileDestinationsLeaveEverythingThatWasThere)
             c.prepare(box, outside);
             const auto before = Snapshot(tmp.path());
 
-            auto worker = Unpack(archive, format);
-            EXPECT_EQ(!worker->Errors().empty(), c.expectError)
-                << label << ": " << (worker->Errors().empty() ? "" : worker->Errors()[0]);
+            const auto job = Unpack(archive, format);
+            EXPECT_EQ(!job.Errors().empty(), c.expectError)
+                << label << ": " << (job.Errors().empty() ? "" : job.Errors()[0]);
             ExpectKept(before, tmp.path(), label);
             // Nothing new anywhere but the one new folder.
             for (const auto& [path, what] : Snapshot(tmp.path())) {
@@ -226,7 +225,7 @@ TEST(UnpackDestination, HostileDestinationsLeaveEverythingThatWasThere)
             }
             if (c.expectedFolder.empty())
                 continue;
-            EXPECT_EQ(worker->OutputFolder(), (box / c.expectedFolder).string() + "/") << label;
+            EXPECT_EQ(job.Result(), (box / c.expectedFolder).string() + "/") << label;
             std::vector<std::string> expected;
             for (const auto& e : c.entries) {
                 if (e.name.find('/') != std::string::npos)
@@ -249,10 +248,10 @@ TEST(UnpackDestination, ARelativePathMeansTheCurrentFolder)
         MakeArchive(tmp / ("rel." + format), format, kEntries);
         fs::path old = fs::current_path();
         fs::current_path(tmp.path());
-        auto worker = Unpack("rel." + format, format);
+        const auto job = Unpack("rel." + format, format);
         fs::current_path(old);
-        EXPECT_TRUE(worker->Errors().empty()) << format;
-        EXPECT_EQ(worker->OutputFolder(), (tmp / "rel").string() + "/") << format;
+        EXPECT_TRUE(job.Errors().empty()) << format;
+        EXPECT_EQ(job.Result(), (tmp / "rel").string() + "/") << format;
         EXPECT_EQ(testsupport::ReadFileBytes(tmp / "rel/a.txt"), "archive a") << format;
     }
 }
@@ -286,7 +285,7 @@ TEST(UnpackDestination, AnArchiveThatIsNotARegularFileIsRefusedWithoutBlocking)
         Outcome out = UnpackInChild(fifo, format, false);
         EXPECT_EQ(out.errors, std::vector<std::string>{openLine.at(format)}) << format;
         fs::create_directories(tmp / ("folder." + format));
-        EXPECT_EQ(Unpack(tmp / ("folder." + format), format)->Errors().size(), 1u) << format;
+        EXPECT_EQ(Unpack(tmp / ("folder." + format), format).Errors().size(), 1u) << format;
         EXPECT_EQ(testsupport::ListTree(tmp.path()), (std::vector<std::string>{"folder." + format + "/", "x." + format})) << format;
     }
 }
@@ -334,13 +333,13 @@ TEST(UnpackDestination, HostileNamesStayInsideTheNewFolderOrAreRefused)
             fs::create_directories(tmp / "box");
             MakeArchive(tmp / "box" / ("evil." + format), format, row.entries);
             const auto before = Snapshot(tmp.path());
-            auto worker = Unpack(tmp / "box" / ("evil." + format), format);
-            EXPECT_EQ(!worker->Errors().empty(), row.fails) << label;
+            const auto job = Unpack(tmp / "box" / ("evil." + format), format);
+            EXPECT_EQ(!job.Errors().empty(), row.fails) << label;
             if (row.refused) {
                 const std::string shown = row.shown ? row.shown : row.refused;
                 const std::string line = format == "zip" ? "Unsafe path in archive: " + shown
                                                          : "Unable to create \"" + shown + "\" on the hard disk drive.";
-                EXPECT_EQ(worker->Errors(), std::vector<std::string>{line}) << label;
+                EXPECT_EQ(job.Errors(), std::vector<std::string>{line}) << label;
             }
             const std::vector<std::string>& inside = format == "rar" && row.rarInside ? *row.rarInside : row.inside;
             // A failed job's folder stays only when something was written into it.
@@ -404,9 +403,9 @@ TEST(UnpackDestination, ArchivesThatLieAboutTheirLayoutEndWithTheirLine)
         fs::create_directories(tmp / "box");
         PythonZip(tmp / "box/lies.zip", twoEntries + row.tail);
         const auto before = Snapshot(tmp.path());
-        auto worker = Unpack(tmp / "box/lies.zip", "zip");
-        EXPECT_EQ(worker->Errors(), std::vector<std::string>{row.line});
-        EXPECT_EQ(worker->DoneBytes(), 0);
+        const auto job = Unpack(tmp / "box/lies.zip", "zip");
+        EXPECT_EQ(job.Errors(), std::vector<std::string>{row.line});
+        EXPECT_EQ(job.DoneBytes(), 0);
         // Nothing was unpacked, so no folder stays.
         EXPECT_EQ(Snapshot(tmp.path()), before);
     }
@@ -539,10 +538,8 @@ TEST(UnpackDestination, ZipLinksAreMadeOnlyWhereTheyLeadInside)
                 testsupport::WriteFileBytes(tmp / "x", "victim too");
                 const auto before = Snapshot(tmp.path());
 
-                CArchiveWorker worker;
-                worker.SetZipReadAhead(readAhead);
-                worker.ExtractZip((tmp / "box/links.zip").string());
-                EXPECT_EQ(worker.Errors(), row.lines) << label;
+                const auto job = Unpack(tmp / "box/links.zip", "zip", readAhead);
+                EXPECT_EQ(job.Errors(), row.lines) << label;
                 EXPECT_EQ(Snapshot(tmp / "box/links", false), row.inside) << label;
                 ExpectLinksLeadInside(tmp / "box/links", label);
                 auto after = Snapshot(tmp.path());
@@ -583,8 +580,8 @@ TEST(UnpackDestination, ZipLinksComeBackAsPacked)
         std::string output;
         ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(src.string()) + " && " + command, &output), 0)
             << name << ": " << output;
-        auto worker = Unpack(tmp / (name + ".zip"), "zip");
-        EXPECT_EQ(worker->Errors(), std::vector<std::string>{}) << name;
+        const auto job = Unpack(tmp / (name + ".zip"), "zip");
+        EXPECT_EQ(job.Errors(), std::vector<std::string>{}) << name;
         const fs::path dest = tmp / name;
         EXPECT_EQ(Snapshot(dest, false), packed) << name;
         struct stat st {};

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "zip_job_support.h"
 
-#include "ProgressView.h"
 #include "ZipResult.h"
 
 #include <algorithm>
@@ -65,10 +64,10 @@ TEST(CreateZip, FolderRoundTripsThroughUnzipAndOrdersEntriesDepthFirst)
     testsupport::WriteFileBytes(docs / "x/naïve file.txt", "unicode");
     testsupport::WriteFileBytes(docs / ".hidden", "dot");
     fs::create_directories(docs / "x/empty folder");
-    auto worker = Create(docs, false);
-    ASSERT_TRUE(worker->Errors().empty()) << worker->Errors()[0];
-    EXPECT_EQ(worker->ZipPath(), (tmp / "Docs.zip").string());
-    EXPECT_EQ(worker->TotalBytes(), 16385 + 16384 + 7 + 3);
+    auto job = Create(docs, false);
+    ASSERT_TRUE(job.Errors().empty()) << job.Errors()[0];
+    EXPECT_EQ(job.Result(), (tmp / "Docs.zip").string());
+    EXPECT_EQ(job.TotalBytes(), 16385 + 16384 + 7 + 3);
     EXPECT_EQ(EntryNames(tmp / "Docs.zip"),
               (std::vector<std::string>{"Docs/", "Docs/.hidden", "Docs/A.txt", "Docs/b.txt", "Docs/x/", "Docs/x/empty",
                                         "Docs/x/empty folder/", "Docs/x/naïve file.txt"}));
@@ -106,9 +105,9 @@ TEST(CreateZip, ArchiveNamesAndPlaces)
             testsupport::WriteFileBytes(source, "content of " + std::string(c.source));
         else
             fs::create_directories(source);
-        auto worker = Create(source, c.isFile);
-        EXPECT_TRUE(worker->Errors().empty()) << c.source;
-        EXPECT_EQ(worker->ZipPath(), (tmp / c.archive).string()) << c.source;
+        auto job = Create(source, c.isFile);
+        EXPECT_TRUE(job.Errors().empty()) << c.source;
+        EXPECT_EQ(job.Result(), (tmp / c.archive).string()) << c.source;
         EXPECT_EQ(EntryNames(tmp / c.archive), std::vector<std::string>{c.entry}) << c.source;
     }
 }
@@ -123,19 +122,19 @@ TEST(CreateZip, RelativeSourcesStayBesideThemselves)
     auto file = Create("../notes.txt", true);
     auto folder = Create(".", false);
     fs::current_path(old);
-    EXPECT_TRUE(file->Errors().empty());
-    EXPECT_EQ(file->ZipPath(), (tmp / "notes.zip").string());
+    EXPECT_TRUE(file.Errors().empty());
+    EXPECT_EQ(file.Result(), (tmp / "notes.zip").string());
     EXPECT_EQ(EntryNames(tmp / "notes.zip"), std::vector<std::string>{"notes.txt"});
-    EXPECT_TRUE(folder->Errors().empty());
-    EXPECT_EQ(folder->ZipPath(), (tmp / "sub.zip").string());
+    EXPECT_TRUE(folder.Errors().empty());
+    EXPECT_EQ(folder.Result(), (tmp / "sub.zip").string());
     EXPECT_EQ(EntryNames(tmp / "sub.zip"), (std::vector<std::string>{"sub/", "sub/keep.txt"}));
 }
 
 TEST(CreateZip, VanishedSourceLeavesOneLineAndNoArchive)
 {
     TempDir tmp;
-    auto worker = Create(tmp / "gone.txt", true);
-    EXPECT_EQ(worker->Errors(), std::vector<std::string>{"Couldn't create/open file"});
+    auto job = Create(tmp / "gone.txt", true);
+    EXPECT_EQ(job.Errors(), std::vector<std::string>{"Couldn't create/open file"});
     EXPECT_FALSE(fs::exists(tmp / "gone.zip"));
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
@@ -143,8 +142,8 @@ TEST(CreateZip, VanishedSourceLeavesOneLineAndNoArchive)
 TEST(CreateZip, TheRootCannotHoldAnArchive)
 {
     auto root = Create("/", false);
-    EXPECT_EQ(root->Errors(), std::vector<std::string>{"Failed to create ZIP file"});
-    EXPECT_TRUE(root->ZipPath().empty());
+    EXPECT_EQ(root.Errors(), std::vector<std::string>{"Failed to create ZIP file"});
+    EXPECT_TRUE(root.Result().empty());
     EXPECT_FALSE(fs::exists("/.zip"));
 }
 
@@ -246,20 +245,6 @@ bool RefuseExclusiveRename()
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-// Calls back from inside the job each time it reports progress.
-struct HookView : ProgressView {
-    CArchiveWorker* worker = nullptr;
-    std::function<void(CArchiveWorker&)> hook;
-    int ProgressPosition() const override
-    {
-        hook(*worker);
-        return 0;
-    }
-    void SetProgressPosition(int) override {}
-    void SetOwnerTaskbarProgress(int) override {}
-    void SetItemLabel(const std::string&) override {}
-};
-
 struct Outcome {
     std::vector<std::string> errors;
     std::string zipPath;
@@ -275,7 +260,7 @@ struct PackCase {
     std::vector<std::string> entries;       // stored name bytes, in order
     bool asNobody = false;                  // run as uid 65534, so that modes shut root out too
     bool noExclusiveRename = false;
-    std::function<void(CArchiveWorker&, const fs::path& dir, const Snapshot& before)> onProgress = {};
+    std::function<void(JobContext&, const fs::path& dir, const Snapshot& before)> onProgress = {};
     std::function<void(const fs::path& dir)> afterJob = {};  // undoes what onProgress changed
     std::function<void(const fs::path& archive, const std::vector<StoredEntry>&)> check = {};  // more on the archive
 };
@@ -283,16 +268,17 @@ struct PackCase {
 Outcome RunPackJob(const PackCase& c, const fs::path& dir, const Snapshot& before)
 {
     auto runJob = [&](Outcome& out) {
-        CArchiveWorker worker;
-        HookView view;
+        ProgressObserver observer;
+        // Called back from inside the job each time it has read source bytes.
         if (c.onProgress) {
-            view.worker = &worker;
-            view.hook = [&](CArchiveWorker& w) { c.onProgress(w, dir, before); };
-            worker.SetWindow(&view);
+            observer = [&](UnattendedContext& context, const JobProgress& progress) {
+                if (progress.doneBytes > 0)
+                    c.onProgress(context, dir, before);
+            };
         }
-        worker.CreateZip(c.isFile ? 1 : 0, (dir / c.source).string());
-        out.errors = worker.Errors();
-        out.zipPath = worker.ZipPath();
+        const auto job = Create(dir / c.source, c.isFile, std::move(observer));
+        out.errors = job.Errors();
+        out.zipPath = job.Result();
     };
     Outcome out;
     if (!c.asNobody && !c.noExclusiveRename) {
@@ -362,7 +348,7 @@ TEST(CreateZip, PackingTable)
     // of the tree and puts what `replace` makes (nothing if null) in its place.
     using Replace = std::function<void(const fs::path& at, const fs::path& dir)>;
     const auto swapAway = [](const char* name, Replace replace) {
-        return [=](CArchiveWorker&, const fs::path& dir, const Snapshot&) {
+        return [=](JobContext&, const fs::path& dir, const Snapshot&) {
             if (fs::exists(dir / "away"))
                 return;
             fs::rename(dir / "pack" / name, dir / "away");
@@ -430,14 +416,14 @@ TEST(CreateZip, PackingTable)
              WriteFileBytes(dir / "pack/big.bin", kBig);
          },
          "pack", false, {}, nullptr, {}, false, false,
-         [](CArchiveWorker& w, const fs::path&, const Snapshot&) { w.RequestCancel(); }},
+         [](JobContext& w, const fs::path&, const Snapshot&) { w.RequestCancel(); }},
         {"a link to the archive being written",
          [](const fs::path& dir) {
              WriteFileBytes(dir / "pack/big.bin", kBig);
              fs::create_directory(dir / "pack/later");
          },
          "pack", false, {}, "pack.zip", {"pack/", "pack/big.bin", "pack/later/"}, false, false,
-         [](CArchiveWorker&, const fs::path& dir, const Snapshot& before) {
+         [](JobContext&, const fs::path& dir, const Snapshot& before) {
              // Made while big.bin is read, in a folder the walk lists after it.
              if (!fs::is_symlink(dir / "pack/later/link"))
                  fs::create_symlink(NewNameIn(dir, before, dir), dir / "pack/later/link");
@@ -473,7 +459,7 @@ TEST(CreateZip, PackingTable)
         {"a file that keeps growing",
          [&](const fs::path& dir) { WriteFileBytes(dir / "pack/growing.log", growing); },
          "pack", false, {}, "pack.zip", {"pack/", "pack/growing.log"}, false, false,
-         [](CArchiveWorker&, const fs::path& dir, const Snapshot&) {
+         [](JobContext&, const fs::path& dir, const Snapshot&) {
              // Bounded, so that a job that follows the growth still ends.
              if (fs::file_size(dir / "pack/growing.log") < (64u << 20)) {
                  std::ofstream(dir / "pack/growing.log", std::ios::app | std::ios::binary) << std::string(256 * 1024, 'g');
@@ -493,7 +479,7 @@ TEST(CreateZip, PackingTable)
         {"a file that shrinks while it is read",
          [&](const fs::path& dir) { WriteFileBytes(dir / "pack/big.bin", kBig); existingPackZip(dir); },
          "pack", false, {"Error reading file"}, nullptr, {}, false, false,
-         [](CArchiveWorker&, const fs::path& dir, const Snapshot&) { fs::resize_file(dir / "pack/big.bin", 1000); },
+         [](JobContext&, const fs::path& dir, const Snapshot&) { fs::resize_file(dir / "pack/big.bin", 1000); },
          [](const fs::path& dir) { WriteFileBytes(dir / "pack/big.bin", kBig); }},
         {"pipes, sockets and devices inside the folder",
          [](const fs::path& dir) {
@@ -552,9 +538,9 @@ TEST(CreateZip, PackingTable)
              EXPECT_EQ(Unzip(archive, byUnzip.path()), "");
              TempDir byUs;
              fs::copy_file(archive, byUs / "tools.zip");
-             auto worker = jobtest::Extract(byUs / "tools.zip");
+             const auto job = jobtest::Extract(byUs / "tools.zip");
              ::umask(oldMask);
-             EXPECT_TRUE(worker->Errors().empty());
+             EXPECT_TRUE(job.Errors().empty());
              for (const fs::path& root : {byUnzip / "tools", byUs / "tools/tools"}) {
                  SCOPED_TRACE(root.string());
                  EXPECT_EQ(ModeOf(root / "run.sh") & 0111, 0111u);
@@ -565,11 +551,11 @@ TEST(CreateZip, PackingTable)
         {"memory runs out while a file is read",
          [&](const fs::path& dir) { existingPackZip(dir); WriteFileBytes(dir / "pack/big.bin", kBig); },
          "pack", false, {"Failed to allocate memory"}, nullptr, {}, false, false,
-         [](CArchiveWorker&, const fs::path&, const Snapshot&) { throw std::bad_alloc(); }},
+         [](JobContext&, const fs::path&, const Snapshot&) { throw std::bad_alloc(); }},
         {"a string grows past its limit while a file is read",
          [&](const fs::path& dir) { existingPackZip(dir); WriteFileBytes(dir / "pack/big.bin", kBig); },
          "pack", false, {"Failed to allocate memory"}, nullptr, {}, false, false,
-         [](CArchiveWorker&, const fs::path&, const Snapshot&) { throw std::length_error("stands in for the job's own strings"); }},
+         [](JobContext&, const fs::path&, const Snapshot&) { throw std::length_error("stands in for the job's own strings"); }},
     };
     for (const PackCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -622,8 +608,8 @@ TEST(CreateZip, LinksInsideTheFolder)
     fs::create_directory_symlink(tmp / "outside", tmp / "pack/folder-link");
     fs::create_directory_symlink(tmp / "pack", tmp / "pack/loop");
     fs::create_symlink(tmp / "nowhere", tmp / "pack/dangling");
-    auto worker = Create(tmp / "pack", false);
-    EXPECT_TRUE(worker->Errors().empty());
+    auto job = Create(tmp / "pack", false);
+    EXPECT_TRUE(job.Errors().empty());
     EXPECT_EQ(EntryNames(tmp / "pack.zip"), (std::vector<std::string>{"pack/", "pack/file-link", "pack/real.txt"}));
     ASSERT_EQ(Unzip(tmp / "pack.zip", tmp / "out"), "");
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "out/pack/file-link"), "linked data");
@@ -634,20 +620,15 @@ TEST(CancelDuringALargeFile, NeitherJobLeavesAPartialResult)
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "large.bin", testsupport::MakeData(4 << 20, 3));
 
-    CArchiveWorker creator;
-    CancellingView view;
-    view.worker = &creator;
-    creator.SetWindow(&view);
-    creator.CreateZip(1, (tmp / "large.bin").string());
+    const auto creator = Create(tmp / "large.bin", true, CancelAtFirstBytes());
+    EXPECT_TRUE(creator.Cancelled());
     EXPECT_TRUE(creator.Errors().empty());
     EXPECT_LT(creator.DoneBytes(), 4 << 20);
     EXPECT_FALSE(fs::exists(tmp / "large.zip"));
 
     ASSERT_EQ(testsupport::Run("cd " + ShellQuote(tmp.path().string()) + " && zip -q -0 large.zip large.bin"), 0);
-    CArchiveWorker extractor;
-    view.worker = &extractor;
-    extractor.SetWindow(&view);
-    extractor.ExtractZip((tmp / "large.zip").string());
+    const auto extractor = Extract(tmp / "large.zip", "", CancelAtFirstBytes());
+    EXPECT_TRUE(extractor.Cancelled());
     EXPECT_TRUE(extractor.Errors().empty());
     // The folder the cancelled job made is empty, so it goes too.
     EXPECT_FALSE(fs::exists(tmp / "large"));

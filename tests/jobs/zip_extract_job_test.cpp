@@ -47,10 +47,10 @@ TEST(ExtractZip, ArchivesMadeByOtherToolsUnpackExactly)
             continue;
         std::string out;
         ASSERT_EQ(testsupport::Run(m.command, &out), 0) << m.name << out;
-        auto worker = Extract(tmp / m.name);
-        EXPECT_TRUE(worker->Errors().empty()) << m.name << ": " << (worker->Errors().empty() ? "" : worker->Errors()[0]);
+        auto job = Extract(tmp / m.name);
+        EXPECT_TRUE(job.Errors().empty()) << m.name << ": " << (job.Errors().empty() ? "" : job.Errors()[0]);
         fs::path dest = tmp / fs::path(m.name).stem();
-        EXPECT_EQ(worker->OutputFolder(), dest.string() + "/");
+        EXPECT_EQ(job.Result(), dest.string() + "/");
         ExpectSameTree(tmp / "src", dest);
     }
 }
@@ -64,11 +64,11 @@ TEST(ExtractZip, FixturesUnpackToTheirManifest)
         TempDir tmp;
         fs::path archive = tmp / fs::path(row.archive).filename();
         fs::copy_file(testsupport::FixturesDir() / row.archive, archive);
-        auto worker = Extract(archive, row.password);
+        auto job = Extract(archive, row.password);
         fs::path dest = tmp / archive.stem();
         if (row.expect == "ok") {
-            EXPECT_TRUE(worker->Errors().empty()) << row.archive << ": " << worker->Errors()[0];
-            EXPECT_FALSE(worker->NeedsPassword()) << row.archive;
+            EXPECT_TRUE(job.Errors().empty()) << row.archive << ": " << job.Errors()[0];
+            EXPECT_FALSE(job.NeedsPassword()) << row.archive;
             auto expected = testsupport::ManifestFor(row.archive);
             for (auto& e : expected) {
                 // Empty entries that carry only the folder attribute become folders; the
@@ -79,7 +79,7 @@ TEST(ExtractZip, FixturesUnpackToTheirManifest)
             testsupport::ExpectTreeMatchesManifest(dest, expected);
         } else {
             // Every expected failure ends with a line, never as a success.
-            EXPECT_EQ(worker->Errors().size(), 1u) << row.archive;
+            EXPECT_EQ(job.Errors().size(), 1u) << row.archive;
         }
         // Nothing lands beside the destination except the archive itself.
         for (const auto& item : fs::directory_iterator(tmp.path()))
@@ -101,20 +101,22 @@ TEST(ExtractZip, EncryptedEntryWithoutPasswordStopsForOne)
     testsupport::WriteFileBytes(tmp / "five.txt", "5");
     std::string t = ShellQuote(tmp.path().string());
     ASSERT_EQ(testsupport::Run("cd " + t + " && cp plain.zip mixed.zip && zip -q -P pw mixed.zip three.txt && zip -q mixed.zip four.txt five.txt"), 0);
-    CArchiveWorker worker;
-    worker.ExtractZip((tmp / "mixed.zip").string());
-    EXPECT_TRUE(worker.NeedsPassword());
-    EXPECT_TRUE(worker.Errors().empty());
-    EXPECT_EQ(testsupport::ListTree(tmp / "mixed"), (std::vector<std::string>{"one.txt", "two.txt"}));
+    // What the first run left when the prompt came up, and the answer.
+    std::vector<std::string> atPrompt;
+    std::vector<std::string> linesAtPrompt;
+    PromptingContext context([&](const JobContext& c) {
+        atPrompt = testsupport::ListTree(tmp / "mixed");
+        linesAtPrompt = c.Lines();
+        return std::optional<std::string>("pw");
+    });
+    const JobOutcome outcome = UnpackZip((tmp / "mixed.zip").string(), context, Settings());
+    EXPECT_EQ(atPrompt, (std::vector<std::string>{"one.txt", "two.txt"}));
+    EXPECT_TRUE(linesAtPrompt.empty());
 
-    // The run after the prompt, reset as the progress window resets it, goes
-    // into the same folder and replaces what the first run wrote.
-    worker.StartUnpackRun();
-    worker.SetPassword("pw");
-    worker.ExtractZip((tmp / "mixed.zip").string());
-    EXPECT_FALSE(worker.NeedsPassword());
-    EXPECT_TRUE(worker.Errors().empty());
-    EXPECT_EQ(worker.OutputFolder(), (tmp / "mixed").string() + "/");
+    // The run after the prompt goes into the same folder and replaces what the first run wrote.
+    EXPECT_EQ(context.PasswordPrompts(), 1);
+    EXPECT_EQ(outcome.kind, JobOutcome::Kind::Succeeded);
+    EXPECT_EQ(outcome.result, (tmp / "mixed").string() + "/");
     EXPECT_EQ(testsupport::ListTree(tmp / "mixed"), (std::vector<std::string>{"five.txt", "four.txt", "one.txt", "three.txt", "two.txt"}));
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "mixed/three.txt"), "secret data");
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "mixed/five.txt"), "5");
@@ -126,13 +128,15 @@ TEST(ExtractZip, APasswordNeverGivenLeavesNoEmptyFolder)
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "s.txt", "secret");
     ASSERT_EQ(testsupport::Run("cd " + ShellQuote(tmp.path().string()) + " && zip -q -P pw only.zip s.txt"), 0);
-    {
-        CArchiveWorker worker;
-        worker.ExtractZip((tmp / "only.zip").string());
-        EXPECT_TRUE(worker.NeedsPassword());
+    bool keptAtPrompt = false;
+    PromptingContext context([&](const JobContext&) {
         // Kept while the prompt is up, for the run that follows it.
-        EXPECT_TRUE(fs::is_directory(tmp / "only"));
-    }
+        keptAtPrompt = fs::is_directory(tmp / "only");
+        return std::optional<std::string>();
+    });
+    const JobOutcome outcome = UnpackZip((tmp / "only.zip").string(), context, Settings());
+    EXPECT_EQ(outcome.kind, JobOutcome::Kind::Cancelled);
+    EXPECT_TRUE(keptAtPrompt);
     EXPECT_FALSE(fs::exists(tmp / "only"));
 }
 
@@ -144,14 +148,14 @@ TEST(ExtractZip, AesArchiveAsksAgainUntilThePasswordIsRight)
     fs::copy_file(testsupport::FixturesDir() / "zip/7z-aes256.zip", archive);
     for (const char* password : {"", "wrong"}) {
         SCOPED_TRACE(password);
-        auto worker = Extract(archive, password);
-        EXPECT_TRUE(worker->NeedsPassword());
-        EXPECT_TRUE(worker->Errors().empty());
+        auto job = Extract(archive, password);
+        EXPECT_TRUE(job.NeedsPassword());
+        EXPECT_TRUE(job.Errors().empty());
         EXPECT_FALSE(fs::exists(tmp / "7z-aes256/bin.dat"));
     }
-    auto worker = Extract(archive, "stave-aes");
-    EXPECT_FALSE(worker->NeedsPassword());
-    EXPECT_TRUE(worker->Errors().empty());
+    auto job = Extract(archive, "stave-aes");
+    EXPECT_FALSE(job.NeedsPassword());
+    EXPECT_TRUE(job.Errors().empty());
     testsupport::ExpectTreeMatchesManifest(tmp / "7z-aes256", testsupport::ManifestFor("zip/7z-aes256.zip"));
 }
 
@@ -204,9 +208,9 @@ TEST(ExtractZip, UndecodableEntriesEndWithTheirLine)
         TempDir tmp;
         testsupport::WriteFileBytes(tmp / "data.bin", testsupport::MakeData(100000, 61));
         row.make(tmp.path());
-        auto worker = Extract(tmp / "x.zip", "pw");
-        EXPECT_EQ(worker->Errors(), std::vector<std::string>{row.line});
-        EXPECT_FALSE(worker->NeedsPassword());
+        auto job = Extract(tmp / "x.zip", "pw");
+        EXPECT_EQ(job.Errors(), std::vector<std::string>{row.line});
+        EXPECT_FALSE(job.NeedsPassword());
         EXPECT_FALSE(fs::exists(tmp / "x/data.bin"));
     }
 }
@@ -223,18 +227,18 @@ TEST(ExtractZip, EdgeCasesOfLayout)
               "z.writestr('keep.txt', 'old content that is longer')\n"
               "z.writestr('keep.txt', 'new content')\n"
               "z.close()\n");
-    auto worker = Extract(tmp / "layout.zip");
-    EXPECT_TRUE(worker->Errors().empty());
+    auto job = Extract(tmp / "layout.zip");
+    EXPECT_TRUE(job.Errors().empty());
     EXPECT_EQ(testsupport::ListTree(tmp / "layout"),
               (std::vector<std::string>{"a/", "a/b/", "a/b/c.txt", "keep.txt", "sub/", "sub/x.txt", "zero"}));
     // A name repeated in one archive: the later entry replaces what this job wrote.
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "layout/keep.txt"), "new content");
-    EXPECT_EQ(worker->TotalBytes(), 1 + 3 + 26 + 11);
-    EXPECT_EQ(worker->DoneBytes(), worker->TotalBytes());
+    EXPECT_EQ(job.TotalBytes(), 1 + 3 + 26 + 11);
+    EXPECT_EQ(job.DoneBytes(), job.TotalBytes());
 
     PythonZip(tmp / "nothing.zip", "zipfile.ZipFile(out, 'w').close()\n");
     auto empty = Extract(tmp / "nothing.zip");
-    EXPECT_TRUE(empty->Errors().empty());
+    EXPECT_TRUE(empty.Errors().empty());
     EXPECT_TRUE(fs::is_directory(tmp / "nothing"));
 }
 
@@ -268,8 +272,8 @@ TEST(ExtractZip, EntriesAreWhatTheirDataSays)
     for (const auto& c : cases) {
         TempDir tmp;
         PythonZip(tmp / "e.zip", "z = zipfile.ZipFile(out, 'w')\n" + c.python + "\nz.close()\n");
-        auto worker = Extract(tmp / "e.zip");
-        EXPECT_EQ(worker->Errors(), c.errors) << c.label;
+        auto job = Extract(tmp / "e.zip");
+        EXPECT_EQ(job.Errors(), c.errors) << c.label;
         EXPECT_EQ(testsupport::ListTree(tmp / "e"), c.tree) << c.label;
         if (c.tree == std::vector<std::string>{"x"}) {
             EXPECT_EQ(testsupport::ReadFileBytes(tmp / "e/x"), "data") << c.label;
@@ -289,14 +293,14 @@ TEST(ExtractZip, DamagedArchivesEndWithTheirLine)
     for (std::size_t i = 2000; i < 2400; ++i)
         bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
     testsupport::WriteFileBytes(tmp / "damaged.zip", bytes);
-    auto worker = Extract(tmp / "damaged.zip");
-    ASSERT_EQ(worker->Errors().size(), 1u);
-    EXPECT_TRUE(worker->Errors()[0] == "Failed to unzip file" || worker->Errors()[0] == "Zipfile is corrupt or not a zipfile") << worker->Errors()[0];
+    auto job = Extract(tmp / "damaged.zip");
+    ASSERT_EQ(job.Errors().size(), 1u);
+    EXPECT_TRUE(job.Errors()[0] == "Failed to unzip file" || job.Errors()[0] == "Zipfile is corrupt or not a zipfile") << job.Errors()[0];
     EXPECT_FALSE(fs::exists(tmp / "damaged/payload.txt"));
 
     testsupport::WriteFileBytes(tmp / "text.zip", "just text");
     auto notZip = Extract(tmp / "text.zip");
-    EXPECT_EQ(notZip->Errors(), std::vector<std::string>{"Couldn't create/open file"});
+    EXPECT_EQ(notZip.Errors(), std::vector<std::string>{"Couldn't create/open file"});
 }
 
 // Hostile names: the table both formats run, in unpack_destination_test.cpp.
@@ -309,9 +313,9 @@ TEST(ExtractZip, UnixExecuteBitsSurviveButNothingElse)
               "    i = zipfile.ZipInfo(name); i.create_system = 3; i.external_attr = mode << 16\n"
               "    z = zipfile.ZipFile(out, 'a'); z.writestr(i, 'data'); z.close()\n");
     mode_t old = ::umask(022);
-    auto worker = Extract(tmp / "modes.zip");
+    auto job = Extract(tmp / "modes.zip");
     ::umask(old);
-    EXPECT_TRUE(worker->Errors().empty());
+    EXPECT_TRUE(job.Errors().empty());
     auto mode = [&](const char* n) { return fs::status(tmp / "modes" / n).permissions(); };
     EXPECT_EQ(mode("run.sh"), fs::perms(0755));
     EXPECT_EQ(mode("plain.txt"), fs::perms(0644));
@@ -331,8 +335,8 @@ TEST(ExtractZip, FullDiskEndsWithWriteErrorAndNoPartialFile)
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{1 << 20, 1 << 20};
         setrlimit(RLIMIT_FSIZE, &limit);
-        auto worker = Extract(tmp / "big.zip");
-        std::string result = worker->Errors().empty() ? "none" : worker->Errors()[0];
+        auto job = Extract(tmp / "big.zip");
+        std::string result = job.Errors().empty() ? "none" : job.Errors()[0];
         (void)!write(pipeFds[1], result.data(), result.size());
         _exit(0);
     }
@@ -363,8 +367,8 @@ TEST(ExtractZip, FilesAndFoldersKeepTheirArchivedTimes)
               "    i = zipfile.ZipInfo(name, (2001, 2, 3, 4, 5, 6)); i.extra = extra\n"
               "    z.writestr(i, '' if name.endswith('/') else 'data')\n"
               "z.close()\n");
-    auto worker = Extract(tmp / "times.zip");
-    EXPECT_TRUE(worker->Errors().empty());
+    auto job = Extract(tmp / "times.zip");
+    EXPECT_TRUE(job.Errors().empty());
     std::tm dos{};
     dos.tm_year = 101, dos.tm_mon = 1, dos.tm_mday = 3, dos.tm_hour = 4, dos.tm_min = 5, dos.tm_sec = 6;
     dos.tm_isdst = -1;
@@ -391,8 +395,7 @@ TEST(ExtractZip, FilesAndFoldersKeepTheirArchivedTimes)
                                " && touch -d @1111111111 folder/file.txt && touch -d @1222222222 folder && zip -q -r " +
                                ShellQuote((tmp / "infozip.zip").string()) + " folder"),
               0);
-    worker = Extract(tmp / "infozip.zip");
-    EXPECT_TRUE(worker->Errors().empty());
+    EXPECT_TRUE(Extract(tmp / "infozip.zip").Errors().empty());
     EXPECT_EQ(fs::last_write_time(tmp / "infozip/folder/file.txt"),
               fs::last_write_time(tmp / "src/folder/file.txt"));
     EXPECT_EQ(fs::last_write_time(tmp / "infozip/folder"), fs::last_write_time(tmp / "src/folder"));
@@ -419,10 +422,8 @@ TEST(ExtractZip, LocalNamesThatDifferFromTheDirectoryAreOnlyWhereTheDataStarts)
               "open(out, 'wb').write(body + cd + end)\n");
     for (const bool readAhead : {false, true}) {
         SCOPED_TRACE(readAhead ? "read ahead" : "one thread");
-        auto worker = std::make_unique<CArchiveWorker>();
-        worker->SetZipReadAhead(readAhead);
-        worker->ExtractZip((tmp / "names.zip").string());
-        EXPECT_EQ(worker->Errors(), std::vector<std::string>{});
+        const auto job = Extract(tmp / "names.zip", "", {}, readAhead);
+        EXPECT_EQ(job.Errors(), std::vector<std::string>{});
         EXPECT_EQ(testsupport::ListTree(tmp / "names"), (std::vector<std::string>{"a.txt", "c.txt", "sub/", "sub/b.txt"}));
         EXPECT_EQ(testsupport::ReadFileBytes(tmp / "names/sub/b.txt"), [] {
             std::string s;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Unpacking a ZIP with the second thread inflating ahead: the same files, times,
 // modes, lines and stops as with one thread, and nothing written past a Cancel.
-#include "ProgressView.h"
 #include "zip_job_support.h"
 
 #include <sys/stat.h>
@@ -65,11 +64,8 @@ struct Outcome {
 
 Outcome Unpack(const fs::path& archive, bool readAhead, const std::string& password = "")
 {
-    CArchiveWorker worker;
-    worker.SetZipReadAhead(readAhead);
-    worker.SetPassword(password);
-    worker.ExtractZip(archive.string());
-    return {worker.Stopping(), worker.NeedsPassword(), worker.Errors()};
+    const auto job = Extract(archive, password, {}, readAhead);
+    return {job.outcome.kind != JobOutcome::Kind::Succeeded, job.NeedsPassword(), job.Errors()};
 }
 
 // Same names and bytes, and the same modes and modification times. A job
@@ -90,24 +86,14 @@ void ExpectSameFiles(const fs::path& a, const fs::path& b, bool wholeJob)
     }
 }
 
-class CancelAtBytes : public ProgressView {
-public:
-    CancelAtBytes(CArchiveWorker& worker, std::int64_t bytes) : m_worker(worker), m_bytes(bytes) {}
-    int ProgressPosition() const override { return m_position; }
-    void SetProgressPosition(int percent) override
-    {
-        m_position = percent;
-        if (m_worker.DoneBytes() >= m_bytes)
-            m_worker.RequestCancel();
-    }
-    void SetOwnerTaskbarProgress(int) override {}
-    void SetItemLabel(const std::string&) override {}
-
-private:
-    CArchiveWorker& m_worker;
-    std::int64_t m_bytes;
-    int m_position = 0;
-};
+// A Cancel once the job has written this many bytes.
+ProgressObserver CancelAtBytes(std::int64_t bytes)
+{
+    return [bytes](UnattendedContext& context, const JobProgress& progress) {
+        if (progress.doneBytes >= bytes)
+            context.RequestCancel();
+    };
+}
 
 }  // namespace
 
@@ -174,7 +160,7 @@ TEST(ExtractZipThreads, PasswordStopAndRetryAsWithOneThread)
 // stay, k goes as a partial file, and nothing the helper inflated past k is written.
 TEST(ExtractZipThreads, CancelAtAnEntryWritesNothingPastIt)
 {
-    constexpr int kEntries = 50;  // each moves the bar by 2 %, so the callback comes at each
+    constexpr int kEntries = 50;
     constexpr int kSize = 3000;
     constexpr int kCancelAt = 9;
     TempDir tmp;
@@ -184,13 +170,9 @@ TEST(ExtractZipThreads, CancelAtAnEntryWritesNothingPastIt)
                              "z.close()\n");
     for (const bool readAhead : {false, true}) {
         SCOPED_TRACE(readAhead);
-        CArchiveWorker worker;
-        worker.SetZipReadAhead(readAhead);
-        CancelAtBytes view(worker, std::int64_t{kCancelAt + 1} * kSize);
-        worker.SetWindow(&view);
-        worker.ExtractZip((tmp / "c.zip").string());
-        EXPECT_TRUE(worker.Stopping());
-        EXPECT_TRUE(worker.Errors().empty());
+        const auto job = Extract(tmp / "c.zip", "", CancelAtBytes(std::int64_t{kCancelAt + 1} * kSize), readAhead);
+        EXPECT_TRUE(job.Cancelled());
+        EXPECT_TRUE(job.Errors().empty());
         std::vector<std::string> expected;
         for (int i = 0; i < kCancelAt; ++i)
             expected.push_back((i < 10 ? "f0" : "f") + std::to_string(i));

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Running the ZIP jobs on a worker without a window, and making archives with real tools.
+// Running the ZIP jobs without a window, and making archives with real tools.
 #pragma once
 
-#include "ArchiveWorker.h"
-#include "ProgressView.h"
+#include "JobTestSupport.h"
+#include "Jobs.h"
 #include "TestSupport.h"
 
 #include <grp.h>
@@ -21,32 +21,21 @@ namespace jobtest {
 
 namespace fs = std::filesystem;
 
-// Asks the worker to stop the first time its job reports progress, as a Cancel click would.
-struct CancellingView : ProgressView {
-    CArchiveWorker* worker = nullptr;
-    int ProgressPosition() const override
-    {
-        worker->RequestCancel();
-        return 0;
-    }
-    void SetProgressPosition(int) override {}
-    void SetOwnerTaskbarProgress(int) override {}
-    void SetItemLabel(const std::string&) override {}
-};
-
-inline std::unique_ptr<CArchiveWorker> Extract(const fs::path& archive, const std::string& password = "")
+// Unpacks the archive; the password (if any) answers the first prompt.
+inline FinishedJob Extract(const fs::path& archive, const std::string& password = "",
+                           ProgressObserver observer = {}, bool readAhead = false)
 {
-    auto worker = std::make_unique<CArchiveWorker>();
-    worker->SetPassword(password);
-    worker->ExtractZip(archive.string());
-    return worker;
+    return Finish([&](JobContext& context) { return UnpackZip(archive.string(), context, Settings(readAhead)); },
+                  Answers(password), std::move(observer));
 }
 
-inline std::unique_ptr<CArchiveWorker> Create(const fs::path& source, bool isFile)
+inline FinishedJob Create(const fs::path& source, bool isFile, ProgressObserver observer = {})
 {
-    auto worker = std::make_unique<CArchiveWorker>();
-    worker->CreateZip(isFile ? 1 : 0, source.string());
-    return worker;
+    return Finish(
+        [&](JobContext& context) {
+            return PackZip(source.string(), isFile ? PackSource::File : PackSource::Folder, context);
+        },
+        {}, std::move(observer));
 }
 
 // Runs a Python snippet with zipfile imported and the archive path as `out`.

@@ -127,21 +127,19 @@ TEST(ZipSplitSets, UnpackedFromAnyPartOrRefusedWhole)
             ASSERT_NE(opened, missing) << "the row opens the part it removes";
             const auto before = Snapshot(tmp.path());
 
-            auto worker = std::make_unique<CArchiveWorker>();
-            worker->SetZipReadAhead(readAhead);
-            worker->ExtractZip(opened.string());
+            const auto job = Extract(opened, "", {}, readAhead);
 
             const fs::path dest = tmp / "set";
             if (row.line.empty()) {
-                EXPECT_EQ(worker->Errors(), std::vector<std::string>{});
-                EXPECT_EQ(worker->OutputFolder(), dest.string() + "/");
+                EXPECT_EQ(job.Errors(), std::vector<std::string>{});
+                EXPECT_EQ(job.Result(), dest.string() + "/");
                 ExpectSameTree(made / "src", dest);
-                EXPECT_EQ(worker->TotalBytes(), 200000 + 90000 + 70000 + 4);
-                EXPECT_EQ(worker->DoneBytes(), worker->TotalBytes());
+                EXPECT_EQ(job.TotalBytes(), 200000 + 90000 + 70000 + 4);
+                EXPECT_EQ(job.DoneBytes(), job.TotalBytes());
             } else {
                 const std::string line =
                     row.line == "missing" ? "Could not find file: \"" + missing.string() + "\"" : row.line;
-                EXPECT_EQ(worker->Errors(), std::vector<std::string>{line});
+                EXPECT_EQ(job.Errors(), std::vector<std::string>{line});
                 EXPECT_FALSE(fs::exists(dest));
             }
             // Nothing beside the new folder is made, changed or removed.
@@ -161,8 +159,8 @@ TEST(ZipSplitSets, StrayDisksBesideAWholeArchive)
     std::string out;
     ASSERT_EQ(testsupport::Run("cd " + ShellQuote((tmp / "src").string()) + " && zip -q -r ../set.zip .", &out), 0) << out;
     testsupport::WriteFileBytes(tmp / "set.z01", testsupport::MakeData(70000, 74, false));
-    auto worker = Extract(tmp / "set.zip");
-    EXPECT_EQ(worker->Errors(), std::vector<std::string>{});
+    auto job = Extract(tmp / "set.zip");
+    EXPECT_EQ(job.Errors(), std::vector<std::string>{});
     ExpectSameTree(tmp / "src", tmp / "set");
 }
 

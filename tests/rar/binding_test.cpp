@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ArchiveWorker.h"
-#include "ProgressView.h"
+#include "Handles.h"
+#include "Jobs.h"
 #include "RarMessages.h"
 #include "TestSupport.h"
 #include "UnrarObject.h"
@@ -35,21 +35,6 @@ FakeEngine& Engine()
     return engine;
 }
 
-class LabelView : public ProgressView {
-public:
-    CArchiveWorker* cancelOn = nullptr;
-    std::vector<std::string> labels;
-    int ProgressPosition() const override
-    {
-        if (cancelOn)
-            cancelOn->RequestCancel();
-        return 0;
-    }
-    void SetProgressPosition(int) override {}
-    void SetOwnerTaskbarProgress(int) override {}
-    void SetItemLabel(const std::string& text) override { labels.push_back(text); }
-};
-
 struct JobRun {
     std::vector<std::string> errors;
     std::string log;
@@ -59,25 +44,33 @@ struct JobRun {
     std::vector<std::string> labels;
 };
 
-// Runs the whole RAR job on an empty "set.rar" with the scripted engine.
-JobRun RunJob(const std::string& script, const std::string& password = "", int prompts = 0, bool cancelOnData = false,
+// Runs the whole RAR job on an empty "set.rar" with the scripted engine. The
+// answers answer the prompts in turn; a prompt past them is declined.
+JobRun RunJob(const std::string& script, const std::vector<std::string>& answers = {}, bool cancelOnData = false,
               bool cancelledFromStart = false)
 {
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "set.rar", "");
     Engine().script(script.c_str());
-    CArchiveWorker worker(Engine().module);
-    LabelView view;
-    worker.SetWindow(&view);
-    worker.SetPassword(password);
-    for (int i = 0; i < prompts; ++i)
-        worker.NotePasswordPrompt();
-    if (cancelOnData)
-        view.cancelOn = &worker;
+    UnattendedContext context(answers);
+    JobRun run;
+    context.ObserveProgress([&](UnattendedContext& c, const JobProgress& progress) {
+        if (run.labels.empty() || run.labels.back() != progress.item)
+            run.labels.push_back(progress.item);
+        if (cancelOnData && progress.doneBytes > 0)
+            c.RequestCancel();
+    });
     if (cancelledFromStart)
-        worker.RequestCancel();
-    worker.ExtractRar((tmp / "set.rar").string());
-    return {worker.Errors(), Engine().log(), worker.TotalBytes(), worker.DoneBytes(), worker.NeedsPassword(), view.labels};
+        context.RequestCancel();
+    JobSettings settings;
+    settings.engineLibrary = Engine().module;
+    UnpackRar((tmp / "set.rar").string(), context, settings);
+    run.errors = context.Lines();
+    run.log = Engine().log();
+    run.total = context.Progress().totalBytes;
+    run.done = context.Progress().doneBytes;
+    run.needPassword = context.PromptsAsked().size() > answers.size() ? 1 : 0;
+    return run;
 }
 
 bool Has(const std::string& log, const std::string& what)
@@ -169,7 +162,7 @@ TEST_F(Binding, EveryCodeInEitherPassEndsInItsLineAndIsSilentUnderCancel)
                 EXPECT_EQ(Has(run.log, "open extract"), !sc.listing) << "a listing failure writes nothing";
             }
 
-            JobRun cancelled = RunJob(sc.script, "", 0, false, true);
+            JobRun cancelled = RunJob(sc.script, {}, false, true);
             EXPECT_TRUE(cancelled.errors.empty());
         }
     }
@@ -246,7 +239,8 @@ TEST_F(Binding, AnExceptionInAPassIsToldAndTheArchiveIsClosed)
 
 TEST_F(Binding, CrcErrorAfterAPromptSuggestsAWrongPassword)
 {
-    JobRun run = RunJob("entry /v/set.rar a 0 1 0 12\n", "guess", 1);
+    // The open asks first, as encrypted headers make it; the retry gets the guess.
+    JobRun run = RunJob("askatopen\nentry /v/set.rar a 0 1 0 12\n", {"guess"});
     EXPECT_EQ(run.errors, std::vector<std::string>{"set.rar: CRC error (wrong password?)"});
 }
 
@@ -286,7 +280,7 @@ TEST_F(Binding, MissingVolumeIsReportedOnceNotTwice)
 
 TEST_F(Binding, PasswordIsHandedOverAfterEveryOpenOnlyWhenGiven)
 {
-    JobRun with = RunJob("entry /v/set.rar a 0 1 0 0\n", "s3cret");
+    JobRun with = RunJob("askatopen\nentry /v/set.rar a 0 1 0 0\n", {"s3cret"});
     std::string log = with.log;
     std::size_t first = log.find("password s3cret");
     ASSERT_NE(first, std::string::npos);
@@ -317,17 +311,37 @@ TEST_F(Binding, EncryptedHeadersGetTheTypedPasswordOnceThenAskTheUser)
     EXPECT_FALSE(Has(first.log, "open extract"));
 
     // On the retry the typed password answers the open's request.
-    JobRun retry = RunJob("askatopen\nentry /v/set.rar a 0 1 0 0\n", "typed", 1);
+    JobRun retry = RunJob("askatopen\nentry /v/set.rar a 0 1 0 0\n", {"typed"});
     EXPECT_EQ(retry.needPassword, 0);
     EXPECT_TRUE(retry.errors.empty());
     EXPECT_TRUE(Has(retry.log, "open asked -> 0 given 'typed'"));
     EXPECT_TRUE(Has(retry.log, "process a op 2"));
 
     // Asked again after it was handed over, the engine found it wrong: back to the user.
-    JobRun wrong = RunJob("entry /v/set.rar a 4 1 0 22 x:password\n", "typed", 1);
+    JobRun wrong = RunJob("entry /v/set.rar a 4 1 0 22 x:password\n", {"typed"});
     EXPECT_EQ(wrong.needPassword, 1);
     EXPECT_TRUE(wrong.errors.empty());
     EXPECT_TRUE(Has(wrong.log, "callback password -> 0 given ''"));
+}
+
+// The one retry loop: every answer starts a run of its own, and an OK with
+// nothing typed runs again with the password given before.
+TEST_F(Binding, EachAnswerRunsAgainAndAnEmptyOneKeepsThePasswordGivenBefore)
+{
+    const std::string script = "entry /v/set.rar a 4 1 0 22 x:password\n";
+    JobRun run = RunJob(script, {"first", "", "second"});
+    EXPECT_EQ(run.needPassword, 1);
+    EXPECT_TRUE(run.errors.empty());
+    const auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = run.log.find(what); at != std::string::npos; at = run.log.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    // Each run opens the set twice (list, extract), and the password goes after each open.
+    EXPECT_EQ(count("open list"), 4u);
+    EXPECT_EQ(count("password first\n"), 4u);
+    EXPECT_EQ(count("password second\n"), 2u);
 }
 
 TEST_F(Binding, ProgressVolumeLabelsAndCancel)
@@ -341,7 +355,7 @@ TEST_F(Binding, ProgressVolumeLabelsAndCancel)
     JobRun cancelled = RunJob(
         "entry /v/set.rar a 0 300 0 21 x:data:100\n"
         "entry /v/set.rar b 0 300 0 21 x:data:100\n",
-        "", 0, true);
+        {}, true);
     EXPECT_TRUE(cancelled.errors.empty());
     EXPECT_TRUE(Has(cancelled.log, "callback data:100 -> -1"));
 }
@@ -423,7 +437,7 @@ TEST(RarJob, WithoutAnEngineSaysSo)
 {
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "a.rar", "");
-    CArchiveWorker worker(nullptr);
-    worker.ExtractRar((tmp / "a.rar").string());
-    EXPECT_EQ(worker.Errors(), std::vector<std::string>{"RAR support is not available: the RAR engine library could not be loaded"});
+    UnattendedContext context;
+    UnpackRar((tmp / "a.rar").string(), context, JobSettings{});
+    EXPECT_EQ(context.Lines(), std::vector<std::string>{"RAR support is not available: the RAR engine library could not be loaded"});
 }

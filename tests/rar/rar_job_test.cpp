@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The RAR job end to end with our engine library loaded the way the program loads it.
-#include "ArchiveWorker.h"
+#include "Jobs.h"
+#include "PathHelpers.h"
 #include "Rar5TestWriter.h"
 #include "TestSupport.h"
 #include "rar5_test_stream.h"
@@ -32,12 +33,12 @@ void* Engine()
     return module;
 }
 
-std::unique_ptr<CArchiveWorker> RunRar(const fs::path& archive, const std::string& password = "")
+jobtest::FinishedJob RunRar(const fs::path& archive, const std::string& password = "",
+                           jobtest::ProgressObserver observer = {})
 {
-    auto worker = std::make_unique<CArchiveWorker>(Engine());
-    worker->SetPassword(password);
-    worker->ExtractRar(archive.string());
-    return worker;
+    return jobtest::Finish(
+        [&](JobContext& context) { return UnpackRar(archive.string(), context, jobtest::Settings(false, Engine())); },
+        jobtest::Answers(password), std::move(observer));
 }
 
 // What a job left behind: its lines, the tree below its destination and the
@@ -65,11 +66,11 @@ Outcome RunRarOnSmallDisk(const fs::path& folder, std::size_t diskBytes, const s
     };
     const auto job = [&] {
         testsupport::WriteFileBytes(folder / archiveName, archiveBytes);
-        auto worker = RunRar(folder / archiveName);
+        const auto finished = RunRar(folder / archiveName);
         std::vector<std::string> report;
-        for (const auto& line : worker->Errors())
+        for (const auto& line : finished.Errors())
             report.push_back("E:" + line);
-        const fs::path dest = fs::path(worker->OutputFolder()).parent_path();
+        const fs::path dest = folder / fs::path(archiveName).stem();
         std::int64_t bytes = 0;
         for (const auto& item : testsupport::ListTree(dest)) {
             report.push_back("T:" + item);
@@ -81,7 +82,7 @@ Outcome RunRarOnSmallDisk(const fs::path& folder, std::size_t diskBytes, const s
         for (const auto& item : testsupport::ListTree(folder))
             if (item != archiveName && item.rfind(inside, 0) != 0)
                 report.push_back("O:" + item);
-        report.push_back("S:" + std::to_string(worker->TotalBytes()));
+        report.push_back("S:" + std::to_string(finished.TotalBytes()));
         return report;
     };
     Outcome outcome;
@@ -158,19 +159,19 @@ TEST_F(RarJobWithEngine, UnencryptedFixturesUnpackExactlyOrFailWithALine)
             fs::copy_file(testsupport::FixturesDir() / volume, tmp / fs::path(volume).filename());
         // The user may open any volume of a set; the job finds the first.
         fs::path opened = tmp / fs::path(row.volumes.back()).filename();
-        auto worker = RunRar(opened);
-        fs::path dest = tmp / fs::path(worker->OutputFolder()).parent_path().filename();
+        auto job = RunRar(opened);
+        const fs::path dest = DestinationFolderName(opened.string());
         auto manifest = testsupport::ManifestFor(row.archive);
         auto refused = kRefusedLinks.find(row.archive);
         if (row.expect == "ok" && refused == kRefusedLinks.end()) {
-            EXPECT_TRUE(worker->Errors().empty()) << row.archive << ": " << worker->Errors()[0];
-            EXPECT_FALSE(worker->NeedsPassword()) << row.archive;
+            EXPECT_TRUE(job.Errors().empty()) << row.archive << ": " << job.Errors()[0];
+            EXPECT_FALSE(job.NeedsPassword()) << row.archive;
             testsupport::ExpectTreeMatchesManifest(dest, manifest);
-            EXPECT_LE(worker->DoneBytes(), worker->TotalBytes()) << row.archive;
+            EXPECT_LE(job.DoneBytes(), job.TotalBytes()) << row.archive;
         } else {
-            EXPECT_FALSE(worker->Errors().empty()) << row.archive << " reported success";
+            EXPECT_FALSE(job.Errors().empty()) << row.archive << " reported success";
             if (refused != kRefusedLinks.end()) {
-                EXPECT_EQ(worker->Errors().front(), "Unable to create \"" + refused->second + "\" on the hard disk drive.") << row.archive;
+                EXPECT_EQ(job.Errors().front(), "Unable to create \"" + refused->second + "\" on the hard disk drive.") << row.archive;
                 EXPECT_FALSE(fs::is_symlink(dest / refused->second)) << row.archive;
             }
         }
@@ -193,9 +194,9 @@ TEST_F(RarJobWithEngine, AgreesWithBsdtarWhereBsdtarReadsTheArchive)
         fs::create_directories(tmp / "peer");
         if (testsupport::Run("bsdtar -xf " + ShellQuote((tmp / name).string()) + " -C " + ShellQuote((tmp / "peer").string())) != 0)
             continue;
-        auto worker = RunRar(tmp / name);
-        ASSERT_TRUE(worker->Errors().empty()) << name;
-        fs::path ours = worker->OutputFolder();
+        auto job = RunRar(tmp / name);
+        ASSERT_TRUE(job.Errors().empty()) << name;
+        fs::path ours = job.Result();
         for (const auto& rel : testsupport::ListTree(tmp / "peer")) {
             fs::path peer = tmp / "peer" / rel;
             if (fs::is_regular_file(fs::symlink_status(peer))) {
@@ -213,9 +214,9 @@ TEST_F(RarJobWithEngine, MissingMiddleVolumeIsNamedOnceAndNothingIsWritten)
     auto volumes = writer.WriteVolumes(tmp / "set.rar", 100000);
     ASSERT_GE(volumes.size(), 3u);
     fs::remove(volumes[1]);
-    auto worker = RunRar(volumes[0]);
-    ASSERT_EQ(worker->Errors().size(), 1u);
-    EXPECT_EQ(worker->Errors()[0], "File missing: " + volumes[1].filename().string());
+    auto job = RunRar(volumes[0]);
+    ASSERT_EQ(job.Errors().size(), 1u);
+    EXPECT_EQ(job.Errors()[0], "File missing: " + volumes[1].filename().string());
     EXPECT_TRUE(testsupport::ListTree(tmp / "set").empty());
 }
 
@@ -302,25 +303,15 @@ TEST_F(RarJobWithEngine, WhatCannotFitIsRefusedBeforeAnythingIsWritten)
     }
 }
 
-// Swaps the job's new folder when the extraction reaches its first entry:
-// after the folder was made and the archive listed, before anything is
-// written into it.
-class SwappingWorker final : public CArchiveWorker {
-public:
-    explicit SwappingWorker(std::function<void(const fs::path&)> swap)
-        : CArchiveWorker(Engine()), m_swap(std::move(swap))
-    {
-    }
-    void RarEntryReached(std::int64_t countedBytes) override
-    {
-        if (m_swap)
-            std::exchange(m_swap, {})(fs::path(OutputFolder()).parent_path());
-        CArchiveWorker::RarEntryReached(countedBytes);
-    }
-
-private:
-    std::function<void(const fs::path&)> m_swap;
-};
+// Swaps the job's new folder once the listing counts its first bytes: after
+// the folder was made, before anything is written into it.
+jobtest::ProgressObserver SwapFolderOnce(const fs::path& folder, std::function<void(const fs::path&)> swap)
+{
+    return [folder, swap = std::move(swap)](UnattendedContext&, const JobProgress& progress) mutable {
+        if (progress.totalBytes > 0 && swap)
+            std::exchange(swap, {})(folder);
+    };
+}
 
 TEST_F(RarJobWithEngine, AFolderSwappedForALinkAfterItWasMadeIsNeverWrittenThrough)
 {
@@ -343,18 +334,18 @@ TEST_F(RarJobWithEngine, AFolderSwappedForALinkAfterItWasMadeIsNeverWrittenThrou
         TempDir tmp;
         testsupport::Rar5TestWriter().AddFile("a.txt", "one").AddFolder("sub").AddFile("sub/b.txt", "two").Write(tmp / "set.rar");
         fs::create_directory(tmp / "elsewhere");
-        SwappingWorker worker([&](const fs::path& made) {
-            if (c.removed)
-                fs::remove(made);
-            else
-                fs::rename(made, tmp / "moved");
-            fs::create_directory_symlink(tmp / "elsewhere", made);
-        });
-        worker.ExtractRar((tmp / "set.rar").string());
-        const JobOutcome outcome = worker.Outcome();
-        EXPECT_EQ(outcome.kind, c.kind);
-        EXPECT_EQ(outcome.lines, c.lines);
-        EXPECT_EQ(fs::path(worker.OutputFolder()).parent_path(), tmp / "set");
+        const auto job = RunRar(tmp / "set.rar", "", SwapFolderOnce(tmp / "set", [&](const fs::path& made) {
+                                    if (c.removed)
+                                        fs::remove(made);
+                                    else
+                                        fs::rename(made, tmp / "moved");
+                                    fs::create_directory_symlink(tmp / "elsewhere", made);
+                                }));
+        EXPECT_EQ(job.outcome.kind, c.kind);
+        EXPECT_EQ(job.outcome.lines, c.lines);
+        if (c.kind == JobOutcome::Kind::Succeeded) {
+            EXPECT_EQ(job.Result(), (tmp / "set").string() + "/");
+        }
         EXPECT_TRUE(testsupport::ListTree(tmp / "elsewhere").empty());
         EXPECT_EQ(testsupport::ListTree(tmp / "moved"), c.moved);
         EXPECT_TRUE(fs::is_symlink(tmp / "set")) << "the link is left as it was";
@@ -374,9 +365,9 @@ TEST_F(RarJobWithEngine, OnlyTheCurrentVersionOfAFileIsUnpacked)
     older.version = 1;
     writer.Add(older).AddFile("notes.txt", "current");
     writer.Write(tmp / "notes.rar");
-    auto worker = RunRar(tmp / "notes.rar");
-    EXPECT_TRUE(worker->Errors().empty());
-    EXPECT_EQ(worker->TotalBytes(), 7);
+    auto job = RunRar(tmp / "notes.rar");
+    EXPECT_TRUE(job.Errors().empty());
+    EXPECT_EQ(job.TotalBytes(), 7);
     EXPECT_EQ(testsupport::ListTree(tmp / "notes"), std::vector<std::string>{"notes.txt"});
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "notes/notes.txt"), "current");
 }
@@ -399,9 +390,9 @@ TEST_F(RarJobWithEngine, DictionaryPastTheMachinesMemoryIsRefusedWithItsSize)
     e.declaredSize = 0;
     TempDir tmp;
     testsupport::Rar5TestWriter().Add(e).AddFile("after.txt", "still unpacked").Write(tmp / "big.rar");
-    auto worker = RunRar(tmp / "big.rar");
+    auto job = RunRar(tmp / "big.rar");
     const std::string figure = std::to_string(dictionary >> 30) + " GiB";
-    EXPECT_EQ(worker->Errors(), std::vector<std::string>{"big.bin: needs " + figure + " of memory to unpack"});
+    EXPECT_EQ(job.Errors(), std::vector<std::string>{"big.bin: needs " + figure + " of memory to unpack"});
     EXPECT_EQ(testsupport::ListTree(tmp / "big"), std::vector<std::string>{"after.txt"});
 }
 
@@ -417,12 +408,10 @@ TEST(RarJob, ACancelDuringAnEntryMakesNothingAfterIt)
         .AddFile("later/empty.txt", "")
         .AddFile("small.txt", "small");
     writer.Write(tmp / "set.rar");
-    CArchiveWorker worker;
-    jobtest::CancellingView view;
-    view.worker = &worker;
-    worker.SetWindow(&view);
-    worker.ExtractRar((tmp / "set.rar").string());
-    EXPECT_TRUE(worker.Errors().empty());
-    EXPECT_TRUE(worker.Outcome().kind == JobOutcome::Kind::Cancelled);
+    const auto job = jobtest::Finish([&](JobContext& context) {
+        return UnpackRar((tmp / "set.rar").string(), context, JobSettings::ForThisMachine());
+    }, {}, jobtest::CancelAtFirstBytes());
+    EXPECT_TRUE(job.Errors().empty());
+    EXPECT_TRUE(job.Cancelled());
     EXPECT_EQ(testsupport::ListTree(tmp.path()), std::vector<std::string>{"set.rar"});
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ArchiveWorker.h"
 #include "EngineLibrary.h"
-#include "ProgressView.h"
+#include "Jobs.h"
 #include "Rar5TestWriter.h"
 #include "TestSupport.h"
 
@@ -11,17 +10,26 @@ namespace fs = std::filesystem;
 using testsupport::TempDir;
 
 namespace {
-struct LabelView : ProgressView {
+// The first item the job shows: the volume it opens first.
+struct FirstItem {
+    std::vector<std::string> lines;
     std::string first;
-    int ProgressPosition() const override { return 0; }
-    void SetProgressPosition(int) override {}
-    void SetOwnerTaskbarProgress(int) override {}
-    void SetItemLabel(const std::string& text) override
-    {
-        if (first.empty())
-            first = text;
-    }
 };
+
+FirstItem Unpack(const fs::path& archive, void* engine)
+{
+    UnattendedContext context;
+    FirstItem seen;
+    context.ObserveProgress([&](UnattendedContext&, const JobProgress& progress) {
+        if (seen.first.empty())
+            seen.first = progress.item;
+    });
+    JobSettings settings;
+    settings.engineLibrary = engine;
+    UnpackRar(archive.string(), context, settings);
+    seen.lines = context.Lines();
+    return seen;
+}
 }  // namespace
 
 struct VolumeCase {
@@ -54,13 +62,10 @@ TEST(FindFirstVolume, OnlyTheSetsOwnNamesAreSiblings)
         TempDir tmp;
         for (const auto& f : c.files)
             testsupport::WriteFileBytes(tmp / f, "");
-        CArchiveWorker worker(nullptr);
-        LabelView view;
-        worker.SetWindow(&view);
-        worker.ExtractRar((tmp / c.opened).string());
-        EXPECT_EQ(view.first, c.expectedFirst) << c.opened;
+        const FirstItem seen = Unpack(tmp / c.opened, nullptr);
+        EXPECT_EQ(seen.first, c.expectedFirst) << c.opened;
         if (c.expectedFirst.empty()) {
-            EXPECT_EQ(worker.Errors(), std::vector<std::string>{"Could not find file: \"" + (tmp / "Movie.part1.rar").string() + "\""});
+            EXPECT_EQ(seen.lines, std::vector<std::string>{"Could not find file: \"" + (tmp / "Movie.part1.rar").string() + "\""});
         }
     }
 }
@@ -69,10 +74,8 @@ TEST(FindFirstVolume, NothingMatchingNamesThePathReceived)
 {
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "Other.rar", "");
-    CArchiveWorker worker;
     std::string path = (tmp / "Gone.rar").string();
-    worker.ExtractRar(path);
-    EXPECT_EQ(worker.Errors(), std::vector<std::string>{"Could not find file: \"" + path + "\""});
+    EXPECT_EQ(Unpack(path, platform::LoadEngineLibrary()).lines, std::vector<std::string>{"Could not find file: \"" + path + "\""});
     EXPECT_FALSE(fs::exists(tmp / "Gone"));
 }
 
@@ -84,9 +87,11 @@ TEST(ExtractRar, DestinationComesFromThePathReceived)
     writer.WriteVolumes(tmp / "film.rar", 16384);
     void* engine = platform::LoadEngineLibrary();
     ASSERT_NE(engine, nullptr) << "the engine library is built beside the tests";
-    CArchiveWorker worker(engine);
-    worker.ExtractRar((tmp / "film.part2.rar").string());
-    EXPECT_TRUE(worker.Errors().empty()) << worker.Errors()[0];
-    EXPECT_EQ(worker.OutputFolder(), (tmp / "film").string() + "/");
+    UnattendedContext context;
+    JobSettings settings;
+    settings.engineLibrary = engine;
+    const JobOutcome outcome = UnpackRar((tmp / "film.part2.rar").string(), context, settings);
+    EXPECT_TRUE(context.Lines().empty()) << context.Lines()[0];
+    EXPECT_EQ(outcome.result, (tmp / "film").string() + "/");
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "film/big.bin"), testsupport::MakeData(40000, 7));
 }
