@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Stavemere and runs every test. With --sanitize the build uses
 # AddressSanitizer and UndefinedBehaviorSanitizer (folder
-# build-sanitize); with --thread, ThreadSanitizer for the ZIP library and the
-# ZIP jobs (folder build-tsan). STAVEMERE_REQUIRE_FIXTURES=ON makes missing
+# build-sanitize); with --thread, ThreadSanitizer for the ZIP library, the
+# jobs and one progress window that retries a password (folder build-tsan). STAVEMERE_REQUIRE_FIXTURES=ON makes missing
 # fixtures or peer tools fail instead of skip, as CI has it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,8 +26,9 @@ args+=(-DSTAVEMERE_REQUIRE_FIXTURES="${STAVEMERE_REQUIRE_FIXTURES:-OFF}")
 [ -n "${STAVEMERE_WERROR:-}" ] && args+=(-DSTAVEMERE_WERROR="$STAVEMERE_WERROR")
 cmake -S . -B "$build" -G Ninja "${args[@]}" >/dev/null
 if [ "$build" = build-tsan ]; then
-    # Only what the threaded code runs in: the ZIP library and the jobs.
-    cmake --build "$build" --target test_zip test_jobs unrar
+    # Only what the threaded code runs in: the ZIP library, the jobs, and the
+    # window that runs a job on its thread.
+    cmake --build "$build" --target test_zip test_jobs test_jobrunner unrar
 else
     cmake --build "$build"
 fi
@@ -42,6 +43,16 @@ mkdir -p "$build/Testing"
 status=0
 # A private session bus, so launcher and file-manager messages are really sent.
 dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j2 --output-log "$log" "${filter[@]}" || status=$?
+if [ "$build" = build-tsan ]; then
+    # The window's side of the job thread: progress, a wrong password and a
+    # retry, a Cancel. Qt itself is not instrumented: the suppressions name
+    # only its own frames.
+    TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$(pwd)/scripts/tsan.supp" \
+        dbus-run-session -- ctest --test-dir "$build" --output-on-failure --output-log "$build/Testing/window-output.log" \
+        -R '^ProgressWindow\.(PasswordLoopRetriesUntilTheRightPassword|CancelDuringAJobIsSilentAndLeavesNoPartialFile)$' ||
+        status=$?
+    cat "$build/Testing/window-output.log" >>"$log"
+fi
 cp "$build/Testing/Temporary/LastTest.log" "$build/Testing/reasons.log"
 # What did not run, and why: gtest prints the reason after "Skipped". The
 # listing is for reading only; it never changes the outcome.

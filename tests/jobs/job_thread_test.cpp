@@ -28,14 +28,23 @@ QCoreApplication& App()
     return app;
 }
 
-// Runs the window thread's loop until the job has finished (or 60 s pass).
-void RunUntilFinished(JobThread& thread)
-{
-    QEventLoop loop;
-    QObject::connect(&thread, &JobThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+// The window thread's loop, run until the job has finished (or 60 s pass).
+// Connected before the job starts, as a window connects, so that no end is missed.
+class FinishedLoop {
+public:
+    explicit FinishedLoop(JobThread& thread)
+    {
+        QObject::connect(&thread, &JobThread::finished, &m_loop, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+    void Run()
+    {
+        QTimer::singleShot(60000, &m_loop, &QEventLoop::quit);
+        m_loop.exec();
+    }
+
+private:
+    QEventLoop m_loop;
+};
 }  // namespace
 
 TEST(PercentDone, TruncatesAndPassesOnMoreThanPredicted)
@@ -71,11 +80,12 @@ TEST(JobThread, APasswordRequestWaitsForTheAnswerFromTheWindowThread)
         prompts.push_back(thread.WantedPrompt());
         thread.AnswerPassword(answers.at(prompts.size() - 1));
     }, Qt::QueuedConnection);
+    FinishedLoop loop(thread);
     thread.Start([&](JobContext& context) {
         jobRanElsewhere = std::this_thread::get_id() != windowThread;
         return UnpackZip((tmp / "locked.zip").string(), context, Settings(true));
     });
-    RunUntilFinished(thread);
+    loop.Run();
     const JobOutcome outcome = thread.Wait();
 
     EXPECT_TRUE(jobRanElsewhere);
@@ -97,8 +107,9 @@ TEST(JobThread, ACancelWhileThePromptIsUpEndsTheJobWithNothingWritten)
 
     JobThread thread;
     QObject::connect(&thread, &JobThread::passwordWanted, &thread, [&] { thread.Cancel(); }, Qt::QueuedConnection);
+    FinishedLoop loop(thread);
     thread.Start([&](JobContext& context) { return UnpackZip((tmp / "locked.zip").string(), context, Settings()); });
-    RunUntilFinished(thread);
+    loop.Run();
     EXPECT_EQ(thread.Wait().kind, JobOutcome::Kind::Cancelled);
     EXPECT_FALSE(fs::exists(tmp / "locked")) << "the folder made for the job goes, empty";
 }
@@ -111,6 +122,7 @@ TEST(JobThread, ProgressIsSignalledAtMostAboutThirtyTimesASecond)
     QObject::connect(&thread, &JobThread::progressed, &thread, [&] { ++signalled; }, Qt::QueuedConnection);
     QElapsedTimer ran;
     std::atomic<qint64> jobMs{0};
+    FinishedLoop loop(thread);
     thread.Start([&](JobContext& context) {
         ran.start();
         context.AddTotalBytes(1000000);
@@ -120,7 +132,7 @@ TEST(JobThread, ProgressIsSignalledAtMostAboutThirtyTimesASecond)
         jobMs = ran.elapsed();
         return JobOutcome{};
     });
-    RunUntilFinished(thread);
+    loop.Run();
     thread.Wait();
     QCoreApplication::processEvents();
     // One signal an interval of 33 ms, and the first at once.
