@@ -41,27 +41,27 @@ struct Parser {
 
 }  // namespace
 
-void ParseCommandLine(int argc, char* argv[], CCustomCommandLineInfo& info)
+CommandLineOptions ParseCommandLine(int argc, char* argv[])
 {
-    info = CCustomCommandLineInfo();
+    CommandLineOptions info;
     Parser p;
     QStringList arguments{"stavemere"};
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     if (!p.parser.parse(arguments)) {
-        info.m_request = CommandLineRequest::Mistake;
-        info.m_strError = p.parser.errorText().toStdString();
-        return;
+        info.request = CommandLineRequest::Mistake;
+        info.error = p.parser.errorText().toStdString();
+        return info;
     }
     if (p.parser.isSet(p.help)) {
-        info.m_request = CommandLineRequest::Help;
-        return;
+        info.request = CommandLineRequest::Help;
+        return info;
     }
     if (p.parser.isSet(p.version)) {
-        info.m_request = CommandLineRequest::Version;
-        return;
+        info.request = CommandLineRequest::Version;
+        return info;
     }
-    info.m_bCreateZip = p.parser.isSet(p.zip) ? 1 : 0;
+    info.action = p.parser.isSet(p.zip) ? PathAction::Pack : PathAction::Unpack;
     // The paths are taken from the arguments themselves: a file name need not be
     // valid text, and a round trip through QString would change its bytes. With
     // every option known, the parser's own rule picks them: before "--", what
@@ -70,10 +70,11 @@ void ParseCommandLine(int argc, char* argv[], CCustomCommandLineInfo& info)
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (onlyPaths || arg[0] != '-' || std::strcmp(arg, "-") == 0)
-            info.m_params.emplace_back(arg);
+            info.paths.emplace_back(arg);
         else if (std::strcmp(arg, "--") == 0)
             onlyPaths = true;
     }
+    return info;
 }
 
 std::string HelpText()
@@ -91,9 +92,9 @@ std::string VersionText()
     return std::string("Stavemere ") + STAVEMERE_VERSION + "\n";
 }
 
-std::optional<int> AnswerWithoutWindow(const CCustomCommandLineInfo& info)
+std::optional<int> AnswerWithoutWindow(const CommandLineOptions& info)
 {
-    switch (info.m_request) {
+    switch (info.request) {
     case CommandLineRequest::Run:
         return std::nullopt;
     case CommandLineRequest::Help:
@@ -103,7 +104,7 @@ std::optional<int> AnswerWithoutWindow(const CCustomCommandLineInfo& info)
         std::fputs(VersionText().c_str(), stdout);
         return 0;
     case CommandLineRequest::Mistake:
-        std::fprintf(stderr, "stavemere: %s\n\n%s", info.m_strError.c_str(), HelpText().c_str());
+        std::fprintf(stderr, "stavemere: %s\n\n%s", info.error.c_str(), HelpText().c_str());
         return 2;
     }
     return 2;

@@ -8,30 +8,34 @@
 #include <vector>
 
 enum class CommandLineRequest {
-    Run,      // open the main window, then work on m_params if there are any
+    Run,      // open the main window, then work on the paths if there are any
     Help,     // print the usage to standard output
     Version,  // print the name and version to standard output
     Mistake,  // an unknown option or the like: the usage goes to standard error
 };
 
-class CCustomCommandLineInfo {
-public:
-    CommandLineRequest m_request = CommandLineRequest::Run;
-    // --zip: pack each path beside itself instead of unpacking it.
-    int m_bCreateZip = 0;
+// What to do with each path given.
+enum class PathAction {
+    Unpack,
+    Pack,  // --zip: pack each path beside itself
+};
+
+struct CommandLineOptions {
+    CommandLineRequest request = CommandLineRequest::Run;
+    PathAction action = PathAction::Unpack;
     // The paths in the order given, byte for byte as the system passed them.
-    std::vector<std::string> m_params;
+    std::vector<std::string> paths;
     // What was wrong, for a Mistake.
-    std::string m_strError;
+    std::string error;
 };
 
 // Reads the arguments after the program's own name. Needs no application
 // object, so it can answer before any window system is opened.
-void ParseCommandLine(int argc, char* argv[], CCustomCommandLineInfo& info);
+CommandLineOptions ParseCommandLine(int argc, char* argv[]);
 
 std::string HelpText();
 std::string VersionText();
 
 // For Help, Version and Mistake: prints what is due and gives the exit status
 // (0, 0 and 2); for Run nothing is printed and there is no status.
-std::optional<int> AnswerWithoutWindow(const CCustomCommandLineInfo& info);
+std::optional<int> AnswerWithoutWindow(const CommandLineOptions& info);

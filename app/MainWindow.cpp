@@ -83,8 +83,10 @@ void MakeCaptionBold(QGroupBox* box)
 }
 }  // namespace
 
-CQuorvelDlg::CQuorvelDlg()
-    : m_hIcon(ApplicationIcon())
+MainWindow::MainWindow(std::vector<std::string> commandLinePaths, PathAction action)
+    : m_icon(ApplicationIcon())
+    , m_commandLinePaths(std::move(commandLinePaths))
+    , m_commandLineAction(action)
 {
     // A window of its own (not a dialog of another) so the desktop lists it
     // and offers to minimise it; fixed size, so no maximise box.
@@ -96,78 +98,78 @@ CQuorvelDlg::CQuorvelDlg()
     setAcceptDrops(true);
 }
 
-CQuorvelDlg::~CQuorvelDlg()
+MainWindow::~MainWindow()
 {
     // Also when the run ends without done(), e.g. the session closing the program.
     OnDestroy();
 }
 
-QIcon CQuorvelDlg::ApplicationIcon()
+QIcon MainWindow::ApplicationIcon()
 {
     return artwork::SvgIcon(artwork::kApplicationIcon);
 }
 
-void CQuorvelDlg::CreateControls()
+void MainWindow::CreateControls()
 {
     platform::DialogUnits du(this);
 
     // Made in reading order, which screen readers follow; a box's contents come
     // after it and so are drawn over it. Only the buttons take the focus, so the
     // keyboard goes from button to button in the same order.
-    m_groupUnpack = GroupBox(this, "Unpack ZIP or RAR file", du.Rect(7, 7, 210, 80));
-    m_groupUnpack->setObjectName("control1007");
+    m_unpackGroup = GroupBox(this, "Unpack ZIP or RAR file", du.Rect(7, 7, 210, 80));
+    m_unpackGroup->setObjectName("unpackGroup");
     StaticText(this, "Click this button and select a file to unpack", du.Rect(42, 18, 138, 11));
-    m_btnUnpack = PictureButton(this, "control1004", kUnpackText, du.Rect(28, 32, 166, 36));
+    m_unpackButton = PictureButton(this, "unpackButton", kUnpackText, du.Rect(28, 32, 166, 36));
     StaticText(this, "That's all there is to it!", du.Rect(75, 71, 73, 9));
 
-    m_groupCreate = GroupBox(this, "Create ZIP", du.Rect(7, 92, 210, 127));
-    m_groupCreate->setObjectName("control1008");
+    m_createGroup = GroupBox(this, "Create ZIP", du.Rect(7, 92, 210, 127));
+    m_createGroup->setObjectName("createGroup");
     StaticText(this, "Click one of these buttons to create a ZIP from a file or folder", du.Rect(13, 106, 198, 12));
-    m_btnZipFile = PictureButton(this, "control1005", kZipFileText, du.Rect(28, 121, 166, 36));
-    m_btnZipFolder = PictureButton(this, "control1006", kZipFolderText, du.Rect(28, 165, 166, 36));
+    m_zipFileButton = PictureButton(this, "zipFileButton", kZipFileText, du.Rect(28, 121, 166, 36));
+    m_zipFolderButton = PictureButton(this, "zipFolderButton", kZipFolderText, du.Rect(28, 165, 166, 36));
     StaticText(this, "That's all there is to it!", du.Rect(75, 205, 73, 8));
 
     GroupBox(this, "Tip", du.Rect(7, 225, 210, 54))->setObjectName("tipGroup");
     StaticText(this, "If you see a file with this image:", du.Rect(24, 241, 105, 9));
     m_tipIcon = new IconLabel(this);
-    m_tipIcon->setObjectName("control1009");
+    m_tipIcon->setObjectName("tipIcon");
     m_tipIcon->move(du.X(163), du.Y(234));
     m_tipIcon->setAccessibleName("Stavemere archive icon");
     StaticText(this, "You only have to double-click it to unpack the file", du.Rect(23, 252, 137, 18));
 
-    connect(m_btnUnpack, &QPushButton::clicked, this, [this] { OnUnpackButton(); });
-    connect(m_btnZipFile, &QPushButton::clicked, this, [this] { OnZipFileButton(); });
-    connect(m_btnZipFolder, &QPushButton::clicked, this, [this] { OnZipFolderButton(); });
+    connect(m_unpackButton, &QPushButton::clicked, this, [this] { OnUnpackButton(); });
+    connect(m_zipFileButton, &QPushButton::clicked, this, [this] { OnZipFileButton(); });
+    connect(m_zipFolderButton, &QPushButton::clicked, this, [this] { OnZipFolderButton(); });
 }
 
-int CQuorvelDlg::DoModal()
+void MainWindow::Run()
 {
-    OnInitDialog();
-    return exec();
+    Initialise();
+    exec();
 }
 
-bool CQuorvelDlg::OnInitDialog()
+void MainWindow::Initialise()
 {
     m_initialised = true;
-    setWindowIcon(m_hIcon);
+    setWindowIcon(m_icon);
     m_tipIcon->SetIcon(artwork::SvgIcon(artwork::kTipIcon), kTipIconSize);
-    m_bWindows7 = platform::LauncherEntry::Available() ? 1 : 0;
-    setWindowTitle("Stavemere 1.0");
-    MakeCaptionBold(m_groupUnpack);
-    MakeCaptionBold(m_groupCreate);
+    m_desktopSession = platform::LauncherEntry::Available();
+    m_pickers = m_desktopSession ? PickerStyle::Desktop : PickerStyle::Toolkit;
+    setWindowTitle(QStringLiteral("Stavemere " STAVEMERE_VERSION));
+    MakeCaptionBold(m_unpackGroup);
+    MakeCaptionBold(m_createGroup);
     SetButtonFaces();
-    if (!m_cmdLinePaths.empty())
+    if (!m_commandLinePaths.empty())
         platform::PostRegisteredMessage(this, WM_START_COMMAND_LINE_JOB);
     RestorePlacement();
-    return true;
 }
 
-void CQuorvelDlg::SetButtonFaces()
+void MainWindow::SetButtonFaces()
 {
     const std::pair<QPushButton*, const char*> faces[] = {
-        {m_btnUnpack, artwork::kUnpackButton},
-        {m_btnZipFile, artwork::kZipFileButton},
-        {m_btnZipFolder, artwork::kZipFolderButton},
+        {m_unpackButton, artwork::kUnpackButton},
+        {m_zipFileButton, artwork::kZipFileButton},
+        {m_zipFolderButton, artwork::kZipFolderButton},
     };
     for (const auto& [button, resource] : faces) {
         // The window's palette, not the button's: on a theme change the window
@@ -182,7 +184,7 @@ void CQuorvelDlg::SetButtonFaces()
     }
 }
 
-void CQuorvelDlg::changeEvent(QEvent* event)
+void MainWindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     // The lettering follows the theme's text colour, also when the theme changes.
@@ -190,7 +192,7 @@ void CQuorvelDlg::changeEvent(QEvent* event)
         SetButtonFaces();
 }
 
-void CQuorvelDlg::RestorePlacement()
+void MainWindow::RestorePlacement()
 {
     // A stored minimised or maximised state is never restored: the window opens normal.
     WindowPlacement placement;
@@ -199,7 +201,7 @@ void CQuorvelDlg::RestorePlacement()
     showNormal();
 }
 
-void CQuorvelDlg::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // The first show is when the desktop has an entry for the window.
@@ -209,7 +211,7 @@ void CQuorvelDlg::showEvent(QShowEvent* event)
     }
 }
 
-void CQuorvelDlg::customEvent(QEvent* event)
+void MainWindow::customEvent(QEvent* event)
 {
     if (event->type() == WM_START_COMMAND_LINE_JOB)
         OnStartCommandLineJob();
@@ -219,48 +221,47 @@ void CQuorvelDlg::customEvent(QEvent* event)
         QDialog::customEvent(event);
 }
 
-std::string CQuorvelDlg::PickFile(const char* modernName, const char* modernPattern, const char* modernTitle,
-                                  const char* olderName, const char* olderPattern)
+std::string MainWindow::PickFile(const char* desktopName, const char* desktopPattern, const char* desktopTitle,
+                                 const char* toolkitName, const char* toolkitPattern)
 {
     platform::PickRequest request;
     request.owner = this;
-    if (m_bWindows7) {
+    if (m_pickers == PickerStyle::Desktop) {
         request.kind = platform::PickerKind::ModernFile;
-        request.title = modernTitle;
-        request.filterName = modernName;
-        request.filterPattern = modernPattern;
+        request.title = desktopTitle;
+        request.filterName = desktopName;
+        request.filterPattern = desktopPattern;
     } else {
         request.kind = platform::PickerKind::OlderFile;
-        request.filterName = olderName;
-        request.filterPattern = olderPattern;
+        request.filterName = toolkitName;
+        request.filterPattern = toolkitPattern;
     }
     return platform::PickPath(request);
 }
 
-std::string CQuorvelDlg::PickFolder(const char* title)
+std::string MainWindow::PickFolder(const char* title)
 {
     platform::PickRequest request;
     request.owner = this;
     request.title = title;
-    if (m_bWindows7) {
+    if (m_pickers == PickerStyle::Desktop) {
         request.kind = platform::PickerKind::ModernFolder;
         return platform::PickPath(request);
     }
     request.kind = platform::PickerKind::OlderFolder;
-    request.initialFolder = m_strLastFolder;
+    request.initialFolder = m_lastFolder;
     // Remembered whatever the outcome: a cancelled browse preselects nothing next time.
-    m_strLastFolder = platform::PickPath(request);
-    return m_strLastFolder;
+    m_lastFolder = platform::PickPath(request);
+    return m_lastFolder;
 }
 
-void CQuorvelDlg::RunJob(const JobRequest& request)
+void MainWindow::RunJob(const JobRequest& request)
 {
-    CQuorvelCompact dlg(this);
-    dlg.SetRequest(request);
-    dlg.DoModal();
+    ProgressWindow window(this);
+    window.Run(request);
 }
 
-void CQuorvelDlg::OnUnpackButton()
+void MainWindow::OnUnpackButton()
 {
     std::string path = PickFile("ZIP and RAR files", "*.zip;*.rar;", "Select a ZIP or RAR file to unpack",
                                 "Zip and rar files", "*.zip;*.rar");
@@ -271,7 +272,7 @@ void CQuorvelDlg::OnUnpackButton()
     RunJob(UnpackRequestFor(path));
 }
 
-void CQuorvelDlg::OnZipFileButton()
+void MainWindow::OnZipFileButton()
 {
     std::string path = PickFile("All files", "*.*", "Select a file to compress into a zip file",
                                 "All files", "*.*");
@@ -282,7 +283,7 @@ void CQuorvelDlg::OnZipFileButton()
     RunJob({JobKind::PackFile, path});
 }
 
-void CQuorvelDlg::OnZipFolderButton()
+void MainWindow::OnZipFolderButton()
 {
     std::string path = PickFolder("Select a folder to compress into a zip file");
     if (path.empty()) {
@@ -292,12 +293,12 @@ void CQuorvelDlg::OnZipFolderButton()
     RunJob({JobKind::PackFolder, path});
 }
 
-void CQuorvelDlg::OnStartCommandLineJob()
+void MainWindow::OnStartCommandLineJob()
 {
     // One progress window per path, in order: a failed or cancelled job ends
     // only itself, and the next path still runs.
-    for (const std::string& path : m_cmdLinePaths)
-        RunJob(m_bCmdLineCreateZip ? PackRequestFor(path) : UnpackRequestFor(path));
+    for (const std::string& path : m_commandLinePaths)
+        RunJob(m_commandLineAction == PathAction::Pack ? PackRequestFor(path) : UnpackRequestFor(path));
     done(QDialog::Rejected);
 }
 
@@ -317,17 +318,17 @@ std::vector<std::string> AcceptAsCopy(QDropEvent* event)
 }
 }  // namespace
 
-void CQuorvelDlg::dragEnterEvent(QDragEnterEvent* event)
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     AcceptAsCopy(event);
 }
 
-void CQuorvelDlg::dragMoveEvent(QDragMoveEvent* event)
+void MainWindow::dragMoveEvent(QDragMoveEvent* event)
 {
     AcceptAsCopy(event);
 }
 
-void CQuorvelDlg::dropEvent(QDropEvent* event)
+void MainWindow::dropEvent(QDropEvent* event)
 {
     std::vector<std::string> paths = AcceptAsCopy(event);
     if (paths.empty())
@@ -338,7 +339,7 @@ void CQuorvelDlg::dropEvent(QDropEvent* event)
     QTimer::singleShot(0, this, [this] { RunDroppedJobs(); });
 }
 
-void CQuorvelDlg::RunDroppedJobs()
+void MainWindow::RunDroppedJobs()
 {
     // Items dropped while jobs run join the end of the queue.
     if (m_runningDroppedJobs)
@@ -352,26 +353,26 @@ void CQuorvelDlg::RunDroppedJobs()
     m_runningDroppedJobs = false;
 }
 
-void CQuorvelDlg::OnTaskbarButtonCreated()
+void MainWindow::OnTaskbarButtonCreated()
 {
-    if (!m_bWindows7)
+    if (!m_desktopSession)
         return;
-    m_pTaskbar = std::make_unique<platform::LauncherEntry>();
+    m_launcherEntry = std::make_unique<platform::LauncherEntry>();
 }
 
-void CQuorvelDlg::SetTaskbarProgress(int percent)
+void MainWindow::SetTaskbarProgress(int percent)
 {
-    if (m_pTaskbar)
-        m_pTaskbar->SetProgressValue(percent);
+    if (m_launcherEntry)
+        m_launcherEntry->SetProgressValue(percent);
 }
 
-void CQuorvelDlg::done(int result)
+void MainWindow::done(int result)
 {
     OnDestroy();
     QDialog::done(result);
 }
 
-void CQuorvelDlg::OnDestroy()
+void MainWindow::OnDestroy()
 {
     // Once per run, and only for a window that was shown: a window never
     // initialised has no placement of its own to remember.

@@ -8,6 +8,7 @@
 // or packed one after another.
 #pragma once
 
+#include "CommandLine.h"
 #include "JobRequest.h"
 #include "MainWindowServices.h"
 
@@ -26,38 +27,31 @@ class IconLabel;
 class QGroupBox;
 class QPushButton;
 
-class CQuorvelDlg : public QDialog, public MainWindowServices {
+class MainWindow : public QDialog, public MainWindowServices {
     Q_OBJECT
 
 public:
-    CQuorvelDlg();
-    ~CQuorvelDlg() override;
+    // The command line's paths, each a job of its own once the window is shown,
+    // done as the action says; none means the window waits for the user.
+    explicit MainWindow(std::vector<std::string> commandLinePaths = {}, PathAction action = PathAction::Unpack);
+    ~MainWindow() override;
 
     // Initialises, shows and runs the window until it ends.
-    int DoModal();
+    void Run();
 
     static QIcon ApplicationIcon();
 
+    // Which pickers the buttons open: the desktop's own dialogs, or the toolkit's built-in ones.
+    enum class PickerStyle { Desktop, Toolkit };
+    PickerStyle Pickers() const { return m_pickers; }
+    void SetPickers(PickerStyle pickers) { m_pickers = pickers; }
+    // The folder the built-in folder picker preselects: the one picked last ("" for none).
+    const std::string& LastPickedFolder() const { return m_lastFolder; }
+
     // MainWindowServices
     QWidget* MainWidget() override { return this; }
-    platform::LauncherEntry* Taskbar() override { return m_pTaskbar.get(); }
+    platform::LauncherEntry* Taskbar() override { return m_launcherEntry.get(); }
     void SetTaskbarProgress(int percent) override;
-
-    IconLabel* m_tipIcon = nullptr;
-    QGroupBox* m_groupUnpack = nullptr;
-    QGroupBox* m_groupCreate = nullptr;
-    QPushButton* m_btnUnpack = nullptr;
-    QPushButton* m_btnZipFile = nullptr;
-    QPushButton* m_btnZipFolder = nullptr;
-    int m_bWindows7 = 0;
-    std::string m_strLastFolder;
-    // Paths from the command line, each a job of its own once the window is
-    // shown; none means the window waits for the user.
-    std::vector<std::string> m_cmdLinePaths;
-    // 1 = pack each command-line path (--zip); 0 = unpack each.
-    int m_bCmdLineCreateZip = 0;
-    QIcon m_hIcon;
-    std::unique_ptr<platform::LauncherEntry> m_pTaskbar;
 
 protected:
     void customEvent(QEvent* event) override;
@@ -71,7 +65,7 @@ protected:
 private:
     // Builds the window's controls in reading order: top to bottom, left to right.
     void CreateControls();
-    bool OnInitDialog();
+    void Initialise();
     void OnUnpackButton();
     void OnZipFileButton();
     void OnZipFolderButton();
@@ -80,12 +74,27 @@ private:
     void OnDestroy();
     void RestorePlacement();
     void SetButtonFaces();
-    std::string PickFile(const char* modernName, const char* modernPattern, const char* modernTitle,
-                         const char* olderName, const char* olderPattern);
+    std::string PickFile(const char* desktopName, const char* desktopPattern, const char* desktopTitle,
+                         const char* toolkitName, const char* toolkitPattern);
     std::string PickFolder(const char* title);
     void RunJob(const JobRequest& request);
     void RunDroppedJobs();
 
+    IconLabel* m_tipIcon = nullptr;
+    QGroupBox* m_unpackGroup = nullptr;
+    QGroupBox* m_createGroup = nullptr;
+    QPushButton* m_unpackButton = nullptr;
+    QPushButton* m_zipFileButton = nullptr;
+    QPushButton* m_zipFolderButton = nullptr;
+    QIcon m_icon;
+    std::vector<std::string> m_commandLinePaths;
+    PathAction m_commandLineAction = PathAction::Unpack;
+    // A session whose desktop answers for its launcher on the bus is a full
+    // desktop, with file dialogs of its own; a bare one gets the toolkit's.
+    bool m_desktopSession = false;
+    PickerStyle m_pickers = PickerStyle::Toolkit;
+    std::string m_lastFolder;
+    std::unique_ptr<platform::LauncherEntry> m_launcherEntry;
     bool m_initialised = false;
     bool m_taskbarButtonCreated = false;
     bool m_placementSaved = false;

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Application.h"
 #include "CommandLine.h"
-#include "QuorvelApp.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    CCustomCommandLineInfo cmdInfo;
-    ParseCommandLine(argc, argv, cmdInfo);
+    const CommandLineOptions options = ParseCommandLine(argc, argv);
     // Answered before the application object exists: it needs a display and
     // aborts without one, and these answers need none.
-    if (auto status = AnswerWithoutWindow(cmdInfo))
+    if (auto status = AnswerWithoutWindow(options))
         return *status;
 
     // Qt sees only the program's name: it would take a path such as "-reverse"
@@ -18,7 +17,5 @@ int main(int argc, char* argv[])
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
-    CQuorvelApp app;
-    app.InitInstance(cmdInfo);
-    return 0;
+    return RunApplication(options);
 }

@@ -55,12 +55,11 @@ int main(int argc, char* argv[])
     PasswordAnswerer answerer(options.password);
     application.installEventFilter(&answerer);
     {
-        CQuorvelCompact window(nullptr);
+        ProgressWindow window(nullptr);
         // An unpack runs as a command-line start does: the name chooses the job.
-        window.SetRequest(options.job == BenchOptions::Job::Create
-                              ? JobRequest{sourceIsFile ? JobKind::PackFile : JobKind::PackFolder, options.path}
-                              : UnpackRequestFor(options.path));
-        window.DoModal();
+        window.Run(options.job == BenchOptions::Job::Create
+                       ? JobRequest{sourceIsFile ? JobKind::PackFile : JobKind::PackFolder, options.path}
+                       : UnpackRequestFor(options.path));
     }
     application.removeEventFilter(&answerer);
     return report.ExitStatus();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PasswordAnswerer.h"
 
-#include "PasswordDialog.h"
+#include "PasswordPrompt.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -18,7 +18,7 @@ PasswordAnswerer::PasswordAnswerer(std::optional<std::string> password)
 
 bool PasswordAnswerer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show && qobject_cast<CPWDialog*>(watched)) {
+    if (event->type() == QEvent::Show && qobject_cast<PasswordPrompt*>(watched)) {
         // Answered from the prompt's own loop, once it runs.
         QPointer<QObject> dialog(watched);
         QTimer::singleShot(0, this, [this, dialog] {
@@ -32,9 +32,9 @@ bool PasswordAnswerer::eventFilter(QObject* watched, QEvent* event)
 void PasswordAnswerer::Answer(QObject* dialog)
 {
     ++m_prompts;
-    auto* field = dialog->findChild<QLineEdit*>("control1001");
-    auto* ok = dialog->findChild<QPushButton*>("control1");
-    auto* cancel = dialog->findChild<QPushButton*>("control2");
+    auto* field = dialog->findChild<QLineEdit*>("passwordField");
+    auto* ok = dialog->findChild<QPushButton*>("okButton");
+    auto* cancel = dialog->findChild<QPushButton*>("cancelButton");
     if (m_prompts == 1 && m_password && field && ok) {
         std::fprintf(stderr, "prompt %d: password typed\n", m_prompts);
         field->setText(QString::fromStdString(*m_password));

@@ -9,7 +9,7 @@
 #include "LauncherEntry.h"
 #include "MainWindowServices.h"
 #include "MessageBox.h"
-#include "PasswordDialog.h"
+#include "PasswordPrompt.h"
 #include "PathHelpers.h"
 
 #include <QApplication>
@@ -29,9 +29,9 @@ QString FromLocal(const std::string& s)
 }
 }  // namespace
 
-CQuorvelCompact::CQuorvelCompact(MainWindowServices* mainDlg)
-    : QDialog(mainDlg ? mainDlg->MainWidget() : nullptr)
-    , m_pMainDlg(mainDlg)
+ProgressWindow::ProgressWindow(MainWindowServices* mainWindow)
+    : QDialog(mainWindow ? mainWindow->MainWidget() : nullptr)
+    , m_mainWindow(mainWindow)
     , m_settings(JobSettings::ForThisMachine())
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -40,13 +40,13 @@ CQuorvelCompact::CQuorvelCompact(MainWindowServices* mainDlg)
     platform::DialogUnits du(this);
 
     m_cancelButton = new QPushButton("Cancel", this);
-    m_cancelButton->setObjectName("control3");
+    m_cancelButton->setObjectName("cancelButton");
     m_cancelButton->setGeometry(du.Rect(259, 28, 50, 14));
     m_cancelButton->setAutoDefault(false);
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { OnCancelJob(); });
 
     m_progress = new QProgressBar(this);
-    m_progress->setObjectName("control1000");
+    m_progress->setObjectName("progressBar");
     m_progress->setGeometry(du.Rect(7, 9, 302, 14));
     m_progress->setTextVisible(false);
     m_progress->setAccessibleName("Progress");
@@ -61,20 +61,22 @@ CQuorvelCompact::CQuorvelCompact(MainWindowServices* mainDlg)
     m_itemText = "Static";
 }
 
-CQuorvelCompact::~CQuorvelCompact()
+ProgressWindow::~ProgressWindow()
 {
     // The job goes first (cancelled and waited for), then the prompt it may wait on.
     m_job.reset();
     m_passwordDialog.reset();
 }
 
-int CQuorvelCompact::DoModal()
+JobOutcome ProgressWindow::Run(const JobRequest& request)
 {
+    m_request = request;
+    m_outcome = JobOutcome();
     m_ended = false;
     m_reported = false;
-    OnInitDialog();
+    Initialise();
     if (m_ended)
-        return QDialog::Rejected;
+        return m_outcome;
     exec();
     if (m_job) {
         // Closed by Cancel: the job stops at its next chunk. Lines it gave
@@ -85,18 +87,18 @@ int CQuorvelCompact::DoModal()
         m_job.reset();
         ClearTaskbarProgress();
     }
-    return QDialog::Rejected;
+    return m_outcome;
 }
 
-QWidget* CQuorvelCompact::MainWidget() const
+QWidget* ProgressWindow::MainWidget() const
 {
-    return m_pMainDlg ? m_pMainDlg->MainWidget() : nullptr;
+    return m_mainWindow ? m_mainWindow->MainWidget() : nullptr;
 }
 
-bool CQuorvelCompact::OnInitDialog()
+void ProgressWindow::Initialise()
 {
     setWindowIcon(QApplication::windowIcon());
-    setWindowTitle("Stavemere 1.0");
+    setWindowTitle(QStringLiteral("Stavemere " STAVEMERE_VERSION));
     m_itemText = FromLocal(FileNamePart(m_request.path));
     m_progress->setRange(0, 100);
     m_position = 0;
@@ -104,16 +106,16 @@ bool CQuorvelCompact::OnInitDialog()
     if (m_request.kind == JobKind::Unrecognised) {
         ForceForeground(MainWidget());
         platform::ShowMessageBox(this, jobtext::kWrongType, platform::MessageIcon::Error);
+        m_outcome = JobOutcome{JobOutcome::Kind::Failed, {jobtext::kWrongType}, {}};
         ClearTaskbarProgress();
         EndDialog();
     } else {
         // Started once the window runs, so that it shows before the job's first step.
         QTimer::singleShot(0, this, [this] { StartJob(); });
     }
-    return true;
 }
 
-void CQuorvelCompact::StartJob()
+void ProgressWindow::StartJob()
 {
     if (m_ended || m_job)
         return;
@@ -127,7 +129,7 @@ void CQuorvelCompact::StartJob()
     });
 }
 
-void CQuorvelCompact::OnJobProgressed()
+void ProgressWindow::OnJobProgressed()
 {
     TakeProgress();
     if (!m_rereadPending) {
@@ -139,7 +141,7 @@ void CQuorvelCompact::OnJobProgressed()
     }
 }
 
-void CQuorvelCompact::TakeProgress()
+void ProgressWindow::TakeProgress()
 {
     if (!m_job)
         return;
@@ -147,8 +149,8 @@ void CQuorvelCompact::TakeProgress()
     if (const std::optional<int> percent = PercentDone(progress); percent && *percent > m_position) {
         SetProgressPosition(*percent);
         // More bytes than predicted can push this past 100; it is passed on as is.
-        if (m_pMainDlg)
-            m_pMainDlg->SetTaskbarProgress(*percent);
+        if (m_mainWindow)
+            m_mainWindow->SetTaskbarProgress(*percent);
     }
     if (!progress.item.empty() && progress.item != m_jobItem) {
         m_jobItem = progress.item;
@@ -156,7 +158,7 @@ void CQuorvelCompact::TakeProgress()
     }
 }
 
-void CQuorvelCompact::OnPasswordWanted()
+void ProgressWindow::OnPasswordWanted()
 {
     // A window already closed by Cancel does not prompt; the job ends cancelled.
     if (m_ended || !m_job) {
@@ -166,12 +168,12 @@ void CQuorvelCompact::OnPasswordWanted()
     }
     ++m_passwordPrompts;
     if (!m_passwordDialog)
-        m_passwordDialog = std::make_unique<CPWDialog>(this);
+        m_passwordDialog = std::make_unique<PasswordPrompt>(this);
     ForceForeground(MainWidget());
     m_job->AnswerPassword(m_passwordDialog->Ask(m_job->WantedPrompt()));
 }
 
-void CQuorvelCompact::OnJobFinished()
+void ProgressWindow::OnJobFinished()
 {
     if (m_ended || !m_job)
         return;
@@ -183,20 +185,20 @@ void CQuorvelCompact::OnJobFinished()
     ClearTaskbarProgress();
 }
 
-void CQuorvelCompact::EndDialog()
+void ProgressWindow::EndDialog()
 {
     m_ended = true;
     done(QDialog::Rejected);
 }
 
-void CQuorvelCompact::ReportErrors(const std::vector<std::string>& lines)
+void ProgressWindow::ReportErrors(const std::vector<std::string>& lines)
 {
     const ErrorBoxText box = ErrorBoxTextFor(lines);
     ForceForeground(MainWidget());
     platform::ShowMessageBox(this, box.shown, platform::MessageIcon::Error, box.details);
 }
 
-void CQuorvelCompact::ReportOutcome(const JobOutcome& outcome)
+void ProgressWindow::ReportOutcome(const JobOutcome& outcome)
 {
     // The box finds the window as the job left it.
     Show();
@@ -216,38 +218,38 @@ void CQuorvelCompact::ReportOutcome(const JobOutcome& outcome)
     EndDialog();
 }
 
-void CQuorvelCompact::ClearTaskbarProgress()
+void ProgressWindow::ClearTaskbarProgress()
 {
-    if (m_pMainDlg && m_pMainDlg->Taskbar())
-        m_pMainDlg->Taskbar()->SetNoProgress();
+    if (m_mainWindow && m_mainWindow->Taskbar())
+        m_mainWindow->Taskbar()->SetNoProgress();
 }
 
-void CQuorvelCompact::OnCancelJob()
+void ProgressWindow::OnCancelJob()
 {
     if (m_job)
         m_job->Cancel();
     EndDialog();
 }
 
-void CQuorvelCompact::reject()
+void ProgressWindow::reject()
 {
     // The close box and Escape cancel the job like the Cancel button.
     OnCancelJob();
 }
 
-int CQuorvelCompact::ProgressPosition() const
+int ProgressWindow::ProgressPosition() const
 {
     return m_position;
 }
 
-void CQuorvelCompact::SetProgressPosition(int percent)
+void ProgressWindow::SetProgressPosition(int percent)
 {
     // A bar clamps positions past its range, as progress controls do.
     m_position = percent > 100 ? 100 : (percent < 0 ? 0 : percent);
     ShowSoon(m_position == 100);
 }
 
-void CQuorvelCompact::ShowSoon(bool now)
+void ProgressWindow::ShowSoon(bool now)
 {
     const qint64 waited = m_sinceShown.isValid() ? m_sinceShown.elapsed() : kShowInterval;
     if (now || waited >= kShowInterval) {
@@ -262,7 +264,7 @@ void CQuorvelCompact::ShowSoon(bool now)
     }
 }
 
-void CQuorvelCompact::Show()
+void ProgressWindow::Show()
 {
     m_showPending = false;
     if (m_progress->value() != m_position)
@@ -271,13 +273,13 @@ void CQuorvelCompact::Show()
     m_sinceShown.restart();
 }
 
-void CQuorvelCompact::SetItemLabel(const std::string& text)
+void ProgressWindow::SetItemLabel(const std::string& text)
 {
     m_itemText = FromLocal(text);
     ShowSoon(false);
 }
 
-void CQuorvelCompact::UpdateLabel()
+void ProgressWindow::UpdateLabel()
 {
     // Long names are shortened in the middle so the window keeps its size.
     QString shown = m_itemLabel->fontMetrics().elidedText(m_itemText, Qt::ElideMiddle, m_itemLabel->width());
@@ -286,7 +288,7 @@ void CQuorvelCompact::UpdateLabel()
     m_itemLabel->setToolTip(m_itemText);
 }
 
-void CQuorvelCompact::resizeEvent(QResizeEvent* event)
+void ProgressWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     UpdateLabel();

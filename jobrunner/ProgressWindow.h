@@ -13,42 +13,36 @@
 #include <string>
 #include <vector>
 
-class CPWDialog;
+class PasswordPrompt;
 class JobThread;
 class MainWindowServices;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class CQuorvelCompact : public QDialog {
+class ProgressWindow : public QDialog {
     Q_OBJECT
 
 public:
-    // mainDlg becomes the parent; it may be null (no main window, no taskbar).
-    explicit CQuorvelCompact(MainWindowServices* mainDlg);
-    ~CQuorvelCompact() override;
+    // The main window becomes the parent; it may be null (no main window, no taskbar).
+    explicit ProgressWindow(MainWindowServices* mainWindow);
+    ~ProgressWindow() override;
 
-    // Initialises, then runs the window until its job has ended; always the cancel result.
-    int DoModal();
-
-    // The job the window runs; an unrecognised one is refused with its box.
-    void SetRequest(JobRequest request) { m_request = std::move(request); }
+    // Runs the job in the window until it has ended, its box shown; an
+    // unrecognised request is refused with its box. Says how the job ended.
+    JobOutcome Run(const JobRequest& request);
+    // The job the window runs, or ran last.
     const JobRequest& Request() const { return m_request; }
+
     // What the job runs with (by default this machine's).
     void SetJobSettings(const JobSettings& settings) { m_settings = settings; }
-    // How the last job ended, once DoModal has returned.
-    const JobOutcome& Outcome() const { return m_outcome; }
     // How often the user was asked for a password.
     int PasswordPrompts() const { return m_passwordPrompts; }
-
-    QProgressBar* m_progress = nullptr;
-    MainWindowServices* m_pMainDlg = nullptr;
 
     // Position of the progress bar, 0..100, and the item label under it.
     int ProgressPosition() const;
     void SetProgressPosition(int percent);
     void SetItemLabel(const std::string& text);
-
     QString ItemLabelText() const { return m_itemText; }
 
 public slots:
@@ -58,7 +52,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool OnInitDialog();
+    void Initialise();
     void StartJob();
     // The job's signals.
     void OnJobProgressed();
@@ -77,6 +71,7 @@ private:
     void ShowSoon(bool now);
     void Show();
 
+    MainWindowServices* m_mainWindow = nullptr;
     JobRequest m_request;
     JobSettings m_settings;
     std::unique_ptr<JobThread> m_job;
@@ -85,11 +80,12 @@ private:
     bool m_reported = false;
     int m_passwordPrompts = 0;
     // Made at the first prompt: most jobs never need one, and it costs start-up time.
-    std::unique_ptr<CPWDialog> m_passwordDialog;
+    std::unique_ptr<PasswordPrompt> m_passwordDialog;
     // The job's progress is read once more a moment after each signal, so its
     // last state is shown even when no further signal comes.
     bool m_rereadPending = false;
     std::string m_jobItem;
+    QProgressBar* m_progress = nullptr;
     QLabel* m_itemLabel = nullptr;
     // What the job has reached: its position and current item. Repainting the
     // bar and the label for every change costs more than a fast job's data

@@ -7,7 +7,7 @@
 #include "RarMessages.h"
 #include "JobTexts.h"
 #include "UnpackRuns.h"
-#include "UnrarObject.h"
+#include "RarBinding.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,7 +109,7 @@ std::string FindFirstVolume(const std::string& archivePath, bool isLaterVolume, 
 void UnpackRarOnce(const std::string& archivePath, JobRun& run, JobFolder& jobFolder, void* engineLibrary)
 {
     RarRunProgress progress(run);
-    CUnrarObject unrar(engineLibrary, progress);
+    RarBinding unrar(engineLibrary, progress);
     switch (CheckArchiveFile(archivePath)) {
     case ArchiveFile::Missing: run.Fail(jobtext::CouldNotFindLine(archivePath)); return;
     case ArchiveFile::Unusable: unrar.ReportUnopenable(archivePath); return;

@@ -45,7 +45,7 @@ std::optional<std::string> JobContext::AskForPassword()
     if (CancelRequested())
         return std::nullopt;
     ++m_passwordPrompts;
-    return PasswordWanted(m_passwordPrompts > 1 ? PasswordPrompt::AfterWrongPassword : PasswordPrompt::First);
+    return PasswordWanted(m_passwordPrompts > 1 ? PasswordRequest::AfterWrongPassword : PasswordRequest::First);
 }
 
 void JobContext::StartRun()
@@ -68,7 +68,7 @@ void UnattendedContext::ProgressChanged(const JobProgress& progress)
         m_observer(*this, progress);
 }
 
-std::optional<std::string> UnattendedContext::PasswordWanted(PasswordPrompt prompt)
+std::optional<std::string> UnattendedContext::PasswordWanted(PasswordRequest prompt)
 {
     m_asked.push_back(prompt);
     if (m_nextAnswer >= m_answers.size())

@@ -32,7 +32,7 @@ struct JobProgress {
 std::optional<int> PercentDone(const JobProgress& progress);
 
 // Why the user is asked for a password: the first time, or after a wrong one.
-enum class PasswordPrompt { First, AfterWrongPassword };
+enum class PasswordRequest { First, AfterWrongPassword };
 
 class JobContext {
 public:
@@ -70,7 +70,7 @@ protected:
     // After every change of the progress, on the job's thread.
     virtual void ProgressChanged(const JobProgress& progress) = 0;
     // The prompt itself; the job waits for it.
-    virtual std::optional<std::string> PasswordWanted(PasswordPrompt prompt) = 0;
+    virtual std::optional<std::string> PasswordWanted(PasswordRequest prompt) = 0;
     // A Cancel was asked for (on the asking thread).
     virtual void CancelRequestedNow() {}
 
@@ -94,18 +94,18 @@ public:
     using Observer = std::function<void(UnattendedContext&, const JobProgress&)>;
     void ObserveProgress(Observer observer) { m_observer = std::move(observer); }
     // The prompts asked, in order.
-    const std::vector<PasswordPrompt>& PromptsAsked() const { return m_asked; }
+    const std::vector<PasswordRequest>& PromptsAsked() const { return m_asked; }
     // How often the progress changed.
     std::int64_t ProgressReports() const { return m_reports; }
 
 protected:
     void ProgressChanged(const JobProgress& progress) override;
-    std::optional<std::string> PasswordWanted(PasswordPrompt prompt) override;
+    std::optional<std::string> PasswordWanted(PasswordRequest prompt) override;
 
 private:
     std::vector<std::string> m_answers;
     std::size_t m_nextAnswer = 0;
-    std::vector<PasswordPrompt> m_asked;
+    std::vector<PasswordRequest> m_asked;
     std::int64_t m_reports = 0;
     Observer m_observer;
 };

@@ -41,7 +41,7 @@ protected:
             emit m_owner.progressed();
     }
 
-    std::optional<std::string> PasswordWanted(PasswordPrompt prompt) override
+    std::optional<std::string> PasswordWanted(PasswordRequest prompt) override
     {
         {
             const std::lock_guard lock(m_owner.m_mutex);
@@ -118,7 +118,7 @@ JobProgress JobThread::Progress() const
     return m_progress;
 }
 
-PasswordPrompt JobThread::WantedPrompt() const
+PasswordRequest JobThread::WantedPrompt() const
 {
     const std::lock_guard lock(m_mutex);
     return m_wantedPrompt;

@@ -39,7 +39,7 @@ public:
     // The latest progress the job told.
     JobProgress Progress() const;
     // The prompt the job waits for, after passwordWanted.
-    PasswordPrompt WantedPrompt() const;
+    PasswordRequest WantedPrompt() const;
     // The window's answer to passwordWanted; none declines the prompt.
     void AnswerPassword(std::optional<std::string> password);
 
@@ -62,7 +62,7 @@ private:
     // Shared with the job's thread, under m_mutex.
     JobProgress m_progress;
     std::chrono::steady_clock::time_point m_lastSignal;
-    PasswordPrompt m_wantedPrompt = PasswordPrompt::First;
+    PasswordRequest m_wantedPrompt = PasswordRequest::First;
     bool m_waitingForAnswer = false;
     std::optional<std::string> m_answer;
     JobOutcome m_outcome;

@@ -78,12 +78,12 @@ Observed::Observed()
     platform::SetMessageBoxHook([this](const std::string& text, platform::MessageIcon icon) {
         boxes.push_back({text, icon});
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* main = qobject_cast<CQuorvelDlg*>(w);
-            auto* job = main ? main->findChild<CQuorvelCompact*>() : nullptr;
+            auto* main = qobject_cast<MainWindow*>(w);
+            auto* job = main ? main->findChild<ProgressWindow*>() : nullptr;
             if (!job)
                 continue;
             jobsAtBox.push_back({job->Request().path, job->Request().kind,
-                                 Str(job->windowTitle()), Str(job->ItemLabelText()), job->m_progress->value()});
+                                 Str(job->windowTitle()), Str(job->ItemLabelText()), job->findChild<QProgressBar*>("progressBar")->value()});
         }
     });
     platform::SetFileManagerHook([this](platform::FileManagerAction action, const std::string& path) {
@@ -132,14 +132,14 @@ Watchdog::Watchdog(int milliseconds)
     m_timer.start(milliseconds);
 }
 
-void RunMainWindow(CQuorvelDlg& dlg, const std::function<void()>& user)
+void RunMainWindow(MainWindow& dlg, const std::function<void()>& user)
 {
     QTimer::singleShot(0, &dlg, [&dlg, user] {
         user();
         if (dlg.isVisible())
             dlg.close();
     });
-    dlg.DoModal();
+    dlg.Run();
 }
 
 void PressKey(QWidget* target, int key, const QString& text)

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-class CQuorvelDlg;
-class CQuorvelCompact;
+class MainWindow;
+class ProgressWindow;
 
 namespace apptest {
 
@@ -129,9 +129,9 @@ private:
     bool m_fired = false;
 };
 
-// Runs the main window as the program does (DoModal) and, once it is shown,
+// Runs the main window as the program does (Run) and, once it is shown,
 // calls user(); the window is then closed unless user() ended it.
-void RunMainWindow(CQuorvelDlg& dlg, const std::function<void()>& user);
+void RunMainWindow(MainWindow& dlg, const std::function<void()>& user);
 
 // Key presses as the keyboard sends them, to the widget with the focus or the one given.
 void PressKey(QWidget* target, int key, const QString& text = QString());

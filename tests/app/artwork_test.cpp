@@ -67,7 +67,7 @@ TEST(Artwork, MissingOrBrokenPicturesGiveANullIcon)
 TEST(Artwork, TheApplicationIconIsTheWindowIcon)
 {
     App();
-    QIcon icon = CQuorvelDlg::ApplicationIcon();
+    QIcon icon = MainWindow::ApplicationIcon();
     ASSERT_FALSE(icon.isNull());
     // Square at every size a desktop asks for.
     for (int size : {16, 24, 32, 48, 128})

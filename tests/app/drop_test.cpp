@@ -26,7 +26,7 @@ QUrl LocalUrl(const fs::path& p)
 
 // Sends the drag over the window and drops it, proposing a move as a file
 // manager does within one disk. Returns whether the window took the drop.
-bool DragAndDrop(CQuorvelDlg& dlg, const QMimeData& data, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction)
+bool DragAndDrop(MainWindow& dlg, const QMimeData& data, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction)
 {
     const QPointF middle = QRectF(dlg.rect()).center();
     QDragEnterEvent enter(middle.toPoint(), offered, &data, Qt::LeftButton, Qt::NoModifier);
@@ -65,7 +65,7 @@ TEST(Drop, ArchivesAreUnpackedAndOtherItemsPackedInTheOrderDropped)
                   LocalUrl(tmp / "album.zip"), LocalUrl(tmp / "set.rar")});
     Observed observed;
     Watchdog watchdog;
-    CQuorvelDlg dlg;
+    MainWindow dlg;
     RunMainWindow(dlg, [&] {
         EXPECT_TRUE(dlg.acceptDrops());
         ASSERT_TRUE(DragAndDrop(dlg, data));
@@ -110,7 +110,7 @@ TEST(Drop, DragsWithoutLocalFilesAreRefused)
     linkOnly.setUrls({LocalUrl(tmp / "a.zip")});
 
     Observed observed;
-    CQuorvelDlg dlg;
+    MainWindow dlg;
     RunMainWindow(dlg, [&] {
         EXPECT_FALSE(DragAndDrop(dlg, text));
         EXPECT_FALSE(DragAndDrop(dlg, remote));

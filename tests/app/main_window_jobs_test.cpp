@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void ClickButton(CQuorvelDlg& dlg, const char* objectName)
+void ClickButton(MainWindow& dlg, const char* objectName)
 {
     auto* button = dlg.findChild<QPushButton*>(objectName);
     ASSERT_NE(button, nullptr) << objectName;
@@ -26,9 +26,9 @@ void ClickButton(CQuorvelDlg& dlg, const char* objectName)
 void ClickInMainWindow(const char* objectName, bool modernPickers)
 {
     Watchdog watchdog;
-    CQuorvelDlg dlg;
+    MainWindow dlg;
     RunMainWindow(dlg, [&] {
-        dlg.m_bWindows7 = modernPickers ? 1 : 0;
+        dlg.SetPickers(modernPickers ? MainWindow::PickerStyle::Desktop : MainWindow::PickerStyle::Toolkit);
         ClickButton(dlg, objectName);
     });
 }
@@ -67,12 +67,12 @@ struct JobRow {
 };
 
 const JobRow kJobs[] = {
-    {"unpack", "control1004", platform::PickerKind::ModernFile, platform::PickerKind::OlderFile,
+    {"unpack", "unpackButton", platform::PickerKind::ModernFile, platform::PickerKind::OlderFile,
      "Select a ZIP or RAR file to unpack", "ZIP and RAR files|*.zip;*.rar;", "Zip and rar files|*.zip;*.rar", 0, -1,
      "Unpacking"},
-    {"zip a file", "control1005", platform::PickerKind::ModernFile, platform::PickerKind::OlderFile,
+    {"zip a file", "zipFileButton", platform::PickerKind::ModernFile, platform::PickerKind::OlderFile,
      "Select a file to compress into a zip file", "All files|*.*", "All files|*.*", 1, 1, "Creating ZIP file"},
-    {"zip a folder", "control1006", platform::PickerKind::ModernFolder, platform::PickerKind::OlderFolder,
+    {"zip a folder", "zipFolderButton", platform::PickerKind::ModernFolder, platform::PickerKind::OlderFolder,
      "Select a folder to compress into a zip file", "|", "|", 1, 0, "Creating ZIP file"},
 };
 
@@ -166,9 +166,9 @@ struct EmptyPickRow {
 TEST(ButtonJobs, NothingPickedSaysSoAndRunsNothing)
 {
     const EmptyPickRow rows[] = {
-        {"control1004", "No file selected"},
-        {"control1005", "No file selected"},
-        {"control1006", "No folder selected"},
+        {"unpackButton", "No file selected"},
+        {"zipFileButton", "No file selected"},
+        {"zipFolderButton", "No folder selected"},
     };
     for (bool modern : {true, false}) {
         for (const auto& row : rows) {
@@ -192,7 +192,7 @@ TEST(ButtonJobs, UnpackButtonRefusesAFileOfAnotherType)
     testsupport::WriteFileBytes(tmp / "letter.txt", "not an archive");
     Observed observed;
     ScriptedPicker picker({(tmp / "letter.txt").string()});
-    ClickInMainWindow("control1004", false);
+    ClickInMainWindow("unpackButton", false);
     ASSERT_EQ(observed.boxes.size(), 1u);
     EXPECT_EQ(observed.boxes[0].text, "Wrong type of file");
     EXPECT_EQ(observed.boxes[0].icon, platform::MessageIcon::Error);
@@ -208,18 +208,18 @@ TEST(ButtonJobs, OlderFolderBrowserStartsAtTheFolderChosenLast)
     Observed observed;
     // Chosen, cancelled, chosen again, then once more through the modern picker.
     ScriptedPicker picker({(tmp / "first").string(), "", (tmp / "second").string(), (tmp / "first").string(), ""});
-    CQuorvelDlg dlg;
+    MainWindow dlg;
     Watchdog watchdog;
     RunMainWindow(dlg, [&] {
-        dlg.m_bWindows7 = 0;
-        EXPECT_TRUE(dlg.m_strLastFolder.empty());
+        dlg.SetPickers(MainWindow::PickerStyle::Toolkit);
+        EXPECT_TRUE(dlg.LastPickedFolder().empty());
         for (int i = 0; i < 3; ++i)
-            ClickButton(dlg, "control1006");
-        ClickButton(dlg, "control1006");
+            ClickButton(dlg, "zipFolderButton");
+        ClickButton(dlg, "zipFolderButton");
         // The desktop's picker neither uses nor changes the remembered folder.
-        dlg.m_bWindows7 = 1;
-        ClickButton(dlg, "control1006");
-        EXPECT_EQ(dlg.m_strLastFolder, (tmp / "first").string());
+        dlg.SetPickers(MainWindow::PickerStyle::Desktop);
+        ClickButton(dlg, "zipFolderButton");
+        EXPECT_EQ(dlg.LastPickedFolder(), (tmp / "first").string());
     });
     ASSERT_EQ(picker.requests.size(), 5u);
     EXPECT_EQ(picker.requests[0].initialFolder, "") << "nothing chosen yet in this run";
@@ -236,11 +236,11 @@ TEST(ButtonJobs, TheMainWindowOwnsThePickers)
 {
     Observed observed;
     ScriptedPicker picker({"", "", "", "", "", ""});
-    CQuorvelDlg dlg;
+    MainWindow dlg;
     RunMainWindow(dlg, [&] {
         for (int modern : {1, 0}) {
-            dlg.m_bWindows7 = modern;
-            for (const char* button : {"control1004", "control1005", "control1006"})
+            dlg.SetPickers(modern ? MainWindow::PickerStyle::Desktop : MainWindow::PickerStyle::Toolkit);
+            for (const char* button : {"unpackButton", "zipFileButton", "zipFolderButton"})
                 ClickButton(dlg, button);
         }
     });

@@ -22,9 +22,9 @@ struct ButtonRow {
 };
 
 const ButtonRow kButtons[] = {
-    {"control1004", "Unpack ZIP or RAR file"},
-    {"control1005", "Create ZIP from file"},
-    {"control1006", "Create ZIP from folder"},
+    {"unpackButton", "Unpack ZIP or RAR file"},
+    {"zipFileButton", "Create ZIP from file"},
+    {"zipFolderButton", "Create ZIP from folder"},
 };
 
 // Counts pixels that are not fully transparent.
@@ -40,7 +40,7 @@ int PaintedPixels(const QImage& image)
 TEST(MainWindowLayout, TitleTextsAndCaptions)
 {
     Observed observed;
-    CQuorvelDlg dlg;
+    MainWindow dlg;
     RunMainWindow(dlg, [&] {
         EXPECT_EQ(Str(dlg.windowTitle()), "Stavemere 1.0");
         EXPECT_FALSE(dlg.windowIcon().isNull());
@@ -60,8 +60,8 @@ TEST(MainWindowLayout, TitleTextsAndCaptions)
         for (QLabel* label : dlg.findChildren<QLabel*>())
             EXPECT_TRUE(dlg.rect().contains(label->geometry())) << Str(label->text());
 
-        auto* unpack = dlg.findChild<QGroupBox*>("control1007");
-        auto* create = dlg.findChild<QGroupBox*>("control1008");
+        auto* unpack = dlg.findChild<QGroupBox*>("unpackGroup");
+        auto* create = dlg.findChild<QGroupBox*>("createGroup");
         auto* tip = dlg.findChild<QGroupBox*>("tipGroup");
         ASSERT_TRUE(unpack && create && tip);
         EXPECT_EQ(Str(unpack->title()), "Unpack ZIP or RAR file");
@@ -76,7 +76,7 @@ TEST(MainWindowLayout, TitleTextsAndCaptions)
 
 TEST(MainWindowLayout, PictureButtonsCarryTheirLetteringAndSharpPictures)
 {
-    CQuorvelDlg dlg;
+    MainWindow dlg;
     RunMainWindow(dlg, [&] {
         for (const auto& row : kButtons) {
             SCOPED_TRACE(row.objectName);
@@ -104,9 +104,9 @@ TEST(MainWindowLayout, PictureButtonsCarryTheirLetteringAndSharpPictures)
 
 TEST(MainWindowLayout, TipIconIs64PixelsOfTheApplicationIcon)
 {
-    CQuorvelDlg dlg;
+    MainWindow dlg;
     RunMainWindow(dlg, [&] {
-        auto* tip = dlg.findChild<IconLabel*>("control1009");
+        auto* tip = dlg.findChild<IconLabel*>("tipIcon");
         ASSERT_NE(tip, nullptr);
         EXPECT_EQ(tip->size(), QSize(64, 64));
         EXPECT_FALSE(tip->Icon().isNull());
@@ -123,13 +123,13 @@ TEST(MainWindowLayout, EveryButtonIsReachedWithTabAndPressedWithSpace)
 {
     Observed observed;
     ScriptedPicker picker({"", "", ""});
-    CQuorvelDlg dlg;
+    MainWindow dlg;
     RunMainWindow(dlg, [&] {
         dlg.activateWindow();
         Wait(20);
-        auto* unpack = dlg.findChild<QPushButton*>("control1004");
-        auto* zipFile = dlg.findChild<QPushButton*>("control1005");
-        auto* zipFolder = dlg.findChild<QPushButton*>("control1006");
+        auto* unpack = dlg.findChild<QPushButton*>("unpackButton");
+        auto* zipFile = dlg.findChild<QPushButton*>("zipFileButton");
+        auto* zipFolder = dlg.findChild<QPushButton*>("zipFolderButton");
         ASSERT_EQ(QApplication::focusWidget(), unpack) << "the first button has the focus at start";
 
         // The labels and boxes are passed over: Tab goes from button to button and round.
@@ -150,7 +150,7 @@ TEST(MainWindowLayout, EveryButtonIsReachedWithTabAndPressedWithSpace)
 
 TEST(MainWindowLayout, ScreenReadersReadItTopToBottom)
 {
-    CQuorvelDlg dlg;
+    MainWindow dlg;
     RunMainWindow(dlg, [&] {
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dlg);
         ASSERT_NE(window, nullptr);
@@ -197,9 +197,9 @@ int RedPixels(const QImage& image)
 TEST(MainWindowLayout, LetteringFollowsTheThemeTextColour)
 {
     const QPalette original = QApplication::palette();
-    CQuorvelDlg dlg;
+    MainWindow dlg;
     RunMainWindow(dlg, [&] {
-        auto* button = dlg.findChild<QPushButton*>("control1005");
+        auto* button = dlg.findChild<QPushButton*>("zipFileButton");
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(RedPixels(button->icon().pixmap(QSize(229, 36), 1.0).toImage()), 0);
 

@@ -5,7 +5,7 @@
 
 #include "Jobs.h"
 #include "MainWindow.h"
-#include "PasswordDialog.h"
+#include "PasswordPrompt.h"
 #include "ProgressWindow.h"
 
 #include <QLabel>
@@ -33,13 +33,13 @@ struct PromptSeen {
     bool fieldHasFocus = false;
 };
 
-PromptSeen Look(CPWDialog* prompt)
+PromptSeen Look(PasswordPrompt* prompt)
 {
-    auto* field = prompt->findChild<QLineEdit*>("control1001");
+    auto* field = prompt->findChild<QLineEdit*>("passwordField");
     PromptSeen seen;
     seen.title = Str(prompt->windowTitle());
-    seen.firstLine = Str(prompt->findChild<QLabel*>("control1002")->text());
-    seen.secondLine = Str(prompt->findChild<QLabel*>("control1003")->text());
+    seen.firstLine = Str(prompt->findChild<QLabel*>("firstLine")->text());
+    seen.secondLine = Str(prompt->findChild<QLabel*>("secondLine")->text());
     seen.fieldEmpty = field->text().isEmpty();
     seen.masked = field->echoMode() == QLineEdit::Password;
     seen.fieldHasFocus = prompt->focusWidget() == field;
@@ -60,21 +60,21 @@ bool UnpacksWith(JobOutcome (*job)(const std::string&, JobContext&, const JobSet
 enum class Answer { OkButton, EnterKey, CancelButton, EscapeKey, CloseBox };
 
 // Types text (maybe none) and answers the prompt the given way, noting what it showed.
-ModalResponder<CPWDialog>::Action Respond(std::vector<PromptSeen>& seen, const QString& typed, Answer answer)
+ModalResponder<PasswordPrompt>::Action Respond(std::vector<PromptSeen>& seen, const QString& typed, Answer answer)
 {
-    return [&seen, typed, answer](CPWDialog* prompt) {
+    return [&seen, typed, answer](PasswordPrompt* prompt) {
         seen.push_back(Look(prompt));
-        auto* field = prompt->findChild<QLineEdit*>("control1001");
+        auto* field = prompt->findChild<QLineEdit*>("passwordField");
         TypeText(field, typed);
         switch (answer) {
-        case Answer::OkButton: prompt->findChild<QPushButton*>("control1")->click(); break;
+        case Answer::OkButton: prompt->findChild<QPushButton*>("okButton")->click(); break;
         case Answer::EnterKey: PressKey(field, Qt::Key_Return, "\r"); break;
-        case Answer::CancelButton: prompt->findChild<QPushButton*>("control2")->click(); break;
+        case Answer::CancelButton: prompt->findChild<QPushButton*>("cancelButton")->click(); break;
         case Answer::EscapeKey: PressKey(field, Qt::Key_Escape); break;
         case Answer::CloseBox: prompt->close(); break;
         }
         EXPECT_FALSE(prompt->isVisible()) << "the answer ended the prompt";
-        EXPECT_TRUE(prompt->findChild<QLineEdit*>("control1001")->text().isEmpty()) << "nothing typed stays in the field";
+        EXPECT_TRUE(prompt->findChild<QLineEdit*>("passwordField")->text().isEmpty()) << "nothing typed stays in the field";
     };
 }
 
@@ -106,15 +106,15 @@ fs::path MakeProtectedZip(const TempDir& tmp)
 }
 
 // Runs the unpack button on the archive with the prompts answered in order.
-void UnpackWithPrompts(const fs::path& archive, std::vector<ModalResponder<CPWDialog>::Action> answers)
+void UnpackWithPrompts(const fs::path& archive, std::vector<ModalResponder<PasswordPrompt>::Action> answers)
 {
     Watchdog watchdog;
     ScriptedPicker picker({archive.string()});
-    ModalResponder<CPWDialog> responder(std::move(answers));
-    CQuorvelDlg dlg;
+    ModalResponder<PasswordPrompt> responder(std::move(answers));
+    MainWindow dlg;
     RunMainWindow(dlg, [&] {
-        dlg.m_bWindows7 = 0;
-        dlg.findChild<QPushButton*>("control1004")->click();
+        dlg.SetPickers(MainWindow::PickerStyle::Toolkit);
+        dlg.findChild<QPushButton*>("unpackButton")->click();
     });
     EXPECT_EQ(responder.Remaining(), 0u) << "fewer prompts appeared than were expected";
 }
@@ -258,20 +258,20 @@ TEST(PasswordPrompt, HandsBackWhatWasTypedAndOpensAfreshEachTime)
 {
     App();
     Observed observed;
-    CPWDialog prompt;
+    PasswordPrompt prompt;
     std::vector<PromptSeen> seen;
     std::optional<std::string> typed, empty, declined;
     {
-        ModalResponder<CPWDialog> responder({Respond(seen, QString::fromUtf8("abc \u00e9"), Answer::OkButton)});
-        typed = prompt.Ask(PasswordPrompt::First);
+        ModalResponder<PasswordPrompt> responder({Respond(seen, QString::fromUtf8("abc \u00e9"), Answer::OkButton)});
+        typed = prompt.Ask(PasswordRequest::First);
     }
     {
-        ModalResponder<CPWDialog> responder({Respond(seen, "", Answer::OkButton)});
-        empty = prompt.Ask(PasswordPrompt::AfterWrongPassword);
+        ModalResponder<PasswordPrompt> responder({Respond(seen, "", Answer::OkButton)});
+        empty = prompt.Ask(PasswordRequest::AfterWrongPassword);
     }
     {
-        ModalResponder<CPWDialog> responder({Respond(seen, "abc", Answer::CancelButton)});
-        declined = prompt.Ask(PasswordPrompt::First);
+        ModalResponder<PasswordPrompt> responder({Respond(seen, "abc", Answer::CancelButton)});
+        declined = prompt.Ask(PasswordRequest::First);
     }
     EXPECT_EQ(typed, std::optional<std::string>("abc \u00e9")) << "handed back as UTF-8";
     EXPECT_EQ(empty, std::optional<std::string>("")) << "an empty OK still ends with OK";

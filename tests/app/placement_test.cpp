@@ -65,9 +65,9 @@ TEST(PlacementRecord, RefusesValuesItCannotTrust)
 }
 
 // Runs a main window; check() sees it shown, move() may move it before it ends.
-void RunAndClose(const std::function<void(CQuorvelDlg&)>& user)
+void RunAndClose(const std::function<void(MainWindow&)>& user)
 {
-    CQuorvelDlg dlg;
+    MainWindow dlg;
     RunMainWindow(dlg, [&] { user(dlg); });
 }
 
@@ -77,7 +77,7 @@ TEST(PlacementOfTheMainWindow, IsWrittenWhenTheWindowEndsAndRestoredNextTime)
     const QRect screen = QApplication::primaryScreen()->availableGeometry();
     const QPoint target = screen.topLeft() + QPoint(37, 23);
     QSize frameSize;
-    RunAndClose([&](CQuorvelDlg& dlg) {
+    RunAndClose([&](MainWindow& dlg) {
         dlg.move(target);
         frameSize = dlg.frameGeometry().size();
     });
@@ -88,7 +88,7 @@ TEST(PlacementOfTheMainWindow, IsWrittenWhenTheWindowEndsAndRestoredNextTime)
     EXPECT_EQ(stored.normalPosition.topLeft(), target);
     EXPECT_EQ(stored.normalPosition.size(), frameSize);
 
-    RunAndClose([&](CQuorvelDlg& dlg) {
+    RunAndClose([&](MainWindow& dlg) {
         EXPECT_EQ(dlg.pos(), target);
         EXPECT_FALSE(dlg.isMinimized());
     });
@@ -98,7 +98,7 @@ TEST(PlacementOfTheMainWindow, AMinimisedWindowReopensNormalWhereItWas)
 {
     App();
     const QPoint target = QApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(61, 44);
-    RunAndClose([&](CQuorvelDlg& dlg) {
+    RunAndClose([&](MainWindow& dlg) {
         dlg.move(target);
         dlg.showMinimized();
         Wait(20);
@@ -108,7 +108,7 @@ TEST(PlacementOfTheMainWindow, AMinimisedWindowReopensNormalWhereItWas)
     EXPECT_EQ(stored.showCmd, kShowMinimized);
     EXPECT_EQ(stored.normalPosition.topLeft(), target);
 
-    RunAndClose([&](CQuorvelDlg& dlg) {
+    RunAndClose([&](MainWindow& dlg) {
         EXPECT_FALSE(dlg.isMinimized());
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(dlg.pos(), target);
@@ -122,7 +122,7 @@ TEST(PlacementOfTheMainWindow, StoredValuesThatCannotBeUsedLeaveTheDefaultPlace)
     // Where the window opens with nothing stored.
     platform::WriteProfileBinary("Stavemere", "WP", QByteArray());
     QPoint defaultPlace;
-    RunAndClose([&](CQuorvelDlg& dlg) { defaultPlace = dlg.pos(); });
+    RunAndClose([&](MainWindow& dlg) { defaultPlace = dlg.pos(); });
 
     const QPoint odd = screen.topLeft() + QPoint(3, 5);
     const QByteArray good = EncodePlacement(At(odd.x(), odd.y(), 300, 400, kShowNormal));
@@ -134,21 +134,21 @@ TEST(PlacementOfTheMainWindow, StoredValuesThatCannotBeUsedLeaveTheDefaultPlace)
     for (const auto& [name, value] : rows) {
         SCOPED_TRACE(name);
         platform::WriteProfileBinary("Stavemere", "WP", value);
-        RunAndClose([&](CQuorvelDlg& dlg) {
+        RunAndClose([&](MainWindow& dlg) {
             EXPECT_EQ(dlg.pos(), defaultPlace);
             EXPECT_TRUE(screen.intersects(dlg.frameGeometry()));
         });
     }
     // A good value still works after those.
     platform::WriteProfileBinary("Stavemere", "WP", good);
-    RunAndClose([&](CQuorvelDlg& dlg) { EXPECT_EQ(dlg.pos(), odd); });
+    RunAndClose([&](MainWindow& dlg) { EXPECT_EQ(dlg.pos(), odd); });
 }
 
 TEST(PlacementOfTheMainWindow, AWindowNeverShownWritesNothing)
 {
     App();
     platform::WriteProfileBinary("Stavemere", "WP", QByteArray("keep"));
-    { CQuorvelDlg dlg; }
+    { MainWindow dlg; }
     EXPECT_EQ(platform::GetProfileBinary("Stavemere", "WP"), QByteArray("keep"));
 }
 

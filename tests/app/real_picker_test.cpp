@@ -140,11 +140,11 @@ TEST(RealPickers, MainWindowFolderButtonThroughTheRealBrowser)
     DialogSeen first, second;
     ModalResponder<QFileDialog> responder({PickIn(first, tmp / "album"), PickIn(second, fs::path())});
     Watchdog watchdog;
-    CQuorvelDlg dlg;
+    MainWindow dlg;
     RunMainWindow(dlg, [&] {
-        dlg.m_bWindows7 = 0;
-        dlg.findChild<QPushButton*>("control1006")->click();
-        dlg.findChild<QPushButton*>("control1006")->click();
+        dlg.SetPickers(MainWindow::PickerStyle::Toolkit);
+        dlg.findChild<QPushButton*>("zipFolderButton")->click();
+        dlg.findChild<QPushButton*>("zipFolderButton")->click();
     });
     EXPECT_EQ(second.directory, (tmp / "album").string()) << "the second browse starts at the folder chosen first";
     EXPECT_TRUE(fs::exists(tmp / "album.zip"));

@@ -3,8 +3,8 @@
 #include "CommandLine.h"
 #include "FileManager.h"
 #include "MessageBox.h"
-#include "PasswordDialog.h"
-#include "QuorvelApp.h"
+#include "PasswordPrompt.h"
+#include "Application.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 using testsupport::TempDir;
@@ -24,21 +25,19 @@ using apptest::ModalResponder;
 using apptest::Watchdog;
 
 struct Outcome {
-    bool returned = false;
+    std::optional<int> status;  // none until the program has ended
     std::vector<std::string> boxes;
     std::vector<std::string> launches;
 };
 
-CCustomCommandLineInfo Parse(std::vector<std::string> args)
+CommandLineOptions Parse(std::vector<std::string> args)
 {
     args.insert(args.begin(), "stavemere");
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    CCustomCommandLineInfo info;
-    ParseCommandLine(static_cast<int>(args.size()), argv.data(), info);
-    return info;
+    return ParseCommandLine(static_cast<int>(args.size()), argv.data());
 }
 
 Outcome Start(std::vector<std::string> args)
@@ -49,10 +48,9 @@ Outcome Start(std::vector<std::string> args)
     platform::SetFileManagerHook([&](platform::FileManagerAction action, const std::string& path) {
         out.launches.push_back((action == platform::FileManagerAction::OpenFolder ? "open: " : "select: ") + path);
     });
-    CCustomCommandLineInfo info = Parse(std::move(args));
-    EXPECT_EQ(info.m_request, CommandLineRequest::Run);
-    CQuorvelApp app;
-    out.returned = !app.InitInstance(info);
+    CommandLineOptions info = Parse(std::move(args));
+    EXPECT_EQ(info.request, CommandLineRequest::Run);
+    out.status = RunApplication(info);
     platform::SetMessageBoxHook(nullptr);
     platform::SetFileManagerHook(nullptr);
     return out;
@@ -77,13 +75,13 @@ TEST(Startup, EachCommandLineArchiveIsUnpackedInTurnAndTheProgramEnds)
     // A failed job and a job whose password prompt is given up end only
     // themselves; "--" lets a name begin with "-".
     Watchdog watchdog;
-    ModalResponder<CPWDialog> giveUp({[](CPWDialog* prompt) { prompt->reject(); }});
+    ModalResponder<PasswordPrompt> giveUp({[](PasswordPrompt* prompt) { prompt->reject(); }});
     const fs::path before = fs::current_path();
     fs::current_path(tmp.path());
     Outcome out = Start({(tmp / "Photos.2010.ZIP").string(), (tmp / "broken.zip").string(),
                          (tmp / "locked.zip").string(), (tmp / "notes.txt").string(), "--", "-second.zip"});
     fs::current_path(before);
-    EXPECT_TRUE(out.returned);
+    EXPECT_EQ(out.status, 0);
     ASSERT_EQ(out.boxes.size(), 4u);
     EXPECT_EQ(out.boxes[0], "Completed successfully");
     EXPECT_NE(out.boxes[1], "Completed successfully") << "the broken archive reports its error";
@@ -106,7 +104,7 @@ TEST(Startup, ZipOptionPacksEachFileOrFolderBesideItself)
     fs::create_directories(tmp / "old.zip/inner");
     testsupport::WriteFileBytes(tmp / "old.zip/inner/b.txt", "beta");
     Outcome out = Start({"--zip", (tmp / "content").string(), (tmp / "report.txt").string(), (tmp / "old.zip").string()});
-    EXPECT_TRUE(out.returned);
+    EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.boxes, std::vector<std::string>(3, "Completed successfully"));
     EXPECT_EQ(out.launches, (std::vector<std::string>{"select: " + (tmp / "content.zip").string(),
                                                        "select: " + (tmp / "report.zip").string(),
@@ -123,7 +121,7 @@ TEST(Startup, CommandLineOfAnotherTypeIsRefusedAndTheProgramEnds)
     for (std::vector<std::string> args : {std::vector<std::string>{"/tmp/readme.txt"}, {"/tmp/noextension"},
                                           {"--", "-notes.zip.txt"}}) {
         Outcome out = Start(args);
-        EXPECT_TRUE(out.returned) << args.back();
+        EXPECT_EQ(out.status, 0) << args.back();
         EXPECT_EQ(out.boxes, std::vector<std::string>{"Wrong type of file"}) << args.back();
         EXPECT_TRUE(out.launches.empty());
     }
@@ -135,40 +133,42 @@ TEST(Startup, CommandLineIsReadIntoARequestAndPaths)
     struct Row {
         std::vector<std::string> args;
         R request;
-        int createZip;
+        PathAction action;
         std::vector<std::string> paths;
     };
+    constexpr PathAction U = PathAction::Unpack;
+    constexpr PathAction P = PathAction::Pack;
     const Row rows[] = {
-        {{}, R::Run, 0, {}},
-        {{"/home/me/My Files/a.zip", "b.RAR"}, R::Run, 0, {"/home/me/My Files/a.zip", "b.RAR"}},
-        {{"--zip", "folder", "file.txt"}, R::Run, 1, {"folder", "file.txt"}},
-        {{"folder", "--zip"}, R::Run, 1, {"folder"}},
-        {{"--zip"}, R::Run, 1, {}},
-        {{"--", "--help.zip", "-x.rar", "--zip"}, R::Run, 0, {"--help.zip", "-x.rar", "--zip"}},
-        {{"--zip", "--", "--"}, R::Run, 1, {"--"}},
-        {{"-"}, R::Run, 0, {"-"}},
+        {{}, R::Run, U, {}},
+        {{"/home/me/My Files/a.zip", "b.RAR"}, R::Run, U, {"/home/me/My Files/a.zip", "b.RAR"}},
+        {{"--zip", "folder", "file.txt"}, R::Run, P, {"folder", "file.txt"}},
+        {{"folder", "--zip"}, R::Run, P, {"folder"}},
+        {{"--zip"}, R::Run, P, {}},
+        {{"--", "--help.zip", "-x.rar", "--zip"}, R::Run, U, {"--help.zip", "-x.rar", "--zip"}},
+        {{"--zip", "--", "--"}, R::Run, P, {"--"}},
+        {{"-"}, R::Run, U, {"-"}},
         // Names need not be valid text: their bytes are kept.
-        {{"caf\xe9.zip", "\xff\xfe"}, R::Run, 0, {"caf\xe9.zip", "\xff\xfe"}},
-        {{"--help"}, R::Help, 0, {}},
-        {{"-h"}, R::Help, 0, {}},
-        {{"a.zip", "--help"}, R::Help, 0, {}},
-        {{"--version"}, R::Version, 0, {}},
-        {{"-v"}, R::Version, 0, {}},
-        {{"--flag"}, R::Mistake, 0, {}},
-        {{"a.zip", "-x"}, R::Mistake, 0, {}},
-        {{"--zip=yes", "a"}, R::Mistake, 0, {}},
+        {{"caf\xe9.zip", "\xff\xfe"}, R::Run, U, {"caf\xe9.zip", "\xff\xfe"}},
+        {{"--help"}, R::Help, U, {}},
+        {{"-h"}, R::Help, U, {}},
+        {{"a.zip", "--help"}, R::Help, U, {}},
+        {{"--version"}, R::Version, U, {}},
+        {{"-v"}, R::Version, U, {}},
+        {{"--flag"}, R::Mistake, U, {}},
+        {{"a.zip", "-x"}, R::Mistake, U, {}},
+        {{"--zip=yes", "a"}, R::Mistake, U, {}},
         // Qt's own options are not the program's.
-        {{"-platform", "offscreen"}, R::Mistake, 0, {}},
+        {{"-platform", "offscreen"}, R::Mistake, U, {}},
     };
     for (const Row& row : rows) {
         std::string shown;
         for (const auto& a : row.args)
             shown += a + " ";
-        CCustomCommandLineInfo info = Parse(row.args);
-        EXPECT_EQ(info.m_request, row.request) << shown;
-        EXPECT_EQ(info.m_bCreateZip, row.createZip) << shown;
-        EXPECT_EQ(info.m_params, row.paths) << shown;
-        EXPECT_EQ(info.m_strError.empty(), row.request != R::Mistake) << shown;
+        CommandLineOptions info = Parse(row.args);
+        EXPECT_EQ(info.request, row.request) << shown;
+        EXPECT_EQ(info.action, row.action) << shown;
+        EXPECT_EQ(info.paths, row.paths) << shown;
+        EXPECT_EQ(info.error.empty(), row.request != R::Mistake) << shown;
     }
 }
 
@@ -193,7 +193,7 @@ TEST(Startup, WithoutParametersTheMainWindowWaitsAndStartsNoJob)
     });
     poll.start(20);
     Outcome out = Start({});
-    EXPECT_TRUE(out.returned);
+    EXPECT_EQ(out.status, 0);
     EXPECT_TRUE(sawWindow);
     EXPECT_TRUE(out.boxes.empty());
 }

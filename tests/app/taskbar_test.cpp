@@ -80,12 +80,12 @@ TEST(Taskbar, AJobsProgressShowsOnTheLauncherEntryAndIsClearedAfterwards)
     Observed observed;
     ScriptedPicker picker({(tmp / "big.bin").string()});
     Watchdog watchdog;
-    CQuorvelDlg dlg;
+    MainWindow dlg;
     RunMainWindow(dlg, [&] {
         // The entry exists once the window has been shown.
-        EXPECT_TRUE(WaitFor([&] { return dlg.m_pTaskbar != nullptr; }));
-        EXPECT_EQ(dlg.m_bWindows7, 1);
-        dlg.findChild<QPushButton*>("control1005")->click();
+        EXPECT_TRUE(WaitFor([&] { return dlg.Taskbar() != nullptr; }));
+        EXPECT_EQ(dlg.Pickers(), MainWindow::PickerStyle::Desktop);
+        dlg.findChild<QPushButton*>("zipFileButton")->click();
     });
     std::vector<LauncherUpdate> updates;
     EXPECT_TRUE(WaitFor([&] {

@@ -20,7 +20,7 @@ struct FinishedJob {
     // The last run's error lines, whatever the outcome (a Cancel keeps them).
     std::vector<std::string> lines;
     JobProgress progress;
-    std::vector<PasswordPrompt> prompts;
+    std::vector<PasswordRequest> prompts;
     std::size_t answers = 0;
 
     const std::vector<std::string>& Errors() const { return lines; }
@@ -78,7 +78,7 @@ public:
 
 protected:
     void ProgressChanged(const JobProgress&) override {}
-    std::optional<std::string> PasswordWanted(PasswordPrompt) override { return m_answer(*this); }
+    std::optional<std::string> PasswordWanted(PasswordRequest) override { return m_answer(*this); }
 
 private:
     Answer m_answer;

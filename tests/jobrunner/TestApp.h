@@ -4,7 +4,7 @@
 
 #include "FileManager.h"
 #include "MessageBox.h"
-#include "PasswordDialog.h"
+#include "PasswordPrompt.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -68,16 +68,16 @@ public:
 private:
     void Tick()
     {
-        auto* prompt = qobject_cast<CPWDialog*>(QApplication::activeModalWidget());
+        auto* prompt = qobject_cast<PasswordPrompt*>(QApplication::activeModalWidget());
         if (!prompt || !prompt->isVisible() || m_next >= m_answers.size())
             return;
-        firstLines.push_back(prompt->findChild<QLabel*>("control1002")->text().toStdString());
+        firstLines.push_back(prompt->findChild<QLabel*>("firstLine")->text().toStdString());
         const char* answer = m_answers[m_next++];
         if (answer) {
-            prompt->findChild<QLineEdit*>("control1001")->setText(answer);
-            prompt->findChild<QPushButton*>("control1")->click();
+            prompt->findChild<QLineEdit*>("passwordField")->setText(answer);
+            prompt->findChild<QPushButton*>("okButton")->click();
         } else {
-            prompt->findChild<QPushButton*>("control2")->click();
+            prompt->findChild<QPushButton*>("cancelButton")->click();
         }
     }
     std::vector<const char*> m_answers;

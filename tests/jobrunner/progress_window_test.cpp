@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileManager.h"
 #include "MessageBox.h"
-#include "PasswordDialog.h"
+#include "PasswordPrompt.h"
 #include "ProgressWindow.h"
 #include "TestApp.h"
 #include "TestSupport.h"
@@ -48,9 +48,8 @@ TEST(ProgressWindow, CommandLineStartRefusesOtherFileTypes)
 {
     for (const char* path : {"/tmp/notes.txt", "/tmp/noextension", "/tmp/a.7z"}) {
         Observed seen;
-        CQuorvelCompact dlg(nullptr);
-        dlg.SetRequest(UnpackRequestFor(path));
-        dlg.DoModal();
+        ProgressWindow dlg(nullptr);
+        dlg.Run(UnpackRequestFor(path));
         ASSERT_EQ(seen.boxes.size(), 1u) << path;
         EXPECT_EQ(seen.boxes[0].text, "Wrong type of file");
         EXPECT_EQ(seen.boxes[0].icon, platform::MessageIcon::Error);
@@ -61,9 +60,8 @@ TEST(ProgressWindow, CommandLineStartRefusesOtherFileTypes)
 TEST(ProgressWindow, APickedFileOfOtherTypeIsRefused)
 {
     Observed seen;
-    CQuorvelCompact dlg(nullptr);
-    dlg.SetRequest(UnpackRequestFor("/tmp/picture.png"));
-    dlg.DoModal();
+    ProgressWindow dlg(nullptr);
+    dlg.Run(UnpackRequestFor("/tmp/picture.png"));
     ASSERT_EQ(seen.boxes.size(), 1u);
     EXPECT_EQ(seen.boxes[0].text, "Wrong type of file");
 }
@@ -74,15 +72,14 @@ TEST(ProgressWindow, SuccessfulUnpackReportsAndOpensTheFolder)
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "content/a.txt", testsupport::MakeData(70000, 1));
     MakeZip(tmp.path(), "Holiday.ZIP");
-    CQuorvelCompact dlg(nullptr);
-    dlg.SetRequest(UnpackRequestFor((tmp / "Holiday.ZIP").string()));
-    dlg.DoModal();
+    ProgressWindow dlg(nullptr);
+    dlg.Run(UnpackRequestFor((tmp / "Holiday.ZIP").string()));
     ASSERT_EQ(seen.boxes.size(), 1u);
     EXPECT_EQ(seen.boxes[0].text, "Completed successfully");
     EXPECT_EQ(seen.boxes[0].icon, platform::MessageIcon::Information);
     ASSERT_EQ(seen.launches.size(), 1u);
     EXPECT_EQ(seen.launches[0], "open: " + (tmp / "Holiday/").string());
-    EXPECT_EQ(dlg.m_progress->value(), 100);
+    EXPECT_EQ(dlg.findChild<QProgressBar*>("progressBar")->value(), 100);
     EXPECT_EQ(dlg.windowTitle(), "Unpacking");
     EXPECT_EQ(dlg.ItemLabelText(), "Holiday.ZIP");
     EXPECT_EQ(testsupport::FileCrc32(tmp / "Holiday/content/a.txt"), testsupport::FileCrc32(tmp / "content/a.txt"));
@@ -91,11 +88,11 @@ TEST(ProgressWindow, SuccessfulUnpackReportsAndOpensTheFolder)
 TEST(ProgressWindow, BarAndLabelCatchUpWithTheJobAndShowTheEndAtOnce)
 {
     App();
-    CQuorvelCompact dlg(nullptr);
+    ProgressWindow dlg(nullptr);
     const QLabel* label = dlg.findChild<QLabel*>("itemLabel");
     ASSERT_NE(label, nullptr);
     dlg.SetProgressPosition(10);
-    EXPECT_EQ(dlg.m_progress->value(), 10);
+    EXPECT_EQ(dlg.findChild<QProgressBar*>("progressBar")->value(), 10);
     // Changes that come fast are held back, but the latest ones still reach
     // the window though the job moves no further.
     dlg.SetProgressPosition(20);
@@ -106,13 +103,13 @@ TEST(ProgressWindow, BarAndLabelCatchUpWithTheJobAndShowTheEndAtOnce)
     EXPECT_EQ(dlg.ItemLabelText(), "second.txt");
     QElapsedTimer waited;
     waited.start();
-    while ((dlg.m_progress->value() != 30 || label->text() != "second.txt") && waited.elapsed() < 5000)
+    while ((dlg.findChild<QProgressBar*>("progressBar")->value() != 30 || label->text() != "second.txt") && waited.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(dlg.m_progress->value(), 30);
+    EXPECT_EQ(dlg.findChild<QProgressBar*>("progressBar")->value(), 30);
     EXPECT_EQ(label->text(), "second.txt");
     dlg.SetProgressPosition(31);
     dlg.SetProgressPosition(150);
-    EXPECT_EQ(dlg.m_progress->value(), 100);
+    EXPECT_EQ(dlg.findChild<QProgressBar*>("progressBar")->value(), 100);
     EXPECT_EQ(dlg.ProgressPosition(), 100);
 }
 
@@ -121,9 +118,8 @@ TEST(ProgressWindow, ErrorsAreShownInOneBoxEachLineEnded)
     Observed seen;
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "broken.zip", "this is not an archive at all");
-    CQuorvelCompact dlg(nullptr);
-    dlg.SetRequest(UnpackRequestFor((tmp / "broken.zip").string()));
-    dlg.DoModal();
+    ProgressWindow dlg(nullptr);
+    dlg.Run(UnpackRequestFor((tmp / "broken.zip").string()));
     ASSERT_EQ(seen.boxes.size(), 1u);
     EXPECT_EQ(seen.boxes[0].text, "Couldn't create/open file\r\n");
     EXPECT_EQ(seen.boxes[0].icon, platform::MessageIcon::Error);
@@ -155,11 +151,10 @@ TEST(ProgressWindow, LongErrorListsShowTwentyLinesAndKeepTheRestInTheDetails)
             script("entry /v/set.rar <b>x</b> 0 1 0 16\n");
         TempDir tmp;
         testsupport::WriteFileBytes(tmp / "set.rar", "");
-        CQuorvelCompact dlg(nullptr);
+        ProgressWindow dlg(nullptr);
         JobSettings settings;
         settings.engineLibrary = engine;
         dlg.SetJobSettings(settings);
-        dlg.SetRequest(UnpackRequestFor((tmp / "set.rar").string()));
         Seen seen;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -174,7 +169,7 @@ TEST(ProgressWindow, LongErrorListsShowTwentyLinesAndKeepTheRestInTheDetails)
             box->button(QMessageBox::Ok)->click();
         });
         poll.start(10);
-        dlg.DoModal();
+        dlg.Run(UnpackRequestFor((tmp / "set.rar").string()));
 
         EXPECT_EQ(seen.format, Qt::PlainText);
         const QStringList shown = seen.text.split("\r\n", Qt::SkipEmptyParts);
@@ -211,18 +206,17 @@ TEST(ProgressWindow, CancelDuringAJobIsSilentAndLeavesNoPartialFile)
     }
     MakeZip(tmp.path(), "big.zip", "-1");
     fs::remove_all(tmp / "content");
-    CQuorvelCompact dlg(nullptr);
-    dlg.SetRequest(UnpackRequestFor((tmp / "big.zip").string()));
+    ProgressWindow dlg(nullptr);
     // Clicked as soon as the bar first moves, on the window's own thread.
-    auto* bar = dlg.findChild<QProgressBar*>();
+    auto* bar = dlg.findChild<QProgressBar*>("progressBar");
     QObject::connect(bar, &QProgressBar::valueChanged, &dlg, [&](int value) {
         if (value > 0 && value < 100)
-            dlg.findChild<QPushButton*>("control3")->click();
+            dlg.findChild<QPushButton*>("cancelButton")->click();
     });
-    dlg.DoModal();
+    const JobOutcome outcome = dlg.Run(UnpackRequestFor((tmp / "big.zip").string()));
     EXPECT_TRUE(seen.boxes.empty());
     EXPECT_TRUE(seen.launches.empty());
-    EXPECT_EQ(dlg.Outcome().kind, JobOutcome::Kind::Cancelled);
+    EXPECT_EQ(outcome.kind, JobOutcome::Kind::Cancelled);
     EXPECT_FALSE(fs::exists(tmp / "big/content/big.bin"));
 }
 
@@ -231,9 +225,8 @@ TEST(ProgressWindow, CreateZipSelectsTheNewArchive)
     Observed seen;
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "report.txt", "quarterly figures");
-    CQuorvelCompact dlg(nullptr);
-    dlg.SetRequest({JobKind::PackFile, (tmp / "report.txt").string()});
-    dlg.DoModal();
+    ProgressWindow dlg(nullptr);
+    dlg.Run({JobKind::PackFile, (tmp / "report.txt").string()});
     ASSERT_EQ(seen.boxes.size(), 1u);
     EXPECT_EQ(seen.boxes[0].text, "Completed successfully");
     ASSERT_EQ(seen.launches.size(), 1u);
@@ -248,10 +241,9 @@ TEST(ProgressWindow, PasswordLoopRetriesUntilTheRightPassword)
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "content/secret.txt", "the treasure is under the oak");
     MakeZip(tmp.path(), "locked.zip", "-P right");
-    CQuorvelCompact dlg(nullptr);
-    dlg.SetRequest(UnpackRequestFor((tmp / "locked.zip").string()));
+    ProgressWindow dlg(nullptr);
     PromptAnswerer answers({"wrong", "right"});
-    dlg.DoModal();
+    dlg.Run(UnpackRequestFor((tmp / "locked.zip").string()));
     ASSERT_EQ(answers.firstLines.size(), 2u);
     EXPECT_EQ(answers.firstLines[0], "This file is password protected.");
     EXPECT_EQ(answers.firstLines[1], "The password you gave was incorrect.");
@@ -267,10 +259,9 @@ TEST(ProgressWindow, CancelledPromptEndsSilentlyWithNoPassword)
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "content/secret.txt", "hidden");
     MakeZip(tmp.path(), "locked.zip", "-P right");
-    CQuorvelCompact dlg(nullptr);
-    dlg.SetRequest(UnpackRequestFor((tmp / "locked.zip").string()));
+    ProgressWindow dlg(nullptr);
     PromptAnswerer answers({nullptr});
-    dlg.DoModal();
+    dlg.Run(UnpackRequestFor((tmp / "locked.zip").string()));
     EXPECT_TRUE(seen.boxes.empty());
     EXPECT_TRUE(seen.launches.empty());
     EXPECT_FALSE(fs::exists(tmp / "locked/content/secret.txt"));

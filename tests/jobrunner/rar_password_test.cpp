@@ -3,7 +3,7 @@
 // window, the real engine, and the real password prompt answered by the test.
 #include "FileManager.h"
 #include "MessageBox.h"
-#include "PasswordDialog.h"
+#include "PasswordPrompt.h"
 #include "ProgressWindow.h"
 #include "TestApp.h"
 #include "TestSupport.h"
@@ -68,15 +68,14 @@ struct PromptedRun {
 PromptedRun RunJob(const fs::path& archive, std::vector<const char*> answers)
 {
     Observed seen;
-    CQuorvelCompact dlg(nullptr);
+    ProgressWindow dlg(nullptr);
     void* engine = dlopen(STAVEMERE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(engine, nullptr) << dlerror();
     JobSettings settings;
     settings.engineLibrary = engine;
     dlg.SetJobSettings(settings);
-    dlg.SetRequest(UnpackRequestFor(archive.string()));
     PromptAnswerer answerer(std::move(answers));
-    dlg.DoModal();
+    dlg.Run(UnpackRequestFor(archive.string()));
     return {answerer.firstLines, seen.boxes, seen.launches, dlg.PasswordPrompts()};
 }
 

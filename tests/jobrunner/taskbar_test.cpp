@@ -55,9 +55,8 @@ TEST(TaskbarProgress, FollowsTheJobAndIsClearedAtTheEndOfEveryPath)
     platform::SetFileManagerHook([](platform::FileManagerAction, const std::string&) {});
     Owner owner;
     for (const char* archive : {"a.zip", "broken.zip"}) {
-        CQuorvelCompact dlg(&owner);
-        dlg.SetRequest(UnpackRequestFor((tmp / archive).string()));
-        dlg.DoModal();
+        ProgressWindow dlg(&owner);
+        dlg.Run(UnpackRequestFor((tmp / archive).string()));
     }
     platform::SetMessageBoxHook(nullptr);
     platform::SetFileManagerHook(nullptr);

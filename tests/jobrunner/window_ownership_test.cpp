@@ -3,7 +3,7 @@
 // prompt and the message boxes belong to the progress window (shown for real
 // here, not recorded), and the bar and the item label carry names.
 #include "FileManager.h"
-#include "PasswordDialog.h"
+#include "PasswordPrompt.h"
 #include "ProgressWindow.h"
 #include "TestApp.h"
 #include "TestSupport.h"
@@ -39,7 +39,7 @@ struct Owned {
 // noting for each who owns it.
 class Answerer {
 public:
-    Answerer(CQuorvelCompact& job, const char* password)
+    Answerer(ProgressWindow& job, const char* password)
         : m_job(job)
         , m_password(password)
     {
@@ -65,17 +65,17 @@ private:
         if (!modal || !modal->isVisible() || modal == m_last)
             return;
         m_last = modal;
-        if (auto* prompt = qobject_cast<CPWDialog*>(modal)) {
+        if (auto* prompt = qobject_cast<PasswordPrompt*>(modal)) {
             seen.push_back(Note(prompt, "prompt", prompt->windowTitle().toStdString()));
-            prompt->findChild<QLineEdit*>("control1001")->setText(m_password);
-            prompt->findChild<QPushButton*>("control1")->click();
+            prompt->findChild<QLineEdit*>("passwordField")->setText(m_password);
+            prompt->findChild<QPushButton*>("okButton")->click();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             seen.push_back(Note(box, "box", box->text().toStdString()));
             box->button(QMessageBox::Ok)->click();
         }
     }
 
-    CQuorvelCompact& m_job;
+    ProgressWindow& m_job;
     const char* m_password;
     QWidget* m_last = nullptr;
     QTimer m_timer;
@@ -102,26 +102,23 @@ TEST(WindowOwnership, PromptAndBoxesBelongToTheProgressWindow)
     // The prompt, answered with the right password, then the success box.
     std::vector<Owned> seen;
     {
-        CQuorvelCompact job(nullptr);
-        job.SetRequest(UnpackRequestFor((tmp / "locked.zip").string()));
+        ProgressWindow job(nullptr);
         Answerer answerer(job, "right");
-        job.DoModal();
+        job.Run(UnpackRequestFor((tmp / "locked.zip").string()));
         seen = answerer.seen;
     }
     // The error box of a broken archive.
     {
-        CQuorvelCompact job(nullptr);
-        job.SetRequest(UnpackRequestFor((tmp / "broken.zip").string()));
+        ProgressWindow job(nullptr);
         Answerer answerer(job, "");
-        job.DoModal();
+        job.Run(UnpackRequestFor((tmp / "broken.zip").string()));
         seen.insert(seen.end(), answerer.seen.begin(), answerer.seen.end());
     }
     // A command-line path of another type, refused before the job starts.
     {
-        CQuorvelCompact job(nullptr);
-        job.SetRequest(UnpackRequestFor((tmp / "notes.txt").string()));
+        ProgressWindow job(nullptr);
         Answerer answerer(job, "");
-        job.DoModal();
+        job.Run(UnpackRequestFor((tmp / "notes.txt").string()));
         seen.insert(seen.end(), answerer.seen.begin(), answerer.seen.end());
     }
     platform::SetFileManagerHook(nullptr);
@@ -142,12 +139,12 @@ TEST(WindowOwnership, PromptAndBoxesBelongToTheProgressWindow)
 TEST(WindowOwnership, BarAndItemLabelHaveAccessibleNames)
 {
     App();
-    CQuorvelCompact job(nullptr);
+    ProgressWindow job(nullptr);
     job.SetItemLabel("a rather long folder name/with a file whose name goes on and on and on and on.txt");
     job.SetProgressPosition(100);
     job.show();
 
-    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(job.m_progress);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(job.findChild<QProgressBar*>("progressBar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
     EXPECT_EQ(bar->text(QAccessible::Name), "Progress");

@@ -72,7 +72,7 @@ TEST(JobThread, APasswordRequestWaitsForTheAnswerFromTheWindowThread)
 
     JobThread thread;
     const auto windowThread = std::this_thread::get_id();
-    std::vector<PasswordPrompt> prompts;
+    std::vector<PasswordRequest> prompts;
     std::vector<std::string> answers{"wrong", "right"};
     std::atomic<bool> jobRanElsewhere{false};
     QObject::connect(&thread, &JobThread::passwordWanted, &thread, [&] {
@@ -89,7 +89,7 @@ TEST(JobThread, APasswordRequestWaitsForTheAnswerFromTheWindowThread)
     const JobOutcome outcome = thread.Wait();
 
     EXPECT_TRUE(jobRanElsewhere);
-    EXPECT_EQ(prompts, (std::vector<PasswordPrompt>{PasswordPrompt::First, PasswordPrompt::AfterWrongPassword}));
+    EXPECT_EQ(prompts, (std::vector<PasswordRequest>{PasswordRequest::First, PasswordRequest::AfterWrongPassword}));
     EXPECT_EQ(outcome.kind, JobOutcome::Kind::Succeeded);
     EXPECT_EQ(outcome.result, (tmp / "locked").string() + "/");
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "locked/content/secret.txt"), "under the oak");

@@ -3,7 +3,7 @@
 #include "Jobs.h"
 #include "RarMessages.h"
 #include "TestSupport.h"
-#include "UnrarObject.h"
+#include "RarBinding.h"
 #include "rar_engine_api.h"
 
 #include <dlfcn.h>
@@ -420,7 +420,7 @@ TEST_F(Binding, BytesTheJobRefusesEndTheExtractionWithTheJobsLineOnly)
         "entry /v/set.rar unknown 0 0 0 21 x:data:50 x:data:300\n"
         "entry /v/set.rar later 0 5 0 0 x:data:5\n");
     CappedJob job(400);
-    CUnrarObject unrar(Engine().module, job);
+    RarBinding unrar(Engine().module, job);
     unrar.SetDestinationFolder(folder.Get());
     unrar.ListArchive("/v/set.rar");
     unrar.ExtractArchive("/v/set.rar");

@@ -17,13 +17,13 @@
 struct RarOpenRequest;
 struct RarEntryHeader;
 
-class CUnrarObject {
+class RarBinding {
 public:
     // engineLibrary: the loaded engine (null: none); job: where lines, bytes and volumes go.
-    CUnrarObject(void* engineLibrary, RarJobProgress& job);
-    virtual ~CUnrarObject();
-    CUnrarObject(const CUnrarObject&) = delete;
-    CUnrarObject& operator=(const CUnrarObject&) = delete;
+    RarBinding(void* engineLibrary, RarJobProgress& job);
+    virtual ~RarBinding();
+    RarBinding(const RarBinding&) = delete;
+    RarBinding& operator=(const RarBinding&) = delete;
 
     // The folder the extraction writes into, as a descriptor the job holds open
     // through both passes; the engine is never given its path.
@@ -58,12 +58,12 @@ private:
     RarJobProgress& m_job;
 
     // The six entry points the passes call.
-    void* (*m_pOpenArchiveEx)(RarOpenRequest* request) = nullptr;
-    int (*m_pCloseArchive)(void* archive) = nullptr;
-    int (*m_pReadHeaderEx)(void* archive, RarEntryHeader* header) = nullptr;
-    int (*m_pProcessFile)(void* archive, int operation, char* destPath, char* destName) = nullptr;
-    void (*m_pSetPassword)(void* archive, char* password) = nullptr;
-    int (*m_pSetDestinationFolder)(void* archive, int folderFd) = nullptr;
+    void* (*m_openArchiveEx)(RarOpenRequest* request) = nullptr;
+    int (*m_closeArchive)(void* archive) = nullptr;
+    int (*m_readHeaderEx)(void* archive, RarEntryHeader* header) = nullptr;
+    int (*m_processFile)(void* archive, int operation, char* destPath, char* destName) = nullptr;
+    void (*m_setPassword)(void* archive, char* password) = nullptr;
+    int (*m_setDestinationFolder)(void* archive, int folderFd) = nullptr;
 
     int m_destFolderFd = -1;  // borrowed from the job
     // The job refused bytes of this pass and gave its own line.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PasswordDialog.h"
+#include "PasswordPrompt.h"
 
 #include "DialogLayout.h"
 #include "MessageBox.h"
@@ -14,7 +14,7 @@ namespace {
 const char* kFirstLine = "This file is password protected.";
 }
 
-CPWDialog::CPWDialog(QWidget* parent)
+PasswordPrompt::PasswordPrompt(QWidget* parent)
     : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -23,26 +23,26 @@ CPWDialog::CPWDialog(QWidget* parent)
     platform::DialogUnits du(this);
 
     m_okButton = new QPushButton("OK", this);
-    m_okButton->setObjectName("control1");
+    m_okButton->setObjectName("okButton");
     m_okButton->setGeometry(du.Rect(7, 49, 50, 14));
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, [this] { OnPasswordOk(); });
 
     m_cancelButton = new QPushButton("Cancel", this);
-    m_cancelButton->setObjectName("control2");
+    m_cancelButton->setObjectName("cancelButton");
     m_cancelButton->setGeometry(du.Rect(89, 49, 50, 14));
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { OnPasswordCancel(); });
 
     m_firstLine = new QLabel(kFirstLine, this);
-    m_firstLine->setObjectName("control1002");
+    m_firstLine->setObjectName("firstLine");
     m_firstLine->setGeometry(du.Rect(7, 7, 132, 8));
 
     m_secondLine = new QLabel("Please enter a password below:", this);
-    m_secondLine->setObjectName("control1003");
+    m_secondLine->setObjectName("secondLine");
     m_secondLine->setGeometry(du.Rect(7, 19, 111, 8));
 
     m_passwordField = new QLineEdit(this);
-    m_passwordField->setObjectName("control1001");
+    m_passwordField->setObjectName("passwordField");
     m_passwordField->setGeometry(du.Rect(7, 32, 132, 14));
     m_passwordField->setEchoMode(QLineEdit::Password);
     m_passwordField->setAccessibleName("Password");
@@ -53,31 +53,30 @@ CPWDialog::CPWDialog(QWidget* parent)
     setTabOrder(m_okButton, m_cancelButton);
 }
 
-CPWDialog::~CPWDialog() = default;
+PasswordPrompt::~PasswordPrompt() = default;
 
-std::optional<std::string> CPWDialog::Ask(PasswordPrompt prompt)
+std::optional<std::string> PasswordPrompt::Ask(PasswordRequest prompt)
 {
     // Every prompt opens as new: nothing of an earlier one shows.
     m_passwordField->clear();
     m_firstLine->setText(kFirstLine);
     m_answer.reset();
-    OnInitDialog(prompt);
+    Initialise(prompt);
     exec();
     std::optional<std::string> answer = std::move(m_answer);
     m_answer.reset();
     return answer;
 }
 
-bool CPWDialog::OnInitDialog(PasswordPrompt prompt)
+void PasswordPrompt::Initialise(PasswordRequest prompt)
 {
     setWindowTitle("Password required");
-    if (prompt == PasswordPrompt::AfterWrongPassword)
+    if (prompt == PasswordRequest::AfterWrongPassword)
         m_firstLine->setText("The password you gave was incorrect.");
     m_passwordField->setFocus(Qt::OtherFocusReason);
-    return false;
 }
 
-void CPWDialog::OnPasswordOk()
+void PasswordPrompt::OnPasswordOk()
 {
     QByteArray text = m_passwordField->text().toUtf8();
     m_passwordField->clear();
@@ -88,7 +87,7 @@ void CPWDialog::OnPasswordOk()
     QDialog::accept();
 }
 
-void CPWDialog::OnPasswordCancel()
+void PasswordPrompt::OnPasswordCancel()
 {
     if (m_answer)
         std::fill(m_answer->begin(), m_answer->end(), '\0');
@@ -97,12 +96,12 @@ void CPWDialog::OnPasswordCancel()
     QDialog::reject();
 }
 
-void CPWDialog::accept()
+void PasswordPrompt::accept()
 {
     OnPasswordOk();
 }
 
-void CPWDialog::reject()
+void PasswordPrompt::reject()
 {
     OnPasswordCancel();
 }

@@ -13,26 +13,26 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class CPWDialog : public QDialog {
+class PasswordPrompt : public QDialog {
     Q_OBJECT
 
 public:
     // The parent is the progress window, which the prompt then belongs to: the
     // desktop keeps it above that window and parents it there.
-    explicit CPWDialog(QWidget* parent = nullptr);
-    ~CPWDialog() override;
+    explicit PasswordPrompt(QWidget* parent = nullptr);
+    ~PasswordPrompt() override;
 
     // Opens the prompt afresh (empty field, the first line the prompt calls
     // for) and runs it. The typed password, "" for an empty OK (after its
     // hint); none when the user declines.
-    std::optional<std::string> Ask(PasswordPrompt prompt);
+    std::optional<std::string> Ask(PasswordRequest prompt);
 
 public slots:
     void accept() override;
     void reject() override;
 
 private:
-    bool OnInitDialog(PasswordPrompt prompt);
+    void Initialise(PasswordRequest prompt);
     void OnPasswordOk();
     void OnPasswordCancel();
 

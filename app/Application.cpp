@@ -1,22 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "QuorvelApp.h"
+#include "Application.h"
 
 #include "MainWindow.h"
 #include "Profile.h"
 
 #include <QApplication>
 
-bool CQuorvelApp::InitInstance(const CCustomCommandLineInfo& cmdInfo)
+int RunApplication(const CommandLineOptions& options)
 {
     QApplication::setApplicationName("Stavemere");
     QApplication::setApplicationVersion(STAVEMERE_VERSION);
     QApplication::setDesktopFileName("stavemere");
-    QApplication::setWindowIcon(CQuorvelDlg::ApplicationIcon());
+    QApplication::setWindowIcon(MainWindow::ApplicationIcon());
     platform::SetProfileKey("Stavemere");
 
-    CQuorvelDlg dlg;
-    dlg.m_cmdLinePaths = cmdInfo.m_params;
-    dlg.m_bCmdLineCreateZip = cmdInfo.m_bCreateZip;
-    dlg.DoModal();
-    return false;
+    MainWindow window(options.paths, options.action);
+    window.Run();
+    return 0;
 }

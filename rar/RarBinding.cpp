@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "UnrarObject.h"
+#include "RarBinding.h"
 
 #include "Handles.h"
 #include "ShownNames.h"
@@ -39,44 +39,44 @@ std::string FileNamePart(const std::string& path)
 }
 }  // namespace
 
-CUnrarObject::CUnrarObject(void* engineLibrary, RarJobProgress& job)
+RarBinding::RarBinding(void* engineLibrary, RarJobProgress& job)
     : m_job(job)
 {
-    LookUp(engineLibrary, "RAROpenArchiveEx", m_pOpenArchiveEx);
-    LookUp(engineLibrary, "RARCloseArchive", m_pCloseArchive);
-    LookUp(engineLibrary, "RARReadHeaderEx", m_pReadHeaderEx);
-    LookUp(engineLibrary, "RARProcessFile", m_pProcessFile);
-    LookUp(engineLibrary, "RARSetPassword", m_pSetPassword);
-    LookUp(engineLibrary, "RARSetDestinationFolder", m_pSetDestinationFolder);
+    LookUp(engineLibrary, "RAROpenArchiveEx", m_openArchiveEx);
+    LookUp(engineLibrary, "RARCloseArchive", m_closeArchive);
+    LookUp(engineLibrary, "RARReadHeaderEx", m_readHeaderEx);
+    LookUp(engineLibrary, "RARProcessFile", m_processFile);
+    LookUp(engineLibrary, "RARSetPassword", m_setPassword);
+    LookUp(engineLibrary, "RARSetDestinationFolder", m_setDestinationFolder);
 }
 
-CUnrarObject::~CUnrarObject() = default;
+RarBinding::~RarBinding() = default;
 
-void CUnrarObject::SetDestinationFolder(int folderFd)
+void RarBinding::SetDestinationFolder(int folderFd)
 {
     m_destFolderFd = folderFd;
 }
 
-bool CUnrarObject::HasEngine() const
+bool RarBinding::HasEngine() const
 {
-    return m_pOpenArchiveEx && m_pReadHeaderEx && m_pProcessFile && m_pSetPassword && m_pCloseArchive &&
-           m_pSetDestinationFolder;
+    return m_openArchiveEx && m_readHeaderEx && m_processFile && m_setPassword && m_closeArchive &&
+           m_setDestinationFolder;
 }
 
-void CUnrarObject::AddLine(const std::string& line)
+void RarBinding::AddLine(const std::string& line)
 {
     m_job.RarAddLine(line);
     m_lastLine = line;
     ++m_linesAdded;
 }
 
-void CUnrarObject::AskForPassword()
+void RarBinding::AskForPassword()
 {
     m_job.RarNeedPassword();
     m_passwordWanted = true;
 }
 
-bool CUnrarObject::IsLaterVolume(const std::string& path)
+bool RarBinding::IsLaterVolume(const std::string& path)
 {
     if (!HasEngine())
         return false;
@@ -85,17 +85,17 @@ bool CUnrarObject::IsLaterVolume(const std::string& path)
     archiveName.push_back('\0');
     request.ArcName = archiveName.data();
     request.OpenMode = RAR_OM_LIST;
-    const EngineArchivePtr archive(m_pOpenArchiveEx(&request), {m_pCloseArchive});
+    const EngineArchivePtr archive(m_openArchiveEx(&request), {m_closeArchive});
     const unsigned flags = archive && request.OpenResult == 0 ? request.Flags : 0;
     return (flags & (ROADF_VOLUME | ROADF_FIRSTVOLUME)) == ROADF_VOLUME;
 }
 
-void CUnrarObject::ListArchive(const std::string& path)
+void RarBinding::ListArchive(const std::string& path)
 {
     RunPass(path, Pass::List);
 }
 
-void CUnrarObject::ExtractArchive(const std::string& path)
+void RarBinding::ExtractArchive(const std::string& path)
 {
     RunPass(path, Pass::Extract);
 }
@@ -121,7 +121,7 @@ std::string NameKey(std::string name)
 constexpr std::size_t kRedirNameChars = 2048;
 }  // namespace
 
-void CUnrarObject::RunPass(const std::string& path, Pass pass)
+void RarBinding::RunPass(const std::string& path, Pass pass)
 {
     if (!HasEngine())
         return;
@@ -144,11 +144,11 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         request->OpenMode = pass == Pass::List ? RAR_OM_LIST_INCSPLIT : RAR_OM_EXTRACT;
         request->CmtBuf = comment.data();
         request->CmtBufSize = kCommentBufferSize;
-        request->Callback = pass == Pass::List ? &CUnrarObject::ListCallback : &CUnrarObject::ExtractCallback;
+        request->Callback = pass == Pass::List ? &RarBinding::ListCallback : &RarBinding::ExtractCallback;
         request->UserData = reinterpret_cast<ptrdiff_t>(this);
 
         // Closed however the pass ends, a failed open's handle included.
-        const EngineArchivePtr owned(m_pOpenArchiveEx(request.get()), {m_pCloseArchive});
+        const EngineArchivePtr owned(m_openArchiveEx(request.get()), {m_closeArchive});
         void* archive = owned.get();
         if (request->OpenResult != 0) {
             ReportOpenError(request->OpenResult, path);
@@ -158,7 +158,7 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
             m_volumeName = path;
             // Through the job's own descriptor: what the folder's path names
             // by now is never written into. Without it nothing is extracted.
-            if (const int code = m_pSetDestinationFolder(archive, m_destFolderFd); code != 0) {
+            if (const int code = m_setDestinationFolder(archive, m_destFolderFd); code != 0) {
                 ReportOpenError(static_cast<unsigned>(code), path);
                 return;
             }
@@ -167,7 +167,7 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         std::vector<char> password(typed.begin(), typed.end());
         password.push_back('\0');
         if (!typed.empty()) {
-            m_pSetPassword(archive, password.data());
+            m_setPassword(archive, password.data());
             m_passwordHandedOver = true;
         }
         std::fill(password.begin(), password.end(), '\0');
@@ -182,9 +182,9 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
         int code = 0;
         // A Cancel ends the walk: entries without data (folders, links, empty
         // files) would otherwise still be made after it.
-        while (!m_job.RarCancelRequested() && (code = m_pReadHeaderEx(archive, header.get())) == 0) {
+        while (!m_job.RarCancelRequested() && (code = m_readHeaderEx(archive, header.get())) == 0) {
             ReadEntryHeader(*header, pass);
-            int result = m_pProcessFile(archive, pass == Pass::List ? RAR_SKIP : RAR_EXTRACT, nullptr, nullptr);
+            int result = m_processFile(archive, pass == Pass::List ? RAR_SKIP : RAR_EXTRACT, nullptr, nullptr);
             if (result != 0) {
                 if (m_stoppedByJob)
                     break;
@@ -210,7 +210,7 @@ void CUnrarObject::RunPass(const std::string& path, Pass pass)
     }
 }
 
-void CUnrarObject::ReadEntryHeader(const RarEntryHeader& header, Pass pass)
+void RarBinding::ReadEntryHeader(const RarEntryHeader& header, Pass pass)
 {
     std::string volume(header.ArcName, strnlen(header.ArcName, sizeof(header.ArcName)));
     m_entryName.assign(header.FileName, strnlen(header.FileName, sizeof(header.FileName)));
@@ -234,7 +234,7 @@ void CUnrarObject::ReadEntryHeader(const RarEntryHeader& header, Pass pass)
     m_volumeName = volume;
 }
 
-std::int64_t CUnrarObject::CountedSize(const RarEntryHeader& header) const
+std::int64_t RarBinding::CountedSize(const RarEntryHeader& header) const
 {
     const std::uint64_t size = (static_cast<std::uint64_t>(header.UnpSizeHigh) << 32) | header.UnpSize;
     if (header.RedirType == RAR_REDIR_FILECOPY && header.RedirName) {
@@ -246,7 +246,7 @@ std::int64_t CUnrarObject::CountedSize(const RarEntryHeader& header) const
     return static_cast<std::int64_t>(std::min<std::uint64_t>(size, INT64_MAX));
 }
 
-void CUnrarObject::ReportEndOfWalk(int code, Pass pass)
+void RarBinding::ReportEndOfWalk(int code, Pass pass)
 {
     // 0: the pass itself left the walk, having said why.
     if (code == RAR_SUCCESS || code == RAR_END_ARCHIVE || m_job.RarCancelRequested())
@@ -254,22 +254,22 @@ void CUnrarObject::ReportEndOfWalk(int code, Pass pass)
     ReportCode(code, pass == Pass::List ? RarCodeAt::ListWalk : RarCodeAt::ExtractWalk);
 }
 
-void CUnrarObject::ReportUnopenable(const std::string& path)
+void RarBinding::ReportUnopenable(const std::string& path)
 {
     ReportOpenError(RAR_EOPEN, path);
 }
 
-void CUnrarObject::ReportOpenError(unsigned int code, const std::string& path)
+void RarBinding::ReportOpenError(unsigned int code, const std::string& path)
 {
     AddLine(RarLine(RarLineTemplate(static_cast<int>(code), RarCodeAt::Open), FileNamePart(path)));
 }
 
-void CUnrarObject::ReportProcessError(int code)
+void RarBinding::ReportProcessError(int code)
 {
     ReportCode(code, RarCodeAt::Entry);
 }
 
-void CUnrarObject::ReportCode(int code, RarCodeAt at)
+void RarBinding::ReportCode(int code, RarCodeAt at)
 {
     const char* line = RarLineTemplate(code, at);
     if (!line) {
@@ -285,17 +285,17 @@ void CUnrarObject::ReportCode(int code, RarCodeAt at)
     AddLine(text);
 }
 
-int CUnrarObject::ListCallback(unsigned int msg, ptrdiff_t user, ptrdiff_t p1, ptrdiff_t p2)
+int RarBinding::ListCallback(unsigned int msg, ptrdiff_t user, ptrdiff_t p1, ptrdiff_t p2)
 {
-    return reinterpret_cast<CUnrarObject*>(user)->OnCallback(msg, p1, p2, Pass::List);
+    return reinterpret_cast<RarBinding*>(user)->OnCallback(msg, p1, p2, Pass::List);
 }
 
-int CUnrarObject::ExtractCallback(unsigned int msg, ptrdiff_t user, ptrdiff_t p1, ptrdiff_t p2)
+int RarBinding::ExtractCallback(unsigned int msg, ptrdiff_t user, ptrdiff_t p1, ptrdiff_t p2)
 {
-    return reinterpret_cast<CUnrarObject*>(user)->OnCallback(msg, p1, p2, Pass::Extract);
+    return reinterpret_cast<RarBinding*>(user)->OnCallback(msg, p1, p2, Pass::Extract);
 }
 
-int CUnrarObject::OnCallback(unsigned int msg, ptrdiff_t p1, ptrdiff_t p2, Pass pass)
+int RarBinding::OnCallback(unsigned int msg, ptrdiff_t p1, ptrdiff_t p2, Pass pass)
 {
     switch (msg) {
     case UCM_CHANGEVOLUME: {

@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Start-up: names the application and its profile, and runs the main window
+// with the command line's paths.
+#pragma once
+
+#include "CommandLine.h"
+
+// Runs the main window until it ends (at once after the command line's jobs,
+// if there are any); returns the program's exit status.
+int RunApplication(const CommandLineOptions& options);
