@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 
+#include <cctype>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -344,6 +346,14 @@ void ExpectTreeMatchesManifest(const fs::path& dest, const std::vector<ManifestE
     }
     for (const auto& found : ListTree(dest))
         EXPECT_TRUE(expected.count(found)) << "unexpected item " << found;
+}
+
+std::string TestNameOf(const std::string& text)
+{
+    std::string name;
+    for (const char c : text)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name.empty() ? "none" : name;
 }
 
 }  // namespace testsupport

@@ -88,6 +88,8 @@ int Run(const std::string& command, std::string* output = nullptr);
 // Whether a peer tool is installed; a missing one is a test failure when
 // everything is required.
 bool HaveTool(const std::string& name);
+// A test name made of text: letters and digits kept, anything else "_".
+std::string TestNameOf(const std::string& text);
 std::string ShellQuote(const std::string& s);
 
 // Checks that every file, folder and link of the manifest is under dest with the

@@ -88,37 +88,51 @@ protected:
     }
 };
 
-// The lines come from the binding's one table; the test fills the templates
-// itself, so what reaches the list is checked, not the table restated.
-std::string Filled(const char* lineTemplate, const std::string& volume, const std::string& entry, const std::string& memory)
-{
-    std::string line = lineTemplate;
-    for (const auto& [mark, by] : {std::pair<std::string, std::string>{"%V", volume}, {"%E", entry}, {"%M", memory}}) {
-        for (std::size_t at = line.find(mark); at != std::string::npos; at = line.find(mark, at + by.size()))
-            line.replace(at, mark.size(), by);
-    }
-    return line;
-}
+// Every code the engine gives, and the exact line it becomes at each place:
+// at the open (of "set.rar"), at an entry ("dir/f.txt" in "vol2.rar", whose
+// window needs 2 GiB), and at the end of the listing and extracting walks.
+// Empty entry and walk lines stand for the password request.
+struct CodeLines {
+    int code;
+    const char* open;
+    const char* entry;
+    const char* listWalk;
+    const char* extractWalk;
+};
 
-const RarCodeRow& DefaultRow()
-{
-    return RarCodeTable().back();
-}
+constexpr const char* kOpenDefault = "set.rar: Error opening archive";
+constexpr const char* kWalkDefault = "vol2.rar: damaged or unsupported data";
+constexpr const char* kBadFormat = "vol2.rar: unsupported format or encryption";
 
-// The code a row stands for; the default row's is one no row has.
-int CodeOf(const RarCodeRow& row)
-{
-    return row.code < 0 ? 30 : row.code;
-}
+const CodeLines kCodeLines[] = {
+    {11, "Not enough memory", "dir/f.txt: out of memory", "vol2.rar: out of memory", "vol2.rar: out of memory"},
+    {12, "set.rar: Archive header broken", "vol2.rar: CRC error", "vol2.rar: File header broken",
+     "vol2.rar: File is broken"},
+    {13, "set.rar Is not RAR archive", "vol2.rar: Bad volume", kBadFormat, kBadFormat},
+    {14, kOpenDefault, "vol2.rar: Unknown archive format", kBadFormat, kBadFormat},
+    {15, "Cannot open set.rar", "vol2.rar: Could not open the RAR file", "vol2.rar: Could not open the RAR file",
+     "vol2.rar: Could not open the RAR file"},
+    {16, kOpenDefault, "Unable to create \"dir/f.txt\" on the hard disk drive.", kWalkDefault, kWalkDefault},
+    {17, kOpenDefault, "vol2.rar: File close error", kWalkDefault, kWalkDefault},
+    {18, kOpenDefault, "Unable to extract \"dir/f.txt\" because of a read error.", "vol2.rar: read error",
+     "vol2.rar: read error"},
+    {19, kOpenDefault, "Unable to write dir/f.txt to the hard disk drive.", kWalkDefault, kWalkDefault},
+    {20, kOpenDefault, "dir/f.txt: damaged or unsupported data", kWalkDefault, kWalkDefault},
+    {21, "set.rar: Unknown error", "vol2.rar: Unknown error", kWalkDefault, kWalkDefault},
+    {22, kOpenDefault, "", "", ""},
+    {23, kOpenDefault, "dir/f.txt: damaged or unsupported data", kWalkDefault, kWalkDefault},
+    {24, kOpenDefault, "", "", ""},
+    {25, kOpenDefault, "dir/f.txt: needs 2 GiB of memory to unpack", "vol2.rar: needs 2 GiB of memory to unpack",
+     "vol2.rar: needs 2 GiB of memory to unpack"},
+    {30, kOpenDefault, "dir/f.txt: damaged or unsupported data", kWalkDefault, kWalkDefault},
+};
 
 TEST_F(Binding, OpenCodesGiveTheirLineAndSkipExtraction)
 {
-    for (const RarCodeRow& row : RarCodeTable()) {
-        const int code = CodeOf(row);
-        JobRun run = RunJob("open " + std::to_string(code) + " 0\nentry /v/set.rar a.txt 0 5 0 0\n");
-        const char* line = row.open ? row.open : DefaultRow().open;
-        EXPECT_EQ(run.errors, std::vector<std::string>{Filled(line, "set.rar", "", "")}) << code;
-        EXPECT_FALSE(Has(run.log, "open extract")) << code;
+    for (const CodeLines& row : kCodeLines) {
+        JobRun run = RunJob("open " + std::to_string(row.code) + " 0\nentry /v/set.rar a.txt 0 5 0 0\n");
+        EXPECT_EQ(run.errors, std::vector<std::string>{row.open}) << row.code;
+        EXPECT_FALSE(Has(run.log, "open extract")) << row.code;
         EXPECT_FALSE(Has(run.log, "close")) << "a failed open is not closed";
     }
 }
@@ -131,14 +145,8 @@ TEST_F(Binding, EveryCodeInEitherPassEndsInItsLineAndIsSilentUnderCancel)
     // A solid entry's window is its whole dictionary: 1.5 GiB, told as 2 GiB.
     const std::string entry = "entry /v/vol2.rar dir/f.txt 16 5 ";
     const std::string attributes = " dict=1572864\n";
-    for (const RarCodeRow& row : RarCodeTable()) {
-        const std::string code = std::to_string(CodeOf(row));
-        // Empty: a password request.
-        const auto line = [&](const char* RarCodeRow::*column) {
-            if (row.asksPassword)
-                return std::string();
-            return Filled(row.*column ? row.*column : DefaultRow().*column, "vol2.rar", "dir/f.txt", "2 GiB");
-        };
+    for (const CodeLines& row : kCodeLines) {
+        const std::string code = std::to_string(row.code);
         struct Scenario {
             const char* label;
             std::string script;
@@ -146,10 +154,10 @@ TEST_F(Binding, EveryCodeInEitherPassEndsInItsLineAndIsSilentUnderCancel)
             bool listing;
         };
         const Scenario scenarios[] = {
-            {"listing entry", entry + code + " 0" + attributes, line(&RarCodeRow::entry), true},
-            {"extracting entry", entry + "0 " + code + attributes, line(&RarCodeRow::entry), false},
-            {"listing walk", entry + "0 0" + attributes + "end " + code + " 10\n", line(&RarCodeRow::listWalk), true},
-            {"extracting walk", entry + "0 0" + attributes + "end 10 " + code + "\n", line(&RarCodeRow::extractWalk), false},
+            {"listing entry", entry + code + " 0" + attributes, row.entry, true},
+            {"extracting entry", entry + "0 " + code + attributes, row.entry, false},
+            {"listing walk", entry + "0 0" + attributes + "end " + code + " 10\n", row.listWalk, true},
+            {"extracting walk", entry + "0 0" + attributes + "end 10 " + code + "\n", row.extractWalk, false},
         };
         for (const Scenario& sc : scenarios) {
             SCOPED_TRACE(std::string(sc.label) + " code " + code);
@@ -370,7 +378,7 @@ TEST_F(Binding, TheEngineGetsTheJobsFolderByDescriptorAndARefusalExtractsNothing
     EXPECT_LT(handedOver, run.log.find("process a.txt op 2\n")) << "no path goes with the entry";
 
     JobRun refused = RunJob("folder 16\nentry /v/set.rar a.txt 0 5 0 0\n");
-    EXPECT_EQ(refused.errors, std::vector<std::string>{RarLine(RarLineTemplate(RAR_ECREATE, RarCodeAt::Open), "set.rar")});
+    EXPECT_EQ(refused.errors, std::vector<std::string>{"set.rar: Error opening archive"});
     EXPECT_FALSE(Has(refused.log, "process a.txt op 2"));
     EXPECT_TRUE(Has(refused.log, "close"));
 }

@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Crypto, PasswordEncodings, ::testing::Values(
     EncodingCase{"a pair that would straddle the cut is dropped", std::string(126, 'y') + "\xF0\x9F\x98\x80",
                  Repeat('y', 126), std::string(126, 'y')},
     EncodingCase{"a pair that fits is kept", std::string(125, 'z') + "\xF0\x9F\x98\x80",
-                 Concat(Repeat('z', 125), Units({0xD83D, 0xDE00})), std::string(125, 'z') + "\xF0\x9F\x98\x80"}));
+                 Concat(Repeat('z', 125), Units({0xD83D, 0xDE00})), std::string(125, 'z') + "\xF0\x9F\x98\x80"}),
+    [](const ::testing::TestParamInfo<EncodingCase>& param) { return testsupport::TestNameOf(param.param.what); });
 
 TEST(CryptoKeyRing, DerivesEachSaltAndCountOnce)
 {

@@ -250,7 +250,8 @@ TEST_P(Rar3PublishedVectors, KeyAndIvDecryptTheEndBlock)
 INSTANTIATE_TEST_SUITE_P(Crypto, Rar3PublishedVectors, ::testing::Values(
     Vector{"b109105f5fe0b899", "d4f96690b1a8fe1f120b0290a85a2121", "test"},
     Vector{"42ff7e92f24fb2f8", "9d8516c8c847f1b941a0feef064aaf0d", "1234"},
-    Vector{"56ce6de6ddee17fb", "4c957e533e00b0e18dfad6accc490ad9", "john"}));
+    Vector{"56ce6de6ddee17fb", "4c957e533e00b0e18dfad6accc490ad9", "john"}),
+    [](const ::testing::TestParamInfo<Vector>& param) { return testsupport::TestNameOf(param.param.password); });
 
 TEST(CryptoRar3, RefusesSaltsOfOtherSizes)
 {

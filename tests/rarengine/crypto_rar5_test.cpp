@@ -287,7 +287,12 @@ INSTANTIATE_TEST_SUITE_P(Crypto, Rar5PasswordCheck, ::testing::Values(
     CheckCase{"rar5-encrypted.rar", "", PasswordCheck::Wrong},
     CheckCase{"rar5-encrypted-headers.rar", "password", PasswordCheck::Correct},
     CheckCase{"rar5-encrypted-headers.rar", "password ", PasswordCheck::Wrong},
-    CheckCase{"rar5-encrypted-headers.rar", "12345678", PasswordCheck::Wrong}));
+    CheckCase{"rar5-encrypted-headers.rar", "12345678", PasswordCheck::Wrong}),
+    [](const ::testing::TestParamInfo<CheckCase>& param) {
+        const std::string archive = param.param.archive;
+        return testsupport::TestNameOf(archive.substr(0, archive.rfind('.'))) + "_with_" +
+               testsupport::TestNameOf(param.param.password);
+    });
 
 TEST(CryptoRar5, DamagedCheckRecordCannotTell)
 {

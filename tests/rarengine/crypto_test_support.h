@@ -42,6 +42,15 @@ struct InputCase {
     std::size_t readSize;
 };
 
+// "plain1000_chunk7_read13"; a chunk of SIZE_MAX is the whole source at once.
+inline std::string InputCaseName(const ::testing::TestParamInfo<InputCase>& param)
+{
+    const InputCase& c = param.param;
+    return "plain" + std::to_string(c.plainSize) + "_chunk" +
+           (c.sourceChunk == SIZE_MAX ? std::string("all") : std::to_string(c.sourceChunk)) + "_read" +
+           std::to_string(c.readSize);
+}
+
 inline Bytes ToBytes(const std::string& s)
 {
     return Bytes(s.begin(), s.end());

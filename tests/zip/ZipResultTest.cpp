@@ -5,40 +5,47 @@
 #include "ZipTestHelpers.h"
 #include "ZipWriter.h"
 
-#include <algorithm>
-#include <iterator>
 
 using namespace testsupport;
 
-// Each row of the table once, through the two lookups; the texts themselves
-// are the table's, checked where the jobs give them.
-TEST(ZipResultTexts, EveryNamedCodeHasOneRowAndItsTexts)
+// Every code's two texts, written out here: the unpacking job's line (none
+// where the job has no line of its own) and the description.
+TEST(ZipResultTexts, EveryCodeHasItsExactTexts)
 {
-    const ZipResult named[] = {ZIPRESULT_OK, ZIPRESULT_LAST, ZIPRESULT_OPEN_FAILED, ZIPRESULT_NO_MEMORY,
-                               ZIPRESULT_WRITE_FAILED, ZIPRESULT_MORE, ZIPRESULT_CORRUPT, ZIPRESULT_READ_FAILED,
-                               ZIPRESULT_BAD_PASSWORD, ZIPRESULT_BAD_ARGUMENT, ZIPRESULT_AFTER_FAILURE,
-                               ZIPRESULT_WRONG_MODE, ZIPRESULT_SEEK_FAILED, ZIPRESULT_CODEC_FAILED};
-    ASSERT_EQ(ZipResultTexts().size(), std::size(named));
-    for (ZipResult code : named) {
-        SCOPED_TRACE(code);
-        const auto rows = std::count_if(ZipResultTexts().begin(), ZipResultTexts().end(),
-                                        [&](const ZipResultText& row) { return row.code == code; });
-        EXPECT_EQ(rows, 1);
-    }
+    struct Row {
+        ZipResult code;
+        const char* unpackLine;  // null: none
+        const char* description;
+    };
+    const Row rows[] = {
+        {ZIPRESULT_OK, nullptr, "Success"},
+        {ZIPRESULT_OPEN_FAILED, "Couldn't create/open file", "Couldn't create/open file"},
+        {ZIPRESULT_NO_MEMORY, "Failed to allocate memory", "Failed to allocate memory"},
+        {ZIPRESULT_WRITE_FAILED, "Error writing to file", "Error writing to file"},
+        {ZIPRESULT_MORE, nullptr, "Failed to create ZIP file"},
+        {ZIPRESULT_CORRUPT, "Zipfile is corrupt or not a zipfile", "Zipfile is corrupt or not a zipfile"},
+        {ZIPRESULT_READ_FAILED, "Error reading file", "Error reading file"},
+        {ZIPRESULT_BAD_PASSWORD, "Failed to unzip file", "Failed to unzip file"},
+        {ZIPRESULT_BAD_ARGUMENT, "Failed to unzip file", "Failed to create ZIP file"},
+        {ZIPRESULT_AFTER_FAILURE, "Failed to unzip file", "Failed to create ZIP file"},
+        {ZIPRESULT_WRONG_MODE, "Failed to unzip file", "Failed to create ZIP file"},
+        {ZIPRESULT_SEEK_FAILED, "Failed to unzip file", "Failed to create ZIP file"},
+        {ZIPRESULT_CODEC_FAILED, "Failed to unzip file", "Failed to create ZIP file"},
+    };
     LastWriterResult = ZIPRESULT_OK;
-    for (const ZipResultText& row : ZipResultTexts()) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.code);
         const char* unpack = ZipUnpackLine(row.code);
-        EXPECT_EQ(unpack ? std::string(unpack) : "", row.unpackLine ? std::string(row.unpackLine) : "");
-        if (row.code != ZIPRESULT_LAST) {
-            EXPECT_EQ(DescribeZipResult(row.code), row.description);
-            EXPECT_NE(DescribeZipResult(row.code), ziptext::kUnknownCode) << "a code of ours is no unknown code";
-        }
+        EXPECT_EQ(unpack ? std::string(unpack) : "<none>", row.unpackLine ? row.unpackLine : "<none>");
+        EXPECT_EQ(DescribeZipResult(row.code), row.description);
     }
+    // ZIPRESULT_LAST is no result of its own: it names the writer's last one.
+    EXPECT_EQ(ZipUnpackLine(ZIPRESULT_LAST), nullptr);
+    EXPECT_EQ(DescribeZipResult(ZIPRESULT_LAST), "Success");
     // Values that are no code of the library.
     for (ZipResult other : {ZipResult{0x2}, ZipResult{0x100}, ZipResult{0x3000000}, ZipResult{0xFFFFFFFF}}) {
-        EXPECT_EQ(DescribeZipResult(other), ziptext::kUnknownCode) << other;
-        EXPECT_STREQ(ZipUnpackLine(other), ziptext::kUnzipFailed) << other;
+        EXPECT_EQ(DescribeZipResult(other), "Unknown zip result code") << other;
+        EXPECT_STREQ(ZipUnpackLine(other), "Failed to unzip file") << other;
     }
 }
 
