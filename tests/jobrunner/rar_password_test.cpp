@@ -90,72 +90,51 @@ std::vector<std::string> FilesUnder(const fs::path& folder)
     return files;
 }
 
-TEST(RarPassword, RightPasswordAtTheFirstPromptUnpacksEverything)
+// Every protected archive through every way of answering: the prompts'
+// first lines, the boxes, and what is left on disk.
+TEST(RarPassword, EachWayOfAnsweringEndsAsItShould)
 {
     SKIP_WITHOUT_FIXTURES();
-    for (const Protected& row : kProtected) {
-        SCOPED_TRACE(row.archive);
-        Staged staged;
-        Stage(row.archive, staged);
-        const PromptedRun out = RunJob(staged.archive, {row.password});
-        ASSERT_EQ(out.firstLines.size(), 1u);
-        EXPECT_EQ(out.firstLines[0], "This file is password protected.");
-        ASSERT_EQ(out.boxes.size(), 1u);
-        EXPECT_EQ(out.boxes[0].text, "Completed successfully");
-        EXPECT_EQ(out.boxes[0].icon, platform::MessageIcon::Information);
-        EXPECT_EQ(out.launches.size(), 1u);
-        testsupport::ExpectTreeMatchesManifest(staged.destination, testsupport::ManifestFor(row.archive));
-    }
-}
-
-TEST(RarPassword, WrongPasswordPromptsAgainThenTheRightOneUnpacks)
-{
-    SKIP_WITHOUT_FIXTURES();
-    for (const Protected& row : kProtected) {
-        SCOPED_TRACE(row.archive);
-        Staged staged;
-        Stage(row.archive, staged);
-        const PromptedRun out = RunJob(staged.archive, {"not the password", row.password});
-        ASSERT_EQ(out.firstLines.size(), 2u);
-        EXPECT_EQ(out.firstLines[0], "This file is password protected.");
-        EXPECT_EQ(out.firstLines[1], "The password you gave was incorrect.");
-        EXPECT_EQ(out.prompts, 2);
-        ASSERT_EQ(out.boxes.size(), 1u);
-        EXPECT_EQ(out.boxes[0].text, "Completed successfully");
-        // Exactly the archive's entries: nothing left over from the wrong attempt.
-        testsupport::ExpectTreeMatchesManifest(staged.destination, testsupport::ManifestFor(row.archive));
-    }
-}
-
-TEST(RarPassword, WrongPasswordThenCancelLeavesNothing)
-{
-    SKIP_WITHOUT_FIXTURES();
-    for (const Protected& row : kProtected) {
-        SCOPED_TRACE(row.archive);
-        Staged staged;
-        Stage(row.archive, staged);
-        const PromptedRun out = RunJob(staged.archive, {"not the password", nullptr});
-        ASSERT_EQ(out.firstLines.size(), 2u);
-        EXPECT_EQ(out.firstLines[1], "The password you gave was incorrect.");
-        EXPECT_TRUE(out.boxes.empty());
-        EXPECT_TRUE(out.launches.empty());
-        EXPECT_EQ(FilesUnder(staged.destination), std::vector<std::string>{});
-    }
-}
-
-TEST(RarPassword, CancelledPromptWritesNothingAndReportsNothing)
-{
-    SKIP_WITHOUT_FIXTURES();
-    for (const Protected& row : kProtected) {
-        SCOPED_TRACE(row.archive);
-        Staged staged;
-        Stage(row.archive, staged);
-        const PromptedRun out = RunJob(staged.archive, {nullptr});
-        ASSERT_EQ(out.firstLines.size(), 1u);
-        EXPECT_EQ(out.firstLines[0], "This file is password protected.");
-        EXPECT_TRUE(out.boxes.empty());
-        EXPECT_TRUE(out.launches.empty());
-        EXPECT_EQ(FilesUnder(staged.destination), std::vector<std::string>{});
+    constexpr const char* kFirst = "This file is password protected.";
+    constexpr const char* kAgain = "The password you gave was incorrect.";
+    constexpr const char* kRight = "";  // stands for the row's own password
+    struct Way {
+        const char* what;
+        std::vector<const char*> answers;  // null: Cancel
+        std::vector<std::string> firstLines;
+        bool unpacks;
+    };
+    const Way ways[] = {
+        {"the right password at once", {kRight}, {kFirst}, true},
+        // Exactly the archive's entries afterwards: nothing left over from the wrong attempt.
+        {"a wrong password, then the right one", {"not the password", kRight}, {kFirst, kAgain}, true},
+        {"a wrong password, then Cancel", {"not the password", nullptr}, {kFirst, kAgain}, false},
+        {"Cancel at once", {nullptr}, {kFirst}, false},
+    };
+    for (const Way& way : ways) {
+        for (const Protected& row : kProtected) {
+            SCOPED_TRACE(std::string(way.what) + ": " + row.archive);
+            Staged staged;
+            Stage(row.archive, staged);
+            std::vector<const char*> answers = way.answers;
+            for (const char*& answer : answers)
+                if (answer == kRight)
+                    answer = row.password;
+            const PromptedRun out = RunJob(staged.archive, answers);
+            EXPECT_EQ(out.firstLines, way.firstLines);
+            EXPECT_EQ(out.prompts, static_cast<int>(way.answers.size()));
+            if (way.unpacks) {
+                ASSERT_EQ(out.boxes.size(), 1u);
+                EXPECT_EQ(out.boxes[0].text, "Completed successfully");
+                EXPECT_EQ(out.boxes[0].icon, platform::MessageIcon::Information);
+                EXPECT_EQ(out.launches.size(), 1u);
+                testsupport::ExpectTreeMatchesManifest(staged.destination, testsupport::ManifestFor(row.archive));
+            } else {
+                EXPECT_TRUE(out.boxes.empty());
+                EXPECT_TRUE(out.launches.empty());
+                EXPECT_EQ(FilesUnder(staged.destination), std::vector<std::string>{});
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "ProgressWindow.h"
 #include "TestApp.h"
+#include "BusMonitor.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -46,10 +47,8 @@ TEST(TaskbarProgress, FollowsTheJobAndIsClearedAtTheEndOfEveryPath)
     ASSERT_EQ(testsupport::Run("cd " + ShellQuote(tmp.path().string()) + " && zip -q -r -0 a.zip content"), 0);
     testsupport::WriteFileBytes(tmp / "broken.zip", "not an archive");
 
-    std::string log = (tmp / "bus.log").string();
-    std::string pid;
-    testsupport::Run("dbus-monitor --session \"type='signal',interface='com.canonical.Unity.LauncherEntry'\" > " + ShellQuote(log) + " 2>&1 & echo $!", &pid);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    testsupport::BusMonitor monitor("type='signal',interface='com.canonical.Unity.LauncherEntry'");
+    ASSERT_TRUE(monitor.WaitUntilListening());
 
     platform::SetMessageBoxHook([](const std::string&, platform::MessageIcon) {});
     platform::SetFileManagerHook([](platform::FileManagerAction, const std::string&) {});
@@ -67,8 +66,6 @@ TEST(TaskbarProgress, FollowsTheJobAndIsClearedAtTheEndOfEveryPath)
     EXPECT_EQ(owner.progress.back(), 100);
 
     std::string text;
-    QElapsedTimer timer;
-    timer.start();
     auto clears = [&] {
         std::size_t n = 0, at = 0;
         while ((at = text.find("boolean false", at)) != std::string::npos) {
@@ -77,11 +74,10 @@ TEST(TaskbarProgress, FollowsTheJobAndIsClearedAtTheEndOfEveryPath)
         }
         return n;
     };
-    while (timer.elapsed() < 3000 && clears() < 2) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        text = testsupport::ReadFileBytes(log);
-    }
-    testsupport::Run("kill " + pid);
+    testsupport::BusMonitor::WaitFor([&] {
+        text = monitor.Seen().toStdString();
+        return clears() >= 2;
+    });
     // One clear for the successful job and one for the failed one; other tests
     // sharing the session bus may add theirs.
     EXPECT_GE(clears(), 2u) << text;

@@ -4,18 +4,21 @@
 #include "FileSystem.h"
 #include "Handles.h"
 #include "LauncherEntry.h"
+#include "BusMonitor.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
+#include <QStringList>
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -42,30 +45,18 @@ private:
     fs::path m_old;
 };
 
-// Watches the session bus with dbus-monitor while an action runs.
-std::string MonitorBus(const std::string& match, const std::function<void()>& action)
+// Watches the session bus with dbus-monitor while an action runs; returns
+// what it printed once every expected text has appeared (or 5 s have passed).
+std::string MonitorBus(const QString& match, const std::function<void()>& action, const QStringList& expected)
 {
-    TempDir tmp;
-    std::string log = (tmp / "monitor.log").string();
-    std::string cmd = "dbus-monitor --session " + testsupport::ShellQuote(match) + " > " + testsupport::ShellQuote(log) + " 2>&1 & echo $!";
-    std::string pidText;
-    testsupport::Run(cmd, &pidText);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    testsupport::BusMonitor monitor(match);
+    EXPECT_TRUE(monitor.WaitUntilListening()) << "dbus-monitor did not start listening";
     action();
-    QElapsedTimer timer;
-    timer.start();
-    std::string text;
-    while (timer.elapsed() < 3000) {
-        QCoreApplication::processEvents();
-        text = testsupport::ReadFileBytes(log);
-        if (text.find("member=") != std::string::npos && text.find("string") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    text = testsupport::ReadFileBytes(log);
-    testsupport::Run("kill " + pidText);
-    return text;
+    testsupport::BusMonitor::WaitFor([&] {
+        const QString& text = monitor.Seen();
+        return std::all_of(expected.begin(), expected.end(), [&](const QString& e) { return text.contains(e); });
+    });
+    return monitor.Seen().toStdString();
 }
 }  // namespace
 
@@ -168,7 +159,7 @@ TEST(LauncherEntry, ProgressIsSignalledOnTheSessionBus)
     std::string seen = MonitorBus("type='signal',interface='com.canonical.Unity.LauncherEntry'", [&] {
         entry.SetProgressValue(42);
         entry.SetNoProgress();
-    });
+    }, {"double 0.42", "boolean false"});
     EXPECT_NE(seen.find("application://stavemere.desktop"), std::string::npos) << seen;
     EXPECT_NE(seen.find("double 0.42"), std::string::npos) << seen;
     EXPECT_NE(seen.find("progress-visible"), std::string::npos) << seen;
@@ -187,7 +178,7 @@ TEST(FileManager, AsksTheFileManagerServiceToShowTheFolder)
     std::string seen = MonitorBus("type='method_call',interface='org.freedesktop.FileManager1'", [&] {
         platform::OpenFolderInFileManager(tmp.path().string() + "/");
         platform::ShowItemInFileManager((tmp / "a b.zip").string());
-    });
+    }, {"member=ShowFolders", "member=ShowItems"});
     fake.unregisterService("org.freedesktop.FileManager1");
     QDBusConnection::disconnectFromBus("fake-file-manager");
     EXPECT_NE(seen.find("member=ShowFolders"), std::string::npos) << seen;
