@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace zipdetail {
 
@@ -104,7 +103,7 @@ public:
     Status Decode(const std::uint8_t* in, std::size_t inSize, std::size_t* consumed, std::uint8_t* out,
                   std::size_t outSize, std::size_t* produced) override
     {
-        *consumed = TakeInput(in, inSize);
+        *consumed = RefillInput(m_input.get(), INPUT_SIZE, &m_pos, &m_end, in, inSize);
         m_out = out;
         m_outLeft = outSize;
         m_produced = 0;
@@ -123,20 +122,6 @@ private:
         std::uint64_t bits;
         unsigned count;
     };
-
-    std::size_t TakeInput(const std::uint8_t* in, std::size_t inSize)
-    {
-        if (m_pos > 0) {
-            std::memmove(m_input.get(), m_input.get() + m_pos, m_end - m_pos);
-            m_end -= m_pos;
-            m_pos = 0;
-        }
-        const std::size_t take = std::min(inSize, INPUT_SIZE - m_end);
-        if (take > 0)
-            std::memcpy(m_input.get() + m_end, in, take);
-        m_end += take;
-        return take;
-    }
 
     // True when at least n bits (n <= 57) are in the bit buffer.
     bool Need(unsigned n)

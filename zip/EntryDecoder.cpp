@@ -3,6 +3,8 @@
 
 #include "ZipFormat.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include <unistd.h>
@@ -17,8 +19,24 @@ std::unique_ptr<EntryDecoder> MakeEntryDecoder(std::uint16_t method, const Decod
     case METHOD_LZMA: return MakeLzmaDecoder(limits);
     case METHOD_XZ: return MakeXzDecoder(limits);
     case METHOD_ZSTD: return MakeZstdDecoder(limits);
+    case METHOD_PPMD: return MakePpmdDecoder(limits);
     default: return nullptr;
     }
+}
+
+std::size_t RefillInput(std::uint8_t* buffer, std::size_t capacity, std::size_t* pos, std::size_t* end,
+                        const std::uint8_t* in, std::size_t inSize)
+{
+    if (*pos > 0) {
+        std::memmove(buffer, buffer + *pos, *end - *pos);
+        *end -= *pos;
+        *pos = 0;
+    }
+    const std::size_t take = std::min(inSize, capacity - *end);
+    if (take > 0)
+        std::memcpy(buffer + *end, in, take);
+    *end += take;
+    return take;
 }
 
 std::uint64_t EntryMemoryLimit()

@@ -38,6 +38,13 @@ std::unique_ptr<EntryDecoder> MakeBzip2Decoder();
 std::unique_ptr<EntryDecoder> MakeLzmaDecoder(const DecoderLimits& limits);
 std::unique_ptr<EntryDecoder> MakeXzDecoder(const DecoderLimits& limits);
 std::unique_ptr<EntryDecoder> MakeZstdDecoder(const DecoderLimits& limits);
+std::unique_ptr<EntryDecoder> MakePpmdDecoder(const DecoderLimits& limits);
+
+// For decoders that copy their input into a buffer of their own, so that they
+// can stop between any two steps: moves the unread bytes [*pos, *end) to the
+// front of the buffer and appends what fits of in; returns how much it took.
+std::size_t RefillInput(std::uint8_t* buffer, std::size_t capacity, std::size_t* pos, std::size_t* end,
+                        const std::uint8_t* in, std::size_t inSize);
 
 // The memory one entry's decoder may take: half the physical memory.
 std::uint64_t EntryMemoryLimit();

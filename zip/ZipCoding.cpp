@@ -17,7 +17,8 @@ bool IsDecodableMethod(std::uint16_t method)
     case METHOD_BZIP2:
     case METHOD_LZMA:
     case METHOD_ZSTD:
-    case METHOD_XZ: return true;
+    case METHOD_XZ:
+    case METHOD_PPMD: return true;
     default: return false;
     }
 }

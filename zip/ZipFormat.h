@@ -36,6 +36,7 @@ inline constexpr std::uint16_t METHOD_BZIP2 = 12;
 inline constexpr std::uint16_t METHOD_LZMA = 14;
 inline constexpr std::uint16_t METHOD_ZSTD = 93;
 inline constexpr std::uint16_t METHOD_XZ = 95;
+inline constexpr std::uint16_t METHOD_PPMD = 98;
 // Marks WinZip AES encryption; the real method is in the 0x9901 extra block.
 inline constexpr std::uint16_t METHOD_WINZIP_AES = 99;
 

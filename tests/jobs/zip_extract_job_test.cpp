@@ -177,7 +177,17 @@ TEST(ExtractZip, UndecodableEntriesEndWithTheirLine)
         };
     };
     const Row rows[] = {
-        {"a method still unsupported (PPMd)", sevenZip("-mm=PPMd"), "Failed to unzip file"},
+        {"a method the reader lacks (97, WavPack)",
+         [&](const fs::path& dir) {
+             sevenZip("-mm=Deflate")(dir);
+             std::string bytes = testsupport::ReadFileBytes(dir / "x.zip");
+             // The method of the one local header and of its central record.
+             const std::string wavPack("\x61\x00", 2);
+             bytes.replace(8, 2, wavPack);
+             bytes.replace(bytes.find("PK\x01\x02") + 10, 2, wavPack);
+             testsupport::WriteFileBytes(dir / "x.zip", bytes);
+         },
+         "Failed to unzip file"},
         {"a zstd window of 2 TiB",
          [](const fs::path& dir) {
              PythonZip(dir / "x.zip",

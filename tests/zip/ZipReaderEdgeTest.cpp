@@ -366,7 +366,7 @@ TEST(ZipReaderEntries, LocalHeaderMustAgreeWithTheDirectory)
         {"method differs", [](RawEntry& e) { e.localMethod = 0; }, ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED},
         // The local name only says where the data starts: here inside the name, so the data fails its checks.
         {"name length differs", [](RawEntry& e) { e.localNameLength = 3; }, ZIPRESULT_OK, ZIPRESULT_CODEC_FAILED},
-        {"method 98 (PPMd) in both", [](RawEntry& e) { e.method = 98; e.stored = RawDeflate(e.plain); },
+        {"method 97 (WavPack) in both", [](RawEntry& e) { e.method = 97; e.stored = RawDeflate(e.plain); },
          ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED},
         {"method 99 without its AES block", [](RawEntry& e) { e.method = 99; e.flags = 1; }, ZIPRESULT_CORRUPT,
          ZIPRESULT_CODEC_FAILED},

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The methods beyond deflate and WinZip AES, entry by entry: entries made by
 // the codecs' own libraries, damaged and truncated streams, wrong passwords and
-// altered authentication codes, windows too large for the machine, and the
-// Deflate64 decoder fed in the smallest pieces.
+// altered authentication codes, windows too large for the machine, PPMd at
+// every order, memory and restore method, and the Deflate64 and PPMd decoders
+// fed in the smallest pieces.
 #include "EntryDecoder.h"
 #include "TestSupport.h"
 #include "ZipTestHelpers.h"
@@ -64,6 +65,12 @@ void PatchAesBlocks(std::string& archive, const std::function<void(char* block)>
     ASSERT_EQ(found, 2);
 }
 
+unsigned Get16(const std::string& bytes, std::size_t at)
+{
+    return static_cast<unsigned>(static_cast<std::uint8_t>(bytes.at(at))) |
+           static_cast<unsigned>(static_cast<std::uint8_t>(bytes.at(at + 1))) << 8;
+}
+
 void PatchCrc(std::string& archive, std::uint32_t crc)
 {
     const std::size_t central = archive.find("PK\x01\x02");
@@ -93,6 +100,22 @@ Decoded DecodeInPieces(EntryDecoder& decoder, const std::string& input, std::siz
             return d;
         if (consumed == 0 && produced == 0 && at == input.size())
             return d;  // wants more than there is
+    }
+}
+
+// Decodes data with `limit` bytes of memory allowed: `status` at the end, all
+// of plain delivered when the stream ends, nothing when it is refused.
+void ExpectDecodeWithin(std::uint16_t method, const std::string& data, const std::string& plain, std::uint64_t limit,
+                        EntryDecoder::Status status)
+{
+    auto decoder = zipdetail::MakeEntryDecoder(method, {plain.size(), limit});
+    ASSERT_NE(decoder, nullptr);
+    const Decoded d = DecodeInPieces(*decoder, data, 65536, 1 << 20);
+    EXPECT_EQ(d.status, status);
+    if (status == EntryDecoder::Status::End) {
+        EXPECT_TRUE(d.data == plain);
+    } else {
+        EXPECT_TRUE(d.data.empty());
     }
 }
 
@@ -196,6 +219,44 @@ HandMadeDeflate64 MakeDeflate64WithLongMatches()
     return m;
 }
 
+// Gives the named entry another method in its local and central headers; for a
+// WinZip AES entry, the method inside its AES blocks.
+void SetMethod(std::string& archive, const std::string& name, std::uint16_t method)
+{
+    struct Header {
+        const char* signature;
+        std::size_t fixedSize, methodAt, nameLengthAt;  // the extra field's length follows the name's
+    };
+    int changed = 0;
+    for (const Header h : {Header{"PK\x03\x04", 30, 8, 26}, Header{"PK\x01\x02", 46, 10, 28}}) {
+        for (std::size_t at = archive.find(h.signature); at != std::string::npos;
+             at = archive.find(h.signature, at + 1)) {
+            const std::size_t nameAt = at + h.fixedSize;
+            if (nameAt > archive.size() || archive.compare(nameAt, Get16(archive, at + h.nameLengthAt), name) != 0)
+                continue;
+            std::size_t field = at + h.methodAt;
+            if (Get16(archive, field) == 99) {
+                std::size_t block = nameAt + name.size();
+                const std::size_t end = block + Get16(archive, at + h.nameLengthAt + 2);
+                while (block + 4 <= end && Get16(archive, block) != 0x9901)
+                    block += 4 + Get16(archive, block + 2);
+                ASSERT_LT(block + 4, end);
+                field = block + 4 + 5;  // after version, vendor and strength
+            }
+            archive.replace(field, 2, Le16(method));
+            ++changed;
+        }
+    }
+    ASSERT_EQ(changed, 2) << name;
+}
+
+// Text, a long run, bytes that do not compress, more text: 720 KB, enough for
+// a model that lives long in fragmented memory to reach the allocator's rarer paths.
+std::string PpmdInput()
+{
+    return MakeData(200000, 61) + std::string(20000, 'z') + MakeData(150000, 62, false) + MakeData(350000, 63);
+}
+
 // The same LZMA data with 0xFFFFFFFF as its declared window size.
 std::string DeclaringLargestWindow(std::string zipLzma)
 {
@@ -241,6 +302,7 @@ TEST(ZipReaderMethods, TruncatedAndDamagedStreamsAreRefused)
     SKIP_WITHOUT_TOOL("7zz");
     const std::string plain = MakeData(200000, 43);
     const std::string deflate64 = FirstEntryData(SevenZip("-mm=Deflate64", plain));
+    const std::string ppmd = FirstEntryData(SevenZip("-mm=PPMd", plain));
     struct Stream {
         const char* name;
         std::uint16_t method;
@@ -254,6 +316,8 @@ TEST(ZipReaderMethods, TruncatedAndDamagedStreamsAreRefused)
         {"LZMA", 14, ZipLzma(plain, true), ZIPRESULT_CODEC_FAILED},
         {"zstd", 93, ZstdCompress(plain), ZIPRESULT_CORRUPT},
         {"xz", 95, XzCompress(plain), ZIPRESULT_CORRUPT},
+        // One byte more declared meets the end mark early; one byte less finds a symbol where the mark should be.
+        {"PPMd", 98, ppmd, ZIPRESULT_CORRUPT},
     };
     for (const Stream& s : streams) {
         SCOPED_TRACE(s.name);
@@ -334,7 +398,7 @@ TEST(ZipReaderMethods, AesPasswordsCodesAndCrcs)
         {"unknown AES strength", stored, [](std::string& a) { PatchAesBlocks(a, [](char* b) { b[4] = 4; }); },
          &right, ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED, 1},
         {"unsupported method inside", stored,
-         [](std::string& a) { PatchAesBlocks(a, [](char* b) { b[5] = 98; }); }, &right, ZIPRESULT_CORRUPT,
+         [](std::string& a) { PatchAesBlocks(a, [](char* b) { b[5] = 97; }); }, &right, ZIPRESULT_CORRUPT,
          ZIPRESULT_CODEC_FAILED, 1},
     };
     for (const Row& row : rows) {
@@ -395,15 +459,7 @@ TEST(ZipReaderMethods, WindowsBeyondTheMemoryLimitAreRefused)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        auto decoder = zipdetail::MakeEntryDecoder(row.method, {plain.size(), row.limit});
-        ASSERT_NE(decoder, nullptr);
-        const Decoded d = DecodeInPieces(*decoder, row.data, 65536, 1 << 20);
-        EXPECT_EQ(d.status, row.status);
-        if (row.status == EntryDecoder::Status::End) {
-            EXPECT_TRUE(d.data == plain);
-        } else {
-            EXPECT_TRUE(d.data.empty());
-        }
+        ExpectDecodeWithin(row.method, row.data, plain, row.limit, row.status);
     }
 }
 
@@ -496,8 +552,8 @@ TEST(Deflate64Decoder, InvalidStreamsAreErrors)
               EntryDecoder::Status::Error);
 }
 
-// Methods still beyond the reader (PPMd here, bare or under AES) are refused as
-// such, never delivered as garbage; an entry beside them still reads.
+// Methods still beyond the reader (WavPack's 97 here, bare or under AES) are
+// refused as such, never delivered as garbage; an entry beside them still reads.
 TEST(ZipReaderMethods, UnsupportedMethodsAreCorruptNotGarbage)
 {
     SKIP_WITHOUT_TOOL("7zz");
@@ -511,11 +567,13 @@ TEST(ZipReaderMethods, UnsupportedMethodsAreCorruptNotGarbage)
         SCOPED_TRACE(encryption);
         const std::string archive = (dir / "p.zip").string();
         fs::remove(archive);
-        // Two PPMd entries, then a deflated one added after them.
-        ASSERT_EQ(testsupport::Run("cd " + ShellQuote(dir.path().string()) + " && 7zz a -tzip -mm=PPMd" + encryption +
-                                   " p.zip a.txt b.txt >/dev/null && 7zz a -tzip -mm=Deflate" + encryption +
-                                   " p.zip c.txt >/dev/null"),
+        ASSERT_EQ(testsupport::Run("cd " + ShellQuote(dir.path().string()) + " && 7zz a -tzip -mm=Deflate" +
+                                   encryption + " p.zip a.txt b.txt c.txt >/dev/null"),
                   0);
+        std::string bytes = ReadFileBytes(archive);
+        SetMethod(bytes, "a.txt", 97);
+        SetMethod(bytes, "b.txt", 97);
+        WriteFileBytes(archive, bytes);
         ReaderHandle reader(archive, &password);
         ASSERT_NE(reader.handle, nullptr);
         for (std::int32_t i : {0, 1}) {
@@ -527,5 +585,106 @@ TEST(ZipReaderMethods, UnsupportedMethodsAreCorruptNotGarbage)
         const Extracted x = ExtractAll(reader.handle, 2);
         EXPECT_EQ(x.result, ZIPRESULT_OK);
         EXPECT_TRUE(x.data == third);
+    }
+}
+
+// Entries 7-Zip compressed with PPMd read back exactly, whatever the model's
+// order, memory and restore method. On this input 1 MiB of model memory fills
+// up about a dozen times at every order, so the model restarts, or is cut
+// down, again and again; 4 MiB fills twice, 8 MiB and more never.
+TEST(ZipReaderPpmd, SevenZipEntriesReadBackExactly)
+{
+    SKIP_WITHOUT_TOOL("7zz");
+    const std::string plain = PpmdInput();
+    const std::string password = "stave-ppmd";
+    struct Row {
+        const char* options;
+        unsigned order, megabytes;  // 0: as 7-Zip chooses
+        unsigned restore;           // 0 restarts the model when it is full, 1 cuts it down
+        bool encrypted;             // the parameters are then encrypted too, and not checked
+    };
+    const Row rows[] = {
+        {"-mo=2 -mmem=1m", 2, 1, 0, false},
+        {"-mo=6 -mmem=8m", 6, 8, 0, false},
+        {"-mo=16 -mmem=1m", 16, 1, 0, false},
+        {"", 0, 0, 0, false},
+        {"-mx=9", 0, 0, 1, false},
+        {"-mx=9 -mo=2 -mmem=1m", 2, 1, 1, false},
+        {"-mx=9 -mo=4 -mmem=4m", 4, 4, 1, false},
+        {"-mx=9 -mo=16 -mmem=1m", 16, 1, 1, false},
+        {"-mem=AES256 -pstave-ppmd -mx=9 -mo=6 -mmem=1m", 6, 1, 1, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.options);
+        const std::string archive = SevenZip("-mm=PPMd " + std::string(row.options), plain);
+        if (row.encrypted) {
+            ASSERT_EQ(Get16(archive, 8), 99u);
+            std::string copy = archive;
+            PatchAesBlocks(copy, [](char* block) { EXPECT_EQ(block[5], 98); });
+        } else {
+            // The parameter word: order - 1, MiB - 1 from bit 4, the restore method from bit 12.
+            ASSERT_EQ(Get16(archive, 8), 98u);
+            const unsigned parameters = Get16(FirstEntryData(archive), 0);
+            if (row.order != 0) {
+                EXPECT_EQ((parameters & 0x0F) + 1, row.order);
+            }
+            if (row.megabytes != 0) {
+                EXPECT_EQ(((parameters >> 4) & 0xFF) + 1, row.megabytes);
+            }
+            EXPECT_EQ(parameters >> 12, row.restore);
+        }
+        Staged s(archive);
+        ReaderHandle r(s.path, &password);
+        ASSERT_NE(r.handle, nullptr);
+        const Extracted x = ExtractAll(r.handle, 0);
+        EXPECT_EQ(x.result, ZIPRESULT_OK);
+        EXPECT_TRUE(x.data == plain) << x.data.size() << " bytes";
+    }
+}
+
+// A symbol cut off by the end of the input is taken back and decoded again
+// when the rest arrives; the first 300 KB take the model through six cuts.
+TEST(ZipReaderPpmd, StreamsDecodeInAnyPieces)
+{
+    SKIP_WITHOUT_TOOL("7zz");
+    const std::string plain = PpmdInput().substr(0, 300000);
+    const std::string stream = FirstEntryData(SevenZip("-mm=PPMd -mx=9 -mo=16 -mmem=1m", plain));
+    for (const auto& [in, out] : {std::pair<std::size_t, std::size_t>{1, 1}, {2, 5}, {7, 65536}}) {
+        SCOPED_TRACE(std::to_string(in) + " in, " + std::to_string(out) + " out");
+        auto decoder = zipdetail::MakeEntryDecoder(98, {plain.size(), 1u << 30});
+        ASSERT_NE(decoder, nullptr);
+        const Decoded d = DecodeInPieces(*decoder, stream, in, out);
+        EXPECT_EQ(d.status, EntryDecoder::Status::End);
+        EXPECT_TRUE(d.data == plain) << d.data.size() << " bytes";
+    }
+}
+
+// The model's order, memory and restore method come from the entry's two
+// parameter bytes; memory beyond what an entry may take is refused before it
+// is allocated, and parameters no writer can mean are errors.
+TEST(ZipReaderPpmd, ParametersFromTheEntryHeader)
+{
+    SKIP_WITHOUT_TOOL("7zz");
+    const std::string plain = MakeData(100000, 65);
+    const std::string stream = FirstEntryData(SevenZip("-mm=PPMd -mo=6 -mmem=2m", plain));
+    ASSERT_EQ(Get16(stream, 0), 0x0015u);
+    const auto withParameters = [&](std::uint16_t parameters) { return Le16(parameters) + stream.substr(2); };
+    struct Row {
+        const char* what;
+        std::string data;
+        std::uint64_t limit;
+        EntryDecoder::Status status;
+    };
+    const Row rows[] = {
+        {"2 MiB within a 2 MiB limit", stream, 2u << 20, EntryDecoder::Status::End},
+        {"2 MiB over a limit one byte less", stream, (2u << 20) - 1, EntryDecoder::Status::TooLarge},
+        {"256 MiB over a 255 MiB limit", withParameters(0x0FF5), 255u << 20, EntryDecoder::Status::TooLarge},
+        {"order 1", withParameters(0x0010), 2u << 20, EntryDecoder::Status::Error},
+        {"restore method 2 (freeze)", withParameters(0x2015), 2u << 20, EntryDecoder::Status::Error},
+        {"restore method 15", withParameters(0xF015), 2u << 20, EntryDecoder::Status::Error},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ExpectDecodeWithin(98, row.data, plain, row.limit, row.status);
     }
 }

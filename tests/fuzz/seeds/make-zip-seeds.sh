@@ -20,8 +20,10 @@ seven deflate64.zip "-mm=Deflate64"
 seven bzip2.zip "-mm=BZip2"
 seven lzma.zip "-mm=LZMA"
 seven xz.zip "-mm=XZ"
+seven ppmd.zip "-mm=PPMd -mo=8 -mmem=1m"
 seven aes128-deflate.zip "-mem=AES128 -pstave-pw"
 seven aes256-lzma.zip "-mem=AES256 -mm=LZMA -pstave-pw"
+seven aes256-ppmd.zip "-mem=AES256 -mm=PPMd -pstave-pw"
 zstd -q -19 -c "$work/a.txt" > "$work/a.zst"
 python3 - "$work/a.txt" "$work/a.zst" zstd.zip <<'PY'
 import struct, sys, zlib
