@@ -12,10 +12,14 @@ build=${1:-build-package}
 # and never CPPFLAGS, so the folder is made afresh and the preprocessor flags
 # (-D_FORTIFY_SOURCE=2) go into the compiler flags. LDFLAGS brings -z,now.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# Each asked on its own line, so that a failing dpkg-buildflags stops the build.
 cppflags=$(dpkg-buildflags --get CPPFLAGS)
-export CFLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags"
-export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags"
-export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+cflags=$(dpkg-buildflags --get CFLAGS)
+cxxflags=$(dpkg-buildflags --get CXXFLAGS)
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+export CFLAGS="$cflags $cppflags"
+export CXXFLAGS="$cxxflags $cppflags"
+export LDFLAGS="$ldflags"
 
 rm -rf "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTAVEMERE_TESTS=OFF -DSTAVEMERE_DEBIAN_FILES=ON >/dev/null

@@ -20,7 +20,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
     exit 2
 fi
 fixtures="${STAVEMERE_FIXTURES:-$(pwd)/../shared/fixtures}"
-build=build-fuzz
+build="build-fuzz"
 
 # Every library the targets link is instrumented too, for coverage and for the sanitizers.
 instrument="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
@@ -49,7 +49,10 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 for row in "${targets[@]}"; do
+    # Split without globbing: a "*.zip" lying at the top of the tree must not
+    # stand in for the pattern.
     read -r name folder patterns <<<"$row"
+    read -r -a patternList <<<"$patterns"
     [[ " ${built[*]-} " == *" $name "* ]] || continue
     binary="$(find "$build" -type f -name "$name" -perm -u+x | head -n1)"
     [ -n "$binary" ] || { echo "fuzz: $name was built but not found" >&2; status=1; continue; }
@@ -57,7 +60,7 @@ for row in "${targets[@]}"; do
     crashes="$build/crashes/$name"
     mkdir -p "$corpus" "$crashes"
     if [ -d "$fixtures/$folder" ]; then
-        for p in $patterns; do
+        for p in "${patternList[@]}"; do
             find "$fixtures/$folder" -maxdepth 1 -type f -name "$p" -exec cp {} "$corpus/" \;
         done
     elif [ "${STAVEMERE_REQUIRE_FIXTURES:-OFF}" = ON ]; then
@@ -69,7 +72,7 @@ for row in "${targets[@]}"; do
     fi
     # Archives of the methods the fixtures do not hold.
     if [ -d "tests/fuzz/seeds/$folder" ]; then
-        for p in $patterns; do
+        for p in "${patternList[@]}"; do
             find "tests/fuzz/seeds/$folder" -maxdepth 1 -type f -name "$p" -exec cp {} "$corpus/" \;
         done
     fi
@@ -79,7 +82,7 @@ for row in "${targets[@]}"; do
     # -rss_limit_mb while one reservation may pass it.
     extra=()
     [ "$name" = zip_fuzz ] && extra=(-malloc_limit_mb=5120)
-    echo "fuzz: $name for ${seconds}s with $(ls "$corpus" | wc -l) seeds"
+    echo "fuzz: $name for ${seconds}s with $(find "$corpus" -type f | wc -l) seeds"
     if ! ASAN_OPTIONS=detect_leaks=1 "$binary" "$corpus" -max_total_time="$seconds" -timeout=25 \
         -rss_limit_mb=2048 "${extra[@]}" -artifact_prefix="$crashes/" -print_final_stats=1 >"$work/$name.log" 2>&1; then
         # Kept in the tree too, where the replay test runs it from now on.

@@ -8,6 +8,7 @@ packages=(
     zlib1g-dev libisal-dev libdeflate-dev libssl-dev libb2-dev libbz2-dev liblzma-dev libzstd-dev libgtest-dev
     zip unzip 7zip p7zip-full libarchive-tools libarchive-dev python3 python3-rarfile dbus xvfb xauth file dpkg-dev
     xdotool x11-utils imagemagick desktop-file-utils lintian appstream man-db
+    shellcheck clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,20 +4,20 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (folder
 # build-sanitize); with --thread, ThreadSanitizer for the ZIP library, the
 # jobs and one progress window that retries a password (folder build-tsan). STAVEMERE_REQUIRE_FIXTURES=ON makes missing
-# fixtures or peer tools fail instead of skip, as CI has it.
+# fixtures or peer tools fail instead of skip, as CI has it. What the build
+# needs is installed by scripts/install-deps.sh, once (README, .ci/run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
 build=build
 args=()
 filter=()
 case "${1:-}" in
 --sanitize)
-    build=build-sanitize
+    build="build-sanitize"
     args=(-DSTAVEMERE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
     ;;
 --thread)
-    build=build-tsan
+    build="build-tsan"
     args=(-DSTAVEMERE_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug)
     filter=(-L '^(zip|jobs)$')
     ;;
@@ -36,7 +36,8 @@ export QT_QPA_PLATFORM=offscreen
 # The sanitizer run looks for leaks in every test program and in the program
 # the tests start; suppressions cover only third-party libraries.
 export ASAN_OPTIONS="detect_leaks=1"
-export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
+LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 log="$build/Testing/full-output.log"
 mkdir -p "$build/Testing"
