@@ -872,3 +872,90 @@ TEST(UnpackDestination, ACancelAnywhereAroundThePromptWritesNothingMore)
         }
     }
 }
+
+// A job that unpacked nothing leaves nothing, not even the folders it made on
+// the way: those of a folder entry, or the parents of a file it never finished.
+// Whatever else is found in its folder keeps the folder, and is never followed.
+TEST(UnpackDestination, AJobThatUnpackedNothingLeavesNoEmptyFolders)
+{
+    const std::string large = testsupport::MakeData(3 << 20, 9, false);
+    struct Row {
+        const char* label;
+        std::function<void(const fs::path& archive, const std::string& format)> make;
+        std::function<void(const fs::path& tmp)> atPrompt;  // done before the prompt is declined
+        bool cancelAtFirstBytes;
+        JobOutcome::Kind kind;
+        std::map<std::string, std::string> left;  // what stays beside the archive, as Snapshot shows it without inodes
+    };
+    // A folder entry, then a file in it: plain, or locked with "pw".
+    const auto fileInAFolder = [](const std::string& data, bool locked) {
+        return [=](const fs::path& archive, const std::string& format) {
+            if (format == "rar") {
+                testsupport::Rar5TestWriter writer;
+                writer.AddFolder("content");
+                if (locked)
+                    writer.Add(EncryptedRarEntry("content/file.bin", data, "pw"));
+                else
+                    writer.AddFile("content/file.bin", data);
+                writer.Write(archive);
+                return;
+            }
+            const fs::path stage = archive.parent_path() / "stage";
+            testsupport::WriteFileBytes(stage / "content/file.bin", data);
+            ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(stage.string()) + " && zip -q -r " +
+                                       (locked ? "-P pw " : "") + testsupport::ShellQuote(archive.string()) + " content"),
+                      0);
+            fs::remove_all(stage);
+        };
+    };
+    const auto nothing = [](const fs::path&) {};
+    const Row rows[] = {
+        {"a declined prompt", fileInAFolder("secret", true), nothing, false, JobOutcome::Kind::Cancelled, {}},
+        {"a Cancel at the first bytes", fileInAFolder(large, false), {}, true, JobOutcome::Kind::Cancelled, {}},
+        {"a damaged file",
+         [](const fs::path& archive, const std::string& format) {
+             MakeArchive(archive, format, {{"sub/deeper/a.txt", "archive a", true}});
+         },
+         {}, false, JobOutcome::Kind::Failed, {}},
+        {"a declined prompt, a link to empty folders elsewhere put in the folder", fileInAFolder("secret", true),
+         [](const fs::path& tmp) {
+             fs::create_directories(tmp / "elsewhere/empty");
+             fs::create_directory_symlink("../../elsewhere", tmp / "set/content/link");
+         },
+         false, JobOutcome::Kind::Cancelled,
+         {{"elsewhere", "folder"}, {"elsewhere/empty", "folder"}, {"set", "folder"}, {"set/content", "folder"},
+          {"set/content/link", "link:../../elsewhere"}}},
+        {"a declined prompt, a file put in the folder", fileInAFolder("secret", true),
+         [](const fs::path& tmp) { testsupport::WriteFileBytes(tmp / "set/content/deep/note.txt", "the user's"); }, false,
+         JobOutcome::Kind::Cancelled,
+         {{"set", "folder"}, {"set/content", "folder"}, {"set/content/deep", "folder"},
+          {"set/content/deep/note.txt", "file:the user's"}}},
+    };
+    for (const std::string format : {"zip", "rar"}) {
+        for (const Row& row : rows) {
+            const std::string label = format + ": " + row.label;
+            TempDir tmp;
+            const fs::path archive = tmp / ("set." + format);
+            row.make(archive, format);
+            PromptingContext context([&](const JobContext&) {
+                EXPECT_TRUE(row.atPrompt) << label << ": asked for a password";
+                if (row.atPrompt)
+                    row.atPrompt(tmp.path());
+                return std::optional<std::string>();
+            });
+            if (row.cancelAtFirstBytes) {
+                context.ObserveProgress([](PromptingContext& c, const JobProgress& progress) {
+                    if (progress.doneBytes > 0)
+                        c.RequestCancel();
+                });
+            }
+            const JobSettings settings = JobSettings::ForThisMachine();
+            const JobOutcome outcome = format == "zip" ? UnpackZip(archive.string(), context, settings)
+                                                       : UnpackRar(archive.string(), context, settings);
+            EXPECT_EQ(outcome.kind, row.kind) << label;
+            auto left = Snapshot(tmp.path(), false);
+            left.erase("set." + format);
+            EXPECT_EQ(left, row.left) << label;
+        }
+    }
+}
