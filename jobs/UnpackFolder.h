@@ -28,5 +28,6 @@ bool MakeNewFolder(const std::string& firstName, MadeFolder& made, UniqueFd& fd,
 // Opens a folder made earlier, only while it is still that folder (not a link, same inode).
 UniqueFd ReopenMadeFolder(const MadeFolder& made);
 
-// Removes a folder made earlier when it is still that folder and still empty.
+// Removes a folder made earlier when it is still that folder and holds
+// nothing but (empty) folders, which go with it.
 void RemoveMadeFolderIfEmpty(const MadeFolder& made);

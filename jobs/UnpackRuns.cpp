@@ -43,10 +43,11 @@ JobOutcome RunAskingForPassword(JobContext& context, const std::function<JobOutc
             outcome = JobOutcome{JobOutcome::Kind::Cancelled, {}, {}};
             break;
         }
-        // An OK with nothing typed keeps the password given before.
+        // An OK with nothing typed keeps the password given before. Copied,
+        // not moved: a short answer moved out would leave its bytes behind.
         if (!answer->empty()) {
             std::fill(password.begin(), password.end(), '\0');
-            password = std::move(*answer);
+            password.assign(*answer);
         }
         std::fill(answer->begin(), answer->end(), '\0');
     }

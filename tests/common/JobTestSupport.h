@@ -70,18 +70,27 @@ inline FinishedJob Finish(const std::function<JobOutcome(JobContext&)>& job, std
 }
 
 // A context whose prompts are answered by a function, which may first look
-// at what the job has done so far.
+// at what the job has done so far (or cancel it).
 class PromptingContext final : public JobContext {
 public:
     using Answer = std::function<std::optional<std::string>(const JobContext& context)>;
     explicit PromptingContext(Answer answer) : m_answer(std::move(answer)) {}
 
+    // Called on every change of the progress; it may cancel.
+    using Observer = std::function<void(PromptingContext&, const JobProgress&)>;
+    void ObserveProgress(Observer observer) { m_observer = std::move(observer); }
+
 protected:
-    void ProgressChanged(const JobProgress&) override {}
+    void ProgressChanged(const JobProgress& progress) override
+    {
+        if (m_observer)
+            m_observer(*this, progress);
+    }
     std::optional<std::string> PasswordWanted(PasswordRequest) override { return m_answer(*this); }
 
 private:
     Answer m_answer;
+    Observer m_observer;
 };
 
 // One password, or none for "".

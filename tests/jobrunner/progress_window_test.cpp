@@ -218,6 +218,7 @@ TEST(ProgressWindow, CancelDuringAJobIsSilentAndLeavesNoPartialFile)
     EXPECT_TRUE(seen.launches.empty());
     EXPECT_EQ(outcome.kind, JobOutcome::Kind::Cancelled);
     EXPECT_FALSE(fs::exists(tmp / "big/content/big.bin"));
+    EXPECT_FALSE(fs::exists(tmp / "big")) << "nothing was unpacked: not even its folders stay";
 }
 
 TEST(ProgressWindow, CreateZipSelectsTheNewArchive)
@@ -265,4 +266,5 @@ TEST(ProgressWindow, CancelledPromptEndsSilentlyWithNoPassword)
     EXPECT_TRUE(seen.boxes.empty());
     EXPECT_TRUE(seen.launches.empty());
     EXPECT_FALSE(fs::exists(tmp / "locked/content/secret.txt"));
+    EXPECT_FALSE(fs::exists(tmp / "locked")) << "nothing was unpacked: not even its folders stay";
 }

@@ -6,6 +6,8 @@
 #include "zip_job_support.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +101,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& root, bool inodes = 
             items[rel] = "link:" + fs::read_symlink(p).string();
         else if (S_ISDIR(st.st_mode))
             items[rel] = "folder";
+        else if (!S_ISREG(st.st_mode))
+            items[rel] = "special";  // a pipe is never opened: that would wait for a writer
         else
             items[rel] = "file:" + (inodes ? std::to_string(st.st_ino) + ":" : "") + testsupport::ReadFileBytes(p);
     }
@@ -589,5 +593,369 @@ TEST(UnpackDestination, ZipLinksComeBackAsPacked)
         EXPECT_EQ(st.st_mtim.tv_sec, 1500000000) << name;
         ASSERT_EQ(::lstat((dest / "a.txt").c_str(), &st), 0) << name;
         EXPECT_EQ(st.st_mtim.tv_sec, 1600000000) << name;
+    }
+}
+
+namespace {
+
+// A RAR 5 entry whose stored data is encrypted with password, as RAR 5 does it:
+// AES-256 in CBC mode keyed by PBKDF2-HMAC-SHA256 over 2^15 rounds, with the
+// password check value so that a wrong password is known before anything is
+// written. No CRC is kept: without the checksum MAC it would give the data away.
+testsupport::Rar5TestWriter::Entry EncryptedRarEntry(const std::string& name, const std::string& plain,
+                                                     const std::string& password)
+{
+    constexpr int kRoundsLog2 = 15;
+    const std::string salt(16, '\x5a');
+    const std::string iv(16, '\x3c');
+    const auto derive = [&](int rounds) {
+        std::string out(32, '\0');
+        EXPECT_EQ(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                                    reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                                    rounds, EVP_sha256(), 32, reinterpret_cast<unsigned char*>(out.data())),
+                  1);
+        return out;
+    };
+    const std::string key = derive(1 << kRoundsLog2);
+    const std::string checkValue = derive((1 << kRoundsLog2) + 32);
+    std::string check(8, '\0');
+    for (std::size_t i = 0; i < checkValue.size(); ++i)
+        check[i % 8] = static_cast<char>(check[i % 8] ^ checkValue[i]);
+    unsigned char digest[32];
+    SHA256(reinterpret_cast<const unsigned char*>(check.data()), check.size(), digest);
+
+    std::string padded = plain;
+    padded.resize((plain.size() + 15) / 16 * 16, '\0');
+    std::string data(padded.size(), '\0');
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int outLength = 0;
+    EXPECT_EQ(EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                                 reinterpret_cast<const unsigned char*>(iv.data())),
+              1);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EXPECT_EQ(EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(data.data()), &outLength,
+                                reinterpret_cast<const unsigned char*>(padded.data()), static_cast<int>(padded.size())),
+              1);
+    EVP_CIPHER_CTX_free(ctx);
+
+    using Writer = testsupport::Rar5TestWriter;
+    Writer::Entry e;
+    e.name = name;
+    e.data = data;
+    e.declaredSize = plain.size();
+    e.withCrc = false;
+    // Encryption record: version 0, flags "check present", rounds, salt, IV, check and its hash.
+    e.record = Writer::Vint(1) + Writer::Vint(0) + Writer::Vint(1) + std::string(1, static_cast<char>(kRoundsLog2)) +
+               salt + iv + check + std::string(reinterpret_cast<const char*>(digest), 4);
+    return e;
+}
+
+// Plain entries around one encrypted with "pw": the first run writes those
+// before it, then stops for the password.
+void MakeArchiveWithALockedEntry(const fs::path& path, const std::string& format, const std::string& first = "archive a")
+{
+    if (format == "rar") {
+        testsupport::Rar5TestWriter()
+            .AddFile("a.txt", first)
+            .AddFile("d/b.txt", "archive b")
+            .Add(EncryptedRarEntry("d/s.txt", "secret", "pw"))
+            .AddFile("z.txt", "archive z")
+            .Write(path);
+        return;
+    }
+    const fs::path stage = path.parent_path() / "stage";
+    testsupport::WriteFileBytes(stage / "a.txt", first);
+    testsupport::WriteFileBytes(stage / "d/b.txt", "archive b");
+    testsupport::WriteFileBytes(stage / "d/s.txt", "secret");
+    testsupport::WriteFileBytes(stage / "z.txt", "archive z");
+    const std::string zip = testsupport::ShellQuote(path.string());
+    ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(stage.string()) + " && zip -q -D " + zip +
+                               " a.txt d/b.txt && zip -q -D -P pw " + zip + " d/s.txt && zip -q -D " + zip + " z.txt"),
+              0);
+    fs::remove_all(stage);
+}
+
+}  // namespace
+
+// Between the run that stopped for the password and the run after it, the
+// new folder may be swapped for something else, or given links and pipes
+// named like the entries still to come. The second run writes only into the
+// folder the first one made, or into a new one; never through a link, never
+// into a folder or over a file it did not make.
+TEST(UnpackDestination, WhatIsSwappedInWhileThePromptIsUpIsNeverWrittenThrough)
+{
+    struct Row {
+        const char* label;
+        // Done at the prompt: box holds the archive and the job's folder "locked", outside is elsewhere.
+        std::function<void(const fs::path& box, const fs::path& outside)> swap;
+        std::string folder;  // where the run after the prompt writes
+        std::map<std::string, std::vector<std::string>> lines;  // by format; none: the job succeeds
+    };
+    const Row rows[] = {
+        {"the folder renamed and a link to elsewhere put in its place",
+         [](const fs::path& box, const fs::path& outside) {
+             fs::rename(box / "locked", outside / "moved");
+             fs::create_directory_symlink(outside, box / "locked");
+         },
+         "locked (2)", {}},
+        {"the folder renamed and another folder put in its place",
+         [](const fs::path& box, const fs::path& outside) {
+             fs::rename(box / "locked", outside / "moved");
+             testsupport::WriteFileBytes(box / "locked/d/s.txt", "the user's own");
+         },
+         "locked (2)", {}},
+        {"the folder replaced by a file",
+         [](const fs::path& box, const fs::path&) {
+             fs::remove_all(box / "locked");
+             testsupport::WriteFileBytes(box / "locked", "the user's own");
+         },
+         "locked (2)", {}},
+        {"the folder removed", [](const fs::path& box, const fs::path&) { fs::remove_all(box / "locked"); }, "locked", {}},
+        {"links named like entries still to come and done",
+         [](const fs::path& box, const fs::path& outside) {
+             fs::create_symlink(outside / "victim.txt", box / "locked/d/s.txt");
+             fs::remove(box / "locked/a.txt");
+             fs::create_symlink(outside / "victim.txt", box / "locked/a.txt");
+             fs::create_symlink(outside / "victim.txt", box / "locked/z.txt");
+         },
+         "locked", {}},
+        {"hard links named like entries",
+         [](const fs::path& box, const fs::path& outside) {
+             fs::remove(box / "locked/a.txt");
+             fs::create_hard_link(outside / "victim.txt", box / "locked/a.txt");
+             fs::create_hard_link(outside / "victim.txt", box / "locked/d/s.txt");
+         },
+         "locked", {}},
+        // Opened, it would wait for a writer that never comes.
+        {"a pipe named like the locked entry",
+         [](const fs::path& box, const fs::path&) { ASSERT_EQ(::mkfifo((box / "locked/d/s.txt").c_str(), 0644), 0); },
+         "locked", {}},
+        // The ZIP job stops at the refused entry; the engine goes on with the next one.
+        {"a link where a folder of the entries was",
+         [](const fs::path& box, const fs::path& outside) {
+             fs::rename(box / "locked/d", outside / "moved-d");
+             fs::create_directory_symlink(outside, box / "locked/d");
+         },
+         "locked",
+         {{"zip", {"Unsafe path in archive: d/b.txt"}},
+          {"rar",
+           {"Unable to create \"d/b.txt\" on the hard disk drive.",
+            "Unable to create \"d/s.txt\" on the hard disk drive."}}}},
+    };
+    const std::map<std::string, std::string> unpacked = {{"a.txt", "file:archive a"},
+                                                         {"d", "folder"},
+                                                         {"d/b.txt", "file:archive b"},
+                                                         {"d/s.txt", "file:secret"},
+                                                         {"z.txt", "file:archive z"}};
+    for (const std::string format : {"zip", "rar"}) {
+        for (const Row& row : rows) {
+            const std::string label = format + ": " + row.label;
+            TempDir tmp;
+            const fs::path box = tmp / "box";
+            const fs::path outside = tmp / "outside";
+            fs::create_directories(box);
+            testsupport::WriteFileBytes(outside / "victim.txt", "outside");
+            MakeArchiveWithALockedEntry(box / ("locked." + format), format);
+            std::map<std::string, std::string> atPrompt;
+            PromptingContext context([&](const JobContext&) {
+                row.swap(box, outside);
+                atPrompt = Snapshot(tmp.path());
+                return std::optional<std::string>("pw");
+            });
+            const JobSettings settings = JobSettings::ForThisMachine();
+            const JobOutcome outcome = format == "zip" ? UnpackZip((box / "locked.zip").string(), context, settings)
+                                                       : UnpackRar((box / "locked.rar").string(), context, settings);
+            EXPECT_EQ(context.PasswordPrompts(), 1) << label;
+            const auto lines = row.lines.find(format);
+            if (lines == row.lines.end()) {
+                EXPECT_EQ(outcome.kind, JobOutcome::Kind::Succeeded) << label;
+                EXPECT_EQ(outcome.result, (box / row.folder).string() + "/") << label;
+                // Real files, each with its entry's data.
+                EXPECT_EQ(Snapshot(box / row.folder, false), unpacked) << label;
+            } else {
+                EXPECT_EQ(outcome.kind, JobOutcome::Kind::Failed) << label;
+                EXPECT_EQ(outcome.lines, lines->second) << label;
+            }
+            // Outside the folder the job wrote into, all is as the swap left it.
+            const std::string written = "box/" + row.folder;
+            const auto inJobFolder = [&](const std::string& path) {
+                return path == written || path.rfind(written + "/", 0) == 0;
+            };
+            const auto after = Snapshot(tmp.path());
+            for (const auto& [path, what] : atPrompt) {
+                if (inJobFolder(path))
+                    continue;
+                const auto found = after.find(path);
+                EXPECT_TRUE(found != after.end() && found->second == what) << label << ": " << path << " changed";
+            }
+            for (const auto& [path, what] : after)
+                EXPECT_TRUE(atPrompt.count(path) || inJobFolder(path)) << label << ": " << path << " appeared";
+        }
+    }
+}
+
+// A Cancel, wherever it comes, ends the job as cancelled: nothing is written
+// after it, the file being written goes, and a folder left empty goes too.
+TEST(UnpackDestination, ACancelAnywhereAroundThePromptWritesNothingMore)
+{
+    const std::string large = testsupport::MakeData(3 << 20, 7, false);
+    struct Row {
+        const char* label;
+        int prompts;  // the prompts asked before the Cancel may come
+        std::function<bool(const JobProgress&)> cancelAt;
+        bool atPrompt;  // the Cancel comes at the prompt, with the password given too
+    };
+    const auto any = [](const JobProgress&) { return true; };
+    const auto counted = [](const JobProgress& p) { return p.totalBytes > 0; };
+    const auto written = [](const JobProgress& p) { return p.doneBytes > 0; };
+    const auto midFile = [](const JobProgress& p) { return p.doneBytes > (1 << 20); };
+    const Row rows[] = {
+        {"at the first progress", 0, any, false},
+        {"once the listing has counted", 0, counted, false},
+        {"at the first bytes", 0, written, false},
+        {"in the middle of the first file", 0, midFile, false},
+        {"at the prompt", 0, nullptr, true},
+        {"at the first progress after the prompt", 1, any, false},
+        {"in the middle of the first file after the prompt", 1, midFile, false},
+    };
+    for (const std::string format : {"zip", "rar"}) {
+        for (const bool readAhead : {false, true}) {
+            if (readAhead && format == "rar")
+                continue;
+            for (const Row& row : rows) {
+                const std::string label = format + (readAhead ? " (read ahead): " : ": ") + row.label;
+                TempDir tmp;
+                MakeArchiveWithALockedEntry(tmp / ("locked." + format), format, large);
+                std::optional<std::map<std::string, std::string>> atCancel;
+                PromptingContext context([&](const JobContext&) {
+                    if (row.atPrompt) {
+                        context.RequestCancel();
+                        atCancel = Snapshot(tmp.path());
+                    }
+                    return std::optional<std::string>("pw");
+                });
+                context.ObserveProgress([&](PromptingContext& c, const JobProgress& progress) {
+                    if (row.cancelAt && !c.CancelRequested() && c.PasswordPrompts() == row.prompts && row.cancelAt(progress)) {
+                        c.RequestCancel();
+                        atCancel = Snapshot(tmp.path());
+                    }
+                });
+                JobSettings settings = JobSettings::ForThisMachine();
+                settings.zipReadAhead = readAhead;
+                const JobOutcome outcome = format == "zip" ? UnpackZip((tmp / "locked.zip").string(), context, settings)
+                                                           : UnpackRar((tmp / "locked.rar").string(), context, settings);
+                ASSERT_TRUE(atCancel) << label << ": never cancelled";
+                EXPECT_EQ(outcome.kind, JobOutcome::Kind::Cancelled) << label;
+                EXPECT_EQ(outcome.lines, std::vector<std::string>{}) << label;
+                EXPECT_EQ(context.PasswordPrompts(), std::max(row.prompts, row.atPrompt ? 1 : 0)) << label;
+                // Nothing new, nothing changed; only the file being written may go.
+                const auto after = Snapshot(tmp.path());
+                for (const auto& [path, what] : after) {
+                    const auto found = atCancel->find(path);
+                    EXPECT_TRUE(found != atCancel->end() && found->second == what)
+                        << label << ": " << path << " written after the Cancel";
+                }
+                // What stays is whole.
+                const std::map<std::string, std::string> whole = {{"a.txt", large}, {"d/b.txt", "archive b"}};
+                for (const auto& item : testsupport::ListTree(tmp / "locked")) {
+                    if (item.back() == '/')
+                        continue;
+                    ASSERT_TRUE(whole.count(item)) << label << ": " << item;
+                    EXPECT_TRUE(testsupport::ReadFileBytes(tmp / "locked" / item) == whole.at(item))
+                        << label << ": " << item << " is partial";
+                }
+                if (fs::exists(tmp / "locked")) {
+                    EXPECT_FALSE(testsupport::ListTree(tmp / "locked").empty()) << label << ": an empty folder stays";
+                }
+                EXPECT_FALSE(fs::exists(tmp / "locked (2)")) << label;
+            }
+        }
+    }
+}
+
+// A job that unpacked nothing leaves nothing, not even the folders it made on
+// the way: those of a folder entry, or the parents of a file it never finished.
+// Whatever else is found in its folder keeps the folder, and is never followed.
+TEST(UnpackDestination, AJobThatUnpackedNothingLeavesNoEmptyFolders)
+{
+    const std::string large = testsupport::MakeData(3 << 20, 9, false);
+    struct Row {
+        const char* label;
+        std::function<void(const fs::path& archive, const std::string& format)> make;
+        std::function<void(const fs::path& tmp)> atPrompt;  // done before the prompt is declined
+        bool cancelAtFirstBytes;
+        JobOutcome::Kind kind;
+        std::map<std::string, std::string> left;  // what stays beside the archive, as Snapshot shows it without inodes
+    };
+    // A folder entry, then a file in it: plain, or locked with "pw".
+    const auto fileInAFolder = [](const std::string& data, bool locked) {
+        return [=](const fs::path& archive, const std::string& format) {
+            if (format == "rar") {
+                testsupport::Rar5TestWriter writer;
+                writer.AddFolder("content");
+                if (locked)
+                    writer.Add(EncryptedRarEntry("content/file.bin", data, "pw"));
+                else
+                    writer.AddFile("content/file.bin", data);
+                writer.Write(archive);
+                return;
+            }
+            const fs::path stage = archive.parent_path() / "stage";
+            testsupport::WriteFileBytes(stage / "content/file.bin", data);
+            ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(stage.string()) + " && zip -q -r " +
+                                       (locked ? "-P pw " : "") + testsupport::ShellQuote(archive.string()) + " content"),
+                      0);
+            fs::remove_all(stage);
+        };
+    };
+    const auto nothing = [](const fs::path&) {};
+    const Row rows[] = {
+        {"a declined prompt", fileInAFolder("secret", true), nothing, false, JobOutcome::Kind::Cancelled, {}},
+        {"a Cancel at the first bytes", fileInAFolder(large, false), {}, true, JobOutcome::Kind::Cancelled, {}},
+        {"a damaged file",
+         [](const fs::path& archive, const std::string& format) {
+             MakeArchive(archive, format, {{"sub/deeper/a.txt", "archive a", true}});
+         },
+         {}, false, JobOutcome::Kind::Failed, {}},
+        {"a declined prompt, a link to empty folders elsewhere put in the folder", fileInAFolder("secret", true),
+         [](const fs::path& tmp) {
+             fs::create_directories(tmp / "elsewhere/empty");
+             fs::create_directory_symlink("../../elsewhere", tmp / "set/content/link");
+         },
+         false, JobOutcome::Kind::Cancelled,
+         {{"elsewhere", "folder"}, {"elsewhere/empty", "folder"}, {"set", "folder"}, {"set/content", "folder"},
+          {"set/content/link", "link:../../elsewhere"}}},
+        {"a declined prompt, a file put in the folder", fileInAFolder("secret", true),
+         [](const fs::path& tmp) { testsupport::WriteFileBytes(tmp / "set/content/deep/note.txt", "the user's"); }, false,
+         JobOutcome::Kind::Cancelled,
+         {{"set", "folder"}, {"set/content", "folder"}, {"set/content/deep", "folder"},
+          {"set/content/deep/note.txt", "file:the user's"}}},
+    };
+    for (const std::string format : {"zip", "rar"}) {
+        for (const Row& row : rows) {
+            const std::string label = format + ": " + row.label;
+            TempDir tmp;
+            const fs::path archive = tmp / ("set." + format);
+            row.make(archive, format);
+            PromptingContext context([&](const JobContext&) {
+                EXPECT_TRUE(row.atPrompt) << label << ": asked for a password";
+                if (row.atPrompt)
+                    row.atPrompt(tmp.path());
+                return std::optional<std::string>();
+            });
+            if (row.cancelAtFirstBytes) {
+                context.ObserveProgress([](PromptingContext& c, const JobProgress& progress) {
+                    if (progress.doneBytes > 0)
+                        c.RequestCancel();
+                });
+            }
+            const JobSettings settings = JobSettings::ForThisMachine();
+            const JobOutcome outcome = format == "zip" ? UnpackZip(archive.string(), context, settings)
+                                                       : UnpackRar(archive.string(), context, settings);
+            EXPECT_EQ(outcome.kind, row.kind) << label;
+            auto left = Snapshot(tmp.path(), false);
+            left.erase("set." + format);
+            EXPECT_EQ(left, row.left) << label;
+        }
     }
 }
