@@ -337,8 +337,12 @@ void UnpackZipOnce(const std::string& archivePath, JobRun& run, JobFolder& folde
             const ZipSetParts set =
                 FindZipSetParts(archivePath, platform::ListFolderNames(archiveFolder.empty() ? "." : archiveFolder));
             missing = set.missing;
-            if (missing.empty() && set.isSet)
+            if (missing.empty() && set.isSet) {
                 opened = ZipReader::OpenParts(set.parts, set.layout, &run.Password(), handle);
+                // A set without its last numbered disk looks damaged; its end says which disk is gone.
+                if (!handle && opened == ZIPRESULT_CORRUPT)
+                    missing = MissingLastDisk(set);
+            }
         }
         if (!missing.empty()) {
             run.Fail(jobtext::CouldNotFindLine(missing));

@@ -20,3 +20,9 @@ struct ZipSetParts {
 // "NAME.zip.001" up run to the first gap, and a later piece past that gap
 // makes the gap the missing part.
 ZipSetParts FindZipSetParts(const std::string& path, const std::vector<std::string>& folderNames);
+
+// For a spanned set refused as damaged: the path of the numbered disk that
+// the last disk's end record says should come next, when the folder lacks it
+// (NAME.z01 and NAME.z02 present, NAME.zip saying it is disk 3: NAME.z03);
+// "" otherwise.
+std::string MissingLastDisk(const ZipSetParts& set);

@@ -16,7 +16,7 @@ namespace {
 
 enum class Maker { Spanned, Pieces };  // zip -s 64k, 7zz -v64k
 enum class Opened { First, Middle, Last };
-enum class Harm { None, MissingFirst, MissingMiddle, MissingTail, FlippedMiddle };
+enum class Harm { None, MissingFirst, MissingMiddle, MissingTail, MissingLastNumbered, FlippedMiddle };
 
 // The source: incompressible files large enough to run over several 64 KiB
 // parts (the first entry crosses at least two boundaries), then small ones.
@@ -89,6 +89,8 @@ TEST(ZipSplitSets, UnpackedFromAnyPartOrRefusedWhole)
         {"spanned, a middle disk missing", Maker::Spanned, Opened::First, Harm::MissingMiddle, "missing"},
         {"spanned, the first disk missing", Maker::Spanned, Opened::Last, Harm::MissingFirst, "missing"},
         {"spanned, the .zip missing", Maker::Spanned, Opened::Middle, Harm::MissingTail, "missing"},
+        // Only the .zip's end record can tell that one more numbered disk belongs before it.
+        {"spanned, the last numbered disk missing", Maker::Spanned, Opened::Last, Harm::MissingLastNumbered, "missing"},
         {"pieces, a middle one missing", Maker::Pieces, Opened::Last, Harm::MissingMiddle, "missing"},
         {"pieces, the first missing", Maker::Pieces, Opened::Middle, Harm::MissingFirst, "missing"},
         {"pieces, the tail missing", Maker::Pieces, Opened::First, Harm::MissingTail, corrupt},
@@ -113,6 +115,7 @@ TEST(ZipSplitSets, UnpackedFromAnyPartOrRefusedWhole)
             case Harm::MissingFirst: missing = parts.front(); break;
             case Harm::MissingMiddle: missing = parts[middle]; break;
             case Harm::MissingTail: missing = parts.back(); break;
+            case Harm::MissingLastNumbered: missing = parts[parts.size() - 2]; break;
             case Harm::FlippedMiddle: {
                 // In the middle of the first entry's stored data, which spans this part.
                 std::string bytes = testsupport::ReadFileBytes(parts[1]);
