@@ -17,6 +17,20 @@ constexpr SupportFn kFilters[] = {archive_read_support_filter_gzip, archive_read
                                   archive_read_support_filter_zstd};
 }  // namespace
 
+Utf8Names::Utf8Names() : m_utf8(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0)))
+{
+    if (m_utf8)
+        m_before = ::uselocale(m_utf8);
+}
+
+Utf8Names::~Utf8Names()
+{
+    if (!m_utf8)
+        return;
+    ::uselocale(m_before);
+    ::freelocale(m_utf8);
+}
+
 ArchiveReader::ArchiveReader(int fd) : m_fd(fd), m_buffer(kReadSize) {}
 
 bool ArchiveReader::Open(ReaderFormat format)
@@ -119,8 +133,9 @@ DataEnd WriteEntryData(ArchiveReader& reader, BufferedOutput& file, FreeSpaceBud
         const int r = archive_read_data_block(reader.Get(), &block, &size, &offset);
         if (r == ARCHIVE_EOF)
             break;
+        // A warning here is a 7z entry's CRC mismatch, found with its last block.
         // A sparse map that goes back would write over data already there.
-        if (r < ARCHIVE_WARN || offset < position || size > static_cast<std::size_t>(INT64_MAX - offset))
+        if (r != ARCHIVE_OK || offset < position || size > static_cast<std::size_t>(INT64_MAX - offset))
             return DataEnd::Damaged;
         if (offset > position && !file.Skip(static_cast<std::uint64_t>(offset - position)))
             return DataEnd::WriteFailed;

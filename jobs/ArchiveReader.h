@@ -10,6 +10,7 @@
 #include "Handles.h"
 
 #include <archive.h>
+#include <locale.h>
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,21 @@ enum class ReaderFormat {
     SevenZip,
     Tar,         // plain or in any of the filters
     Compressed,  // one compressed file: a filter must be there
+};
+
+// libarchive turns 7z and pax names into the thread's character set: UTF-8
+// while it reads, whatever the process was started with, as every name the
+// program writes is UTF-8. Set back when the reading ends.
+class Utf8Names {
+public:
+    Utf8Names();
+    ~Utf8Names();
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+private:
+    locale_t m_utf8 = static_cast<locale_t>(0);
+    locale_t m_before = static_cast<locale_t>(0);
 };
 
 class ArchiveReader {
@@ -47,6 +63,7 @@ private:
     static la_int64_t Skip(struct archive* a, void* self, la_int64_t bytes);
     static la_int64_t Seek(struct archive* a, void* self, la_int64_t offset, int whence);
 
+    Utf8Names m_names;  // first in, last out
     int m_fd;
     std::vector<std::uint8_t> m_buffer;
     std::unique_ptr<struct archive, Deleter<archive_read_free>> m_archive;

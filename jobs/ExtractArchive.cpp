@@ -67,7 +67,10 @@ ReaderFormat FormatOf(ArchiveKind kind)
 }
 
 // The sum of the 7z archive's file sizes, which it lists before any data;
-// none once the run's line is given (an encrypted or unreadable archive).
+// none once the run's line is given (an encrypted archive, or one whose
+// listing cannot even start). A listing damaged partway counts what it
+// reached: the unpacking then keeps the entries before the damage, held to
+// the running cap beyond that count.
 std::optional<std::int64_t> ListedBytes(ArchiveReader& reader, JobRun& run)
 {
     std::int64_t total = 0;
@@ -79,8 +82,9 @@ std::optional<std::int64_t> ListedBytes(ArchiveReader& reader, JobRun& run)
         if (r == ARCHIVE_EOF)
             return total;
         if (r < ARCHIVE_WARN) {
-            run.Fail(reader.HasEncryption() ? archivetext::kEncrypted
-                                            : (first ? archivetext::kNot7z : archivetext::kDamaged));
+            if (!first && !reader.HasEncryption())
+                return total;
+            run.Fail(reader.HasEncryption() ? archivetext::kEncrypted : archivetext::kNot7z);
             return std::nullopt;
         }
         if (archive_entry_is_encrypted(entry)) {
