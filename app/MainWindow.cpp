@@ -220,10 +220,13 @@ void CQuorvelDlg::customEvent(QEvent* event)
 }
 
 std::string CQuorvelDlg::PickFile(const char* modernName, const char* modernPattern, const char* modernTitle,
-                                  const char* olderName, const char* olderPattern)
+                                  const char* olderName, const char* olderPattern, const char* moreName,
+                                  const std::string& morePattern)
 {
     platform::PickRequest request;
     request.owner = this;
+    request.moreName = moreName;
+    request.morePattern = morePattern;
     if (m_bWindows7) {
         request.kind = platform::PickerKind::ModernFile;
         request.title = modernTitle;
@@ -262,8 +265,9 @@ void CQuorvelDlg::RunJob(const JobRequest& request)
 
 void CQuorvelDlg::OnUnpackButton()
 {
+    // The first entry stays as it always was; the second has every name the jobs take.
     std::string path = PickFile("ZIP and RAR files", "*.zip;*.rar;", "Select a ZIP or RAR file to unpack",
-                                "Zip and rar files", "*.zip;*.rar");
+                                "Zip and rar files", "*.zip;*.rar", "All supported archives", UnpackPatterns());
     if (path.empty()) {
         platform::ShowMessageBox(this, "No file selected", platform::MessageIcon::Error);
         return;

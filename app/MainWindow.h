@@ -80,8 +80,10 @@ private:
     void OnDestroy();
     void RestorePlacement();
     void SetButtonFaces();
+    // A file through the session's picker; `more` adds a second type entry to either kind.
     std::string PickFile(const char* modernName, const char* modernPattern, const char* modernTitle,
-                         const char* olderName, const char* olderPattern);
+                         const char* olderName, const char* olderPattern, const char* moreName = "",
+                         const std::string& morePattern = {});
     std::string PickFolder(const char* title);
     void RunJob(const JobRequest& request);
     void RunDroppedJobs();
