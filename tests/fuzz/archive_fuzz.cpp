@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,20 +32,35 @@ void LimitFileSize()
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-// A folder in memory where there is one, removed at exit.
+// Folders this target left behind when a run ended without its exit
+// handlers (libFuzzer's own end, a crash): any whose process is gone.
+void RemoveStaleFolders(const fs::path& parent)
+{
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(parent, ec)) {
+        const std::string name = item.path().filename().string();
+        if (name.rfind("archive_fuzz-", 0) != 0)
+            continue;
+        const long pid = std::strtol(name.c_str() + 13, nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            fs::remove_all(item.path(), ec);
+    }
+}
+
+// A folder in memory where there is one, named after this process.
 const fs::path& WorkFolder()
 {
     static const fs::path folder = [] {
         std::error_code ec;
-        std::string pattern = (fs::is_directory("/dev/shm", ec) ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
-                              "/archive_fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern.data());
+        const fs::path parent = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        RemoveStaleFolders(parent);
+        const fs::path made = parent / ("archive_fuzz-" + std::to_string(::getpid()));
         LimitFileSize();
         std::atexit([] {
             std::error_code ignored;
             fs::remove_all(WorkFolder(), ignored);
         });
-        return fs::path(made ? made : "");
+        return fs::create_directory(made, ec) ? made : fs::path();
     }();
     return folder;
 }
