@@ -222,10 +222,13 @@ void MainWindow::customEvent(QEvent* event)
 }
 
 std::string MainWindow::PickFile(const char* desktopName, const char* desktopPattern, const char* desktopTitle,
-                                 const char* toolkitName, const char* toolkitPattern)
+                                 const char* toolkitName, const char* toolkitPattern, const char* moreName,
+                                 const std::string& morePattern)
 {
     platform::PickRequest request;
     request.owner = this;
+    request.moreName = moreName;
+    request.morePattern = morePattern;
     if (m_pickers == PickerStyle::Desktop) {
         request.kind = platform::PickerKind::ModernFile;
         request.title = desktopTitle;
@@ -263,8 +266,9 @@ void MainWindow::RunJob(const JobRequest& request)
 
 void MainWindow::OnUnpackButton()
 {
+    // The first entry stays as it always was; the second has every name the jobs take.
     std::string path = PickFile("ZIP and RAR files", "*.zip;*.rar;", "Select a ZIP or RAR file to unpack",
-                                "Zip and rar files", "*.zip;*.rar");
+                                "Zip and rar files", "*.zip;*.rar", "All supported archives", UnpackPatterns());
     if (path.empty()) {
         platform::ShowMessageBox(this, "No file selected", platform::MessageIcon::Error);
         return;

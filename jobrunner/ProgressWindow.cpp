@@ -210,7 +210,7 @@ void ProgressWindow::ReportOutcome(const JobOutcome& outcome)
         Show();
         ForceForeground(MainWidget());
         platform::ShowMessageBox(this, "Completed successfully", platform::MessageIcon::Information);
-        if (IsUnpackJob(m_request.kind))
+        if (MakesFolder(m_request.kind))
             platform::OpenFolderInFileManager(outcome.result);
         else
             platform::ShowItemInFileManager(outcome.result);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 BufferedOutput::BufferedOutput(std::size_t capacity)
@@ -53,6 +54,28 @@ void BufferedOutput::Commit(std::size_t n)
 {
     m_used += n < m_reserved ? n : m_reserved;
     m_reserved = 0;
+}
+
+bool BufferedOutput::Skip(std::uint64_t n)
+{
+    if (m_error || !Flush())
+        return false;
+    if (n > static_cast<std::uint64_t>(INT64_MAX) || ::lseek(m_fd.Get(), static_cast<off_t>(n), SEEK_CUR) < 0) {
+        m_error = n > static_cast<std::uint64_t>(INT64_MAX) ? EFBIG : errno;
+        return false;
+    }
+    return true;
+}
+
+bool BufferedOutput::SetLength(std::uint64_t size)
+{
+    if (m_error || !Flush())
+        return false;
+    if (size > static_cast<std::uint64_t>(INT64_MAX) || ::ftruncate(m_fd.Get(), static_cast<off_t>(size)) != 0) {
+        m_error = size > static_cast<std::uint64_t>(INT64_MAX) ? EFBIG : errno;
+        return false;
+    }
+    return true;
 }
 
 bool BufferedOutput::Close(const struct timespec* modified)

@@ -20,6 +20,12 @@ public:
     // keeps the first k <= n of those bytes.
     std::uint8_t* Reserve(std::size_t n);
     void Commit(std::size_t n);
+    // Leaves a hole of n bytes after what is written (a sparse file's gap);
+    // false after a failed write or seek.
+    bool Skip(std::uint64_t n);
+    // Makes the file `size` bytes long, a hole at its end included; false
+    // when the writes or the length could not be set.
+    bool SetLength(std::uint64_t size);
     // Writes what is buffered and closes the file; false when any write or the close failed.
     // A modification time given is set once the data is written; that it cannot be is no failure.
     bool Close(const struct timespec* modified = nullptr);

@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "Handles.h"
 #include "JobRun.h"
+#include "NewFile.h"
 #include "PathHelpers.h"
 #include "ZipHandle.h"
 #include "ZipResult.h"
@@ -14,10 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -41,49 +39,8 @@ std::string AbsoluteSource(std::string path)
     return path;
 }
 
-// The archive's name for a number: 1 gives NAME.zip, 2 gives NAME (2).zip.
-std::string NumberedArchiveName(const std::string& base, unsigned number)
-{
-    if (number == 1)
-        return base + ".zip";
-    return base + " (" + std::to_string(number) + ").zip";
-}
-
-// A hidden name beside the archive to write it under until it is complete.
-std::string TemporaryName(const std::string& folder, unsigned attempt)
-{
-    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    std::uint64_t x = now ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^ attempt;
-    // splitmix64's finaliser, so that names made a moment apart differ everywhere.
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    x ^= x >> 31;
-    char tail[32];
-    std::snprintf(tail, sizeof tail, ".stavemere-%08x.part", static_cast<unsigned>(x));
-    return folder + tail;
-}
-
-// The archive being written: removed unless it was put in place.
-class TemporaryArchive {
-public:
-    TemporaryArchive() = default;
-    TemporaryArchive(const TemporaryArchive&) = delete;
-    TemporaryArchive& operator=(const TemporaryArchive&) = delete;
-    ~TemporaryArchive()
-    {
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
-    }
-    void Hold(std::string path) { m_path = std::move(path); }
-    const std::string& Path() const { return m_path; }
-    void Release() { m_path.clear(); }
-
-private:
-    std::string m_path;
-};
-
 // Creates the writer on a fresh hidden file in folder; null when none can be made.
-ZipHandlePtr CreateTemporaryWriter(const std::string& folder, ZipWriterProgress* progress, TemporaryArchive& temp)
+ZipHandlePtr CreateTemporaryWriter(const std::string& folder, ZipWriterProgress* progress, TemporaryFile& temp)
 {
     constexpr unsigned kAttempts = 100;
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
@@ -252,12 +209,11 @@ std::string PackZipOnce(const std::string& sourcePath, bool sourceIsFile, JobRun
         std::string base = source;
         if (sourceIsFile && GetExtensionLower(source) != "zip")
             base = NameWithoutExtension(source);
-        unsigned number = 1;
 
         // Written under a hidden name and put in place only when complete, so
         // neither a failure nor a Cancel can touch a file that was there.
         // Declared before the writer: the writer is closed before the file goes.
-        TemporaryArchive temp;
+        TemporaryFile temp;
         PackProgress progress(run);
         ZipHandlePtr writer = CreateTemporaryWriter(FolderPart(base, true), &progress, temp);
         if (!writer) {
@@ -296,19 +252,10 @@ std::string PackZipOnce(const std::string& sourcePath, bool sourceIsFile, JobRun
         if (run.Stopping())
             return {};
 
-        for (;;) {
-            const std::string target = NumberedArchiveName(base, number);
-            const platform::MoveOutcome moved = platform::MoveWithoutReplacing(temp.Path(), target);
-            if (moved == platform::MoveOutcome::Moved) {
-                temp.Release();
-                return target;
-            }
-            if (moved == platform::MoveOutcome::Failed || number == std::numeric_limits<unsigned>::max()) {
-                run.Fail(ziptext::kCreateFailed);
-                return {};
-            }
-            ++number;
-        }
+        const std::string placed = MoveToFreeName(temp, base, ".zip");
+        if (placed.empty())
+            run.Fail(ziptext::kCreateFailed);
+        return placed;
     } catch (const std::bad_alloc&) {
         // What the job held (the writer, the unfinished archive) is released by now.
         run.Fail(ziptext::kNoMemory);

@@ -41,6 +41,17 @@ bool DestinationFolder::Split(const std::string& entryName, std::vector<std::str
     return true;
 }
 
+std::string DestinationFolder::PlaceOf(const std::string& entryName)
+{
+    std::vector<std::string> parts;
+    std::string place;
+    if (!Split(entryName, parts))
+        return place;
+    for (const auto& part : parts)
+        place += (place.empty() ? "" : "/") + part;
+    return place;
+}
+
 namespace {
 // Descriptors held for the outermost and the innermost folders of the last
 // path: far fewer than a desktop's usual limit of 1024, deep enough that real
@@ -161,6 +172,17 @@ void DestinationFolder::SetFolderTime(const std::string& entryName, const struct
     ::futimens(fd, times);
 }
 
+void DestinationFolder::SetFolderMode(const std::string& entryName, mode_t mode)
+{
+    std::vector<std::string> parts;
+    if (!Split(entryName, parts) || parts.empty())
+        return;
+    int fd = -1;
+    int error = 0;
+    if (FolderFd(parts, parts.size(), fd, error) == PlaceResult::Ok)
+        ::fchmod(fd, mode);
+}
+
 PlaceResult DestinationFolder::EnsureFolders(const std::string& entryName)
 {
     std::vector<std::string> parts;
@@ -232,4 +254,57 @@ void DestinationFolder::RemoveFile(const std::string& entryName)
     int error = 0;
     if (FolderFd(parts, parts.size() - 1, folder, error) == PlaceResult::Ok)
         ::unlinkat(folder, parts.back().c_str(), 0);
+}
+
+PlaceResult DestinationFolder::CreateHardLink(const std::string& entryName, const std::string& targetName,
+                                              dev_t device, ino_t inode, int& error)
+{
+    std::vector<std::string> parts;
+    std::vector<std::string> targetParts;
+    if (!Split(entryName, parts) || parts.empty())
+        return PlaceResult::Unsafe;
+    if (!Split(targetName, targetParts) || targetParts.empty())
+        return PlaceResult::TargetOutside;
+    int targetFolder = -1;
+    if (FolderFd(targetParts, targetParts.size() - 1, targetFolder, error) != PlaceResult::Ok)
+        return PlaceResult::TargetOutside;
+    // Held apart: reaching the link's own folder may close the target's.
+    UniqueFd heldTarget(::fcntl(targetFolder, F_DUPFD_CLOEXEC, 0));
+    const char* targetLeaf = targetParts.back().c_str();
+    struct stat st {};
+    if (!heldTarget || ::fstatat(heldTarget.Get(), targetLeaf, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_dev != device || st.st_ino != inode)
+        return PlaceResult::TargetOutside;
+    int folder = -1;
+    PlaceResult placed = FolderFd(parts, parts.size() - 1, folder, error);
+    if (placed != PlaceResult::Ok)
+        return placed;
+    const char* leaf = parts.back().c_str();
+    // Without AT_SYMLINK_FOLLOW: a link is never followed to what it names.
+    bool made = ::linkat(heldTarget.Get(), targetLeaf, folder, leaf, 0) == 0;
+    // A link to itself, or a name this job wrote earlier; unlinkat without AT_REMOVEDIR refuses a folder.
+    if (!made && errno == EEXIST) {
+        struct stat existing {};
+        if (::fstatat(folder, leaf, &existing, AT_SYMLINK_NOFOLLOW) == 0 && existing.st_dev == device &&
+            existing.st_ino == inode)
+            return PlaceResult::Ok;
+        made = ::unlinkat(folder, leaf, 0) == 0 && ::linkat(heldTarget.Get(), targetLeaf, folder, leaf, 0) == 0;
+    }
+    if (!made) {
+        error = errno;
+        return PlaceResult::Failed;
+    }
+    return PlaceResult::Ok;
+}
+
+UniqueFd DestinationFolder::OpenForReading(const std::string& entryName)
+{
+    std::vector<std::string> parts;
+    if (!Split(entryName, parts) || parts.empty())
+        return UniqueFd();
+    int folder = -1;
+    int error = 0;
+    if (FolderFd(parts, parts.size() - 1, folder, error) != PlaceResult::Ok)
+        return UniqueFd();
+    return UniqueFd(::openat(folder, parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
 }

@@ -37,12 +37,27 @@ public:
     // is set, when given; nothing is followed.
     PlaceResult CreateLink(const std::string& entryName, const std::string& target,
                            const struct timespec* modified, int& error);
+    // Makes the entry a hard link to the file an earlier entry of this job
+    // wrote (targetName), only while that name still holds that very file
+    // (device and inode as written); TargetOutside otherwise. What this job
+    // wrote earlier under the entry's name is replaced, a folder never;
+    // nothing is followed. Failed (error set) where the file system refuses
+    // the link itself.
+    PlaceResult CreateHardLink(const std::string& entryName, const std::string& targetName, dev_t device,
+                               ino_t inode, int& error);
+    // Opens a file an earlier entry wrote, for reading, without following links.
+    UniqueFd OpenForReading(const std::string& entryName);
     // Sets a folder entry's modification time; a time that cannot be set is let go.
     void SetFolderTime(const std::string& entryName, const struct timespec& modified);
+    // Sets a folder entry's permission bits; bits that cannot be set are let go.
+    void SetFolderMode(const std::string& entryName, mode_t mode);
     // Removes the entry's file again, without following links.
     void RemoveFile(const std::string& entryName);
 
     static bool IsFolderEntry(const std::string& entryName);
+    // The place a name leads to, as its components joined by "/" (so that
+    // "a//b", "./a/b" and "a\\b" are one place); "" for a name that is refused.
+    static std::string PlaceOf(const std::string& entryName);
 
     // Folders opened (or made and opened) since Open, each step of a walk or a
     // climb counted once: it grows with the folders an archive names, not with

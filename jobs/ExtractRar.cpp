@@ -18,19 +18,10 @@
 #include <stdexcept>
 
 namespace {
-enum class ArchiveFile { Regular, Missing, Unusable };
-
-// Opened without blocking and checked before anything else, so a FIFO or a
-// device named like an archive can neither hang the job nor be read.
 ArchiveFile CheckArchiveFile(const std::string& path)
 {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd)
-        return errno == ENOENT ? ArchiveFile::Missing : ArchiveFile::Unusable;
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return ArchiveFile::Unusable;
-    return ArchiveFile::Regular;
+    UniqueFd fd;
+    return OpenArchiveFile(path, fd);
 }
 
 // The old scheme's names of a set, first volume first: STEM.rar, STEM.r00, ... STEM.r99.

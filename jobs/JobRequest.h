@@ -8,6 +8,9 @@
 enum class JobKind {
     UnpackZip,
     UnpackRar,
+    Unpack7z,
+    UnpackTar,     // a tar archive, plain or compressed
+    Decompress,    // one compressed file into a new file beside it
     PackFile,      // one file into a new ZIP beside it
     PackFolder,    // a folder tree into a new ZIP beside it
     Unrecognised,  // asked to unpack what no job reads: "Wrong type of file"
@@ -30,3 +33,8 @@ JobRequest PackRequestFor(const std::string& path);
 JobRequest DroppedRequestFor(const std::string& path);
 
 bool IsUnpackJob(JobKind kind);
+// The job's result is a new folder (shown opened), not a new file (shown selected).
+bool MakesFolder(JobKind kind);
+
+// Every name pattern the unpacking jobs take ("*.zip;*.rar;..."), for a file picker.
+std::string UnpackPatterns();

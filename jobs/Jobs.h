@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The three jobs. Each has one entry point that runs it to its end on the
+// The jobs. Each has one entry point that runs it to its end on the
 // calling thread, telling its context what it does, and returns how it ended.
 // An unpacking job asks its context for a password when the archive needs one
 // and runs again with the answer, in one loop; a declined prompt ends it as
@@ -25,6 +25,13 @@ struct JobSettings {
 // Unpacks the archive into a new folder beside it; result: that folder, with a trailing "/".
 JobOutcome UnpackZip(const std::string& archivePath, JobContext& context, const JobSettings& settings);
 JobOutcome UnpackRar(const std::string& archivePath, JobContext& context, const JobSettings& settings);
+
+enum class ArchiveKind { SevenZip, Tar };
+// Unpacks a 7z or tar archive (plain or compressed) into a new folder beside
+// it; result: that folder, with a trailing "/". Encrypted 7z archives are refused.
+JobOutcome UnpackArchive(const std::string& archivePath, ArchiveKind kind, JobContext& context);
+// Unpacks one gzip, bzip2, xz or zstd file into a new file beside it; result: that file.
+JobOutcome DecompressFile(const std::string& path, JobContext& context);
 
 enum class PackSource { File, Folder };
 // Packs the file or the folder tree into a new ZIP beside it; result: the new archive.

@@ -135,6 +135,32 @@ std::string RarBaseName(const std::string& fileName)
     return dot == std::string::npos ? fileName : fileName.substr(0, dot);
 }
 
+std::string FolderBeside(const std::string& path)
+{
+    std::string folder = FolderPart(path, true);
+    if (folder.empty() || folder.front() != '/') {
+        // Where the current folder cannot be named, the relative name still means it.
+        std::string current = platform::CurrentDirectory();
+        if (!current.empty())
+            folder = current + SeparatorFor(current) + folder;
+    }
+    return folder;
+}
+
+namespace {
+// "gz" of "src.tar.gz": a compression around a tar stream, whose ".tar" goes too.
+bool IsTarCompression(const std::string& extension)
+{
+    return extension == "gz" || extension == "bz2" || extension == "xz" || extension == "zst" || extension == "lz";
+}
+
+// "", "." and ".." would name the archive's own folder or its parent.
+bool IsOnlyDots(const std::string& name)
+{
+    return name.find_first_not_of('.') == std::string::npos;
+}
+}  // namespace
+
 std::string DestinationFolderName(const std::string& archivePath)
 {
     std::string name = FileNamePart(archivePath);
@@ -146,17 +172,24 @@ std::string DestinationFolderName(const std::string& archivePath)
         base = dot == std::string::npos ? name : name.substr(0, dot);
     } else {
         base = RarBaseName(name);
+        if (IsTarCompression(GetExtensionLower(name)) && GetExtensionLower(base) == "tar")
+            base = NameWithoutExtension(base);
     }
-    // "", "." and ".." (from ".zip", "..zip", "...zip") would name the archive's
-    // own folder or its parent.
-    if (base.find_first_not_of('.') == std::string::npos)
+    if (IsOnlyDots(base))
         base = "Unpacked archive";
-    std::string folder = FolderPart(archivePath, true);
-    if (folder.empty() || folder.front() != '/') {
-        // Where the current folder cannot be named, the relative name still means it.
-        std::string current = platform::CurrentDirectory();
-        if (!current.empty())
-            folder = current + SeparatorFor(current) + folder;
-    }
-    return folder + base;
+    return FolderBeside(archivePath) + base;
+}
+
+NumberedPath DecompressedPath(const std::string& compressedPath)
+{
+    std::string name = NameWithoutExtension(FileNamePart(compressedPath));
+    if (IsOnlyDots(name))
+        name = "Unpacked file";
+    // A number goes before the last extension; a leading dot starts no extension.
+    const auto dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0 && !IsOnlyDots(name.substr(0, dot));
+    NumberedPath path;
+    path.stem = FolderBeside(compressedPath) + (hasExtension ? name.substr(0, dot) : name);
+    path.extension = hasExtension ? name.substr(dot) : std::string();
+    return path;
 }

@@ -31,10 +31,22 @@ bool IsZipPieceName(const std::string& fileName);
 const std::string* FindListedName(const std::vector<std::string>& names, const std::string& wanted);
 // The last 13 characters lower-cased, padded in front with '_' to 13.
 std::string VolumeTail(const std::string& fileName);
+// The folder holding a path's file, absolute, with its trailing "/": the
+// current folder for a name without one.
+std::string FolderBeside(const std::string& path);
 // The first name tried for the folder an archive is unpacked into: beside the
 // archive (in the current folder for a relative path), named after it without
-// its extension or volume suffix (".zNN" and ".zip.NNN" included), or "Unpacked archive" when that leaves only
-// dots. Absolute, without a trailing "/".
+// its extension or volume suffix (".zNN" and ".zip.NNN" included, and the
+// ".tar" before a compression's extension), or "Unpacked archive" when that
+// leaves only dots. Absolute, without a trailing "/".
 std::string DestinationFolderName(const std::string& archivePath);
+// Where a single compressed file is unpacked to: beside it, named without the
+// compression's extension ("Unpacked file" when that leaves only dots), split
+// where a number goes ("/x/notes.txt.gz": "/x/notes" and ".txt").
+struct NumberedPath {
+    std::string stem;
+    std::string extension;  // with its dot; "" for none
+};
+NumberedPath DecompressedPath(const std::string& compressedPath);
 // ASCII lower-casing; other bytes (UTF-8 included) are kept.
 std::string AsciiLower(std::string s);

@@ -4,7 +4,24 @@
 #include "PathHelpers.h"
 #include "ShownNames.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+
+ArchiveFile OpenArchiveFile(const std::string& path, UniqueFd& fd)
+{
+    fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
+        return errno == ENOENT ? ArchiveFile::Missing : ArchiveFile::Unusable;
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        fd.Reset();
+        return ArchiveFile::Unusable;
+    }
+    return ArchiveFile::Regular;
+}
 
 UniqueFd JobFolder::Open(JobRun& run)
 {

@@ -10,6 +10,13 @@
 #include <functional>
 #include <string>
 
+enum class ArchiveFile { Regular, Missing, Unusable };
+
+// Opens the archive without blocking and checks it is a regular file, before
+// anything else, so a FIFO or a device named like an archive can neither hang
+// the job nor be read. fd holds it when it is Regular.
+ArchiveFile OpenArchiveFile(const std::string& path, UniqueFd& fd);
+
 // The new folder of one unpacking job. The run after a password prompt writes
 // into the folder the first run made.
 class JobFolder {

@@ -43,7 +43,7 @@ std::string PickModern(const PickRequest& r)
     } else {
         // The desktop's open dialog only returns names that exist.
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(QString::fromStdString(NameFilterFor(r.filterName, r.filterPattern)));
+        dialog.setNameFilters(NameFiltersFor(r));
     }
     return RunDialog(dialog);
 }
@@ -56,7 +56,7 @@ std::string PickOlderFile(const PickRequest& r)
     // A typed name is returned as typed, even one that does not exist: the job
     // then says what is wrong with it.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QString::fromStdString(NameFilterFor(r.filterName, r.filterPattern)));
+    dialog.setNameFilters(NameFiltersFor(r));
     return RunDialog(dialog);
 }
 
@@ -86,6 +86,14 @@ std::string NameFilterFor(const std::string& name, const std::string& pattern)
     if (patterns.isEmpty())
         patterns << QStringLiteral("*");
     return (QString::fromStdString(name) + " (" + patterns.join(' ') + ")").trimmed().toStdString();
+}
+
+QStringList NameFiltersFor(const PickRequest& request)
+{
+    QStringList filters{QString::fromStdString(NameFilterFor(request.filterName, request.filterPattern))};
+    if (!request.moreName.empty())
+        filters << QString::fromStdString(NameFilterFor(request.moreName, request.morePattern));
+    return filters;
 }
 
 std::string PickPath(const PickRequest& request)

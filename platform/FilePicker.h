@@ -8,7 +8,10 @@
 #include <functional>
 #include <string>
 
+#include <QStringList>
+
 class QWidget;
+
 
 namespace platform {
 
@@ -18,8 +21,10 @@ struct PickRequest {
     PickerKind kind = PickerKind::ModernFile;
     QWidget* owner = nullptr;
     std::string title;         // empty: the dialog's own title
-    std::string filterName;    // files only: the one type entry's name...
+    std::string filterName;    // files only: the first type entry's name...
     std::string filterPattern; // ...and its patterns, separated by ";"
+    std::string moreName;      // files only: a second type entry after it ("": none)...
+    std::string morePattern;   // ...and its patterns
     std::string initialFolder; // older folder browser: the folder preselected, if any
 };
 
@@ -28,6 +33,9 @@ std::string PickPath(const PickRequest& request);
 // Test seam: when set, requests are answered here instead of by a dialog.
 using FilePickerHook = std::function<std::string(const PickRequest& request)>;
 void SetFilePickerHook(FilePickerHook hook);
+
+// The Qt name filters of a file request: its first entry, then its second if it has one.
+QStringList NameFiltersFor(const PickRequest& request);
 
 // The Qt name filter for one entry: "Name (*.a *.b)"; "*.*" and an empty
 // pattern become "*" so that names without a dot are listed too.

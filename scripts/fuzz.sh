@@ -7,11 +7,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# target  seed folder under the fixtures  seed file pattern
+# target  seed folder under the fixtures and under tests/fuzz/seeds ("-" before
+# it: under tests/fuzz/seeds only)  seed file patterns
 targets=(
     "zip_fuzz zip *.zip"
     "engine_fuzz rar *.rar *.r[0-9][0-9]"
     "inflate_diff_fuzz zip *.zip"
+    "archive_fuzz -archive *.7z *.tar *.gz *.bz2 *.xz *.zst *.lz"
 )
 
 seconds="${1:-}"
@@ -59,7 +61,9 @@ for row in "${targets[@]}"; do
     corpus="$work/$name-corpus"
     crashes="$build/crashes/$name"
     mkdir -p "$corpus" "$crashes"
-    if [ -d "$fixtures/$folder" ]; then
+    if [[ "$folder" == -* ]]; then
+        folder="${folder#-}"
+    elif [ -d "$fixtures/$folder" ]; then
         for p in "${patternList[@]}"; do
             find "$fixtures/$folder" -maxdepth 1 -type f -name "$p" -exec cp {} "$corpus/" \;
         done

@@ -100,8 +100,11 @@ std::set<std::string> SplitList(const std::string& list)
     return items;
 }
 
-const std::set<std::string> kArchiveTypes = {"application/zip", "application/x-zip-compressed", "application/vnd.rar",
-                                             "application/x-rar", "application/x-rar-compressed"};
+const std::set<std::string> kArchiveTypes = {
+    "application/zip", "application/x-zip-compressed", "application/vnd.rar", "application/x-rar",
+    "application/x-rar-compressed", "application/x-7z-compressed", "application/x-tar", "application/x-compressed-tar",
+    "application/x-bzip-compressed-tar", "application/x-xz-compressed-tar", "application/x-zstd-compressed-tar",
+    "application/x-lzip-compressed-tar", "application/gzip", "application/x-bzip", "application/x-xz", "application/zstd"};
 
 TEST(DesktopEntry, OpensZipAndRarFilesWithTheProgram)
 {

@@ -59,10 +59,14 @@ TEST(Drop, ArchivesAreUnpackedAndOtherItemsPackedInTheOrderDropped)
     testsupport::WriteFileBytes(tmp / "notes.txt", "remember the milk");
     fs::create_directories(tmp / "album.zip/inner");
     testsupport::WriteFileBytes(tmp / "album.zip/inner/b.txt", "beta");
+    testsupport::WriteFileBytes(tmp / "memo.txt", "call back");
+    ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(tmp.path().string()) +
+                               " && tar -czf src.tar.gz content && gzip memo.txt"), 0);
 
     QMimeData data;
     data.setUrls({LocalUrl(tmp / "Photos.ZIP"), QUrl("https://example.org/page.zip"), LocalUrl(tmp / "notes.txt"),
-                  LocalUrl(tmp / "album.zip"), LocalUrl(tmp / "set.rar")});
+                  LocalUrl(tmp / "album.zip"), LocalUrl(tmp / "set.rar"), LocalUrl(tmp / "src.tar.gz"),
+                  LocalUrl(tmp / "memo.txt.gz")});
     Observed observed;
     Watchdog watchdog;
     MainWindow dlg;
@@ -71,7 +75,7 @@ TEST(Drop, ArchivesAreUnpackedAndOtherItemsPackedInTheOrderDropped)
         ASSERT_TRUE(DragAndDrop(dlg, data));
         // The jobs wait until the drop has returned to the program it came from.
         EXPECT_TRUE(observed.boxes.empty());
-        while (observed.boxes.size() < 4 && !watchdog.Fired())
+        while (observed.boxes.size() < 6 && !watchdog.Fired())
             Wait(20);
     });
 
@@ -84,6 +88,8 @@ TEST(Drop, ArchivesAreUnpackedAndOtherItemsPackedInTheOrderDropped)
         {tmp / "notes.txt", JobKind::PackFile},
         {tmp / "album.zip", JobKind::PackFolder},
         {tmp / "set.rar", JobKind::UnpackRar},
+        {tmp / "src.tar.gz", JobKind::UnpackTar},
+        {tmp / "memo.txt.gz", JobKind::Decompress},
     };
     ASSERT_EQ(observed.jobsAtBox.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -96,6 +102,12 @@ TEST(Drop, ArchivesAreUnpackedAndOtherItemsPackedInTheOrderDropped)
     EXPECT_TRUE(fs::exists(tmp / "notes.zip"));
     EXPECT_TRUE(fs::exists(tmp / "set"));
     EXPECT_TRUE(fs::exists(tmp / "notes.txt")) << "a dropped item stays where it was";
+    // A new folder is opened, a new file shown selected.
+    EXPECT_EQ(testsupport::ReadFileBytes(tmp / "src/content/a.txt"), "alpha");
+    EXPECT_EQ(testsupport::ReadFileBytes(tmp / "memo.txt"), "call back");
+    ASSERT_EQ(observed.launches.size(), std::size(expected));
+    EXPECT_EQ(observed.launches[4], "open: " + (tmp / "src").string() + "/");
+    EXPECT_EQ(observed.launches[5], "select: " + (tmp / "memo.txt").string());
 }
 
 TEST(Drop, DragsWithoutLocalFilesAreRefused)

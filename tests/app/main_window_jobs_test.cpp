@@ -68,8 +68,8 @@ struct JobRow {
 
 const JobRow kJobs[] = {
     {"unpack", "unpackButton", platform::PickerKind::ModernFile, platform::PickerKind::OlderFile,
-     "Select a ZIP or RAR file to unpack", "ZIP and RAR files|*.zip;*.rar;", "Zip and rar files|*.zip;*.rar", 0, -1,
-     "Unpacking"},
+     "Select a ZIP or RAR file to unpack", "ZIP and RAR files|*.zip;*.rar;|All supported archives|" + UnpackPatterns(),
+     "Zip and rar files|*.zip;*.rar|All supported archives|" + UnpackPatterns(), 0, -1, "Unpacking"},
     {"zip a file", "zipFileButton", platform::PickerKind::ModernFile, platform::PickerKind::OlderFile,
      "Select a file to compress into a zip file", "All files|*.*", "All files|*.*", 1, 1, "Creating ZIP file"},
     {"zip a folder", "zipFolderButton", platform::PickerKind::ModernFolder, platform::PickerKind::OlderFolder,
@@ -109,6 +109,8 @@ TEST_P(ButtonJobs, PickedPathRunsTheRightJobAndReports)
     const platform::PickRequest& request = picker.requests[0];
     EXPECT_EQ(request.kind, modern ? row.modernKind : row.olderKind);
     std::string filter = request.filterName + "|" + request.filterPattern;
+    if (!request.moreName.empty())
+        filter += "|" + request.moreName + "|" + request.morePattern;
     if (row.olderKind == platform::PickerKind::OlderFolder) {
         EXPECT_EQ(request.title, row.modernTitle) << "both folder pickers carry the title";
         EXPECT_EQ(filter, "|");

@@ -58,6 +58,9 @@ TEST(RealPickers, FilePickersShowTheirTypesAndReturnThePickedFile)
         const char* expectedFilter;
         QFileDialog::FileMode mode;
         bool builtIn;
+        const char* moreName = "";
+        const char* morePattern = "";
+        const char* expectedMore = nullptr;  // the second entry's filter, for a request with one
     };
     const Row rows[] = {
         {platform::PickerKind::ModernFile, "ZIP and RAR files", "*.zip;*.rar;", "ZIP and RAR files (*.zip *.rar)",
@@ -67,6 +70,12 @@ TEST(RealPickers, FilePickersShowTheirTypesAndReturnThePickedFile)
         // "*.*" would hide names without a dot here.
         {platform::PickerKind::ModernFile, "All files", "*.*", "All files (*)", QFileDialog::ExistingFile, false},
         {platform::PickerKind::OlderFile, "All files", "*.*", "All files (*)", QFileDialog::AnyFile, true},
+        // The first entry stays first and chosen; the second follows it.
+        {platform::PickerKind::ModernFile, "ZIP and RAR files", "*.zip;*.rar;", "ZIP and RAR files (*.zip *.rar)",
+         QFileDialog::ExistingFile, false, "All supported archives", "*.zip;*.7z;*.tar.gz;",
+         "All supported archives (*.zip *.7z *.tar.gz)"},
+        {platform::PickerKind::OlderFile, "Zip and rar files", "*.zip;*.rar", "Zip and rar files (*.zip *.rar)",
+         QFileDialog::AnyFile, true, "All supported archives", "*.zip;*.7z", "All supported archives (*.zip *.7z)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.expectedFilter);
@@ -78,9 +87,14 @@ TEST(RealPickers, FilePickersShowTheirTypesAndReturnThePickedFile)
         request.title = row.kind == platform::PickerKind::ModernFile ? "Select it" : "";
         request.filterName = row.name;
         request.filterPattern = row.pattern;
+        request.moreName = row.moreName;
+        request.morePattern = row.morePattern;
         std::string picked = platform::PickPath(request);
         EXPECT_EQ(picked, (tmp / "photo.jpg").string());
-        EXPECT_EQ(seen.nameFilters, QStringList{row.expectedFilter});
+        QStringList filters{row.expectedFilter};
+        if (row.expectedMore)
+            filters << row.expectedMore;
+        EXPECT_EQ(seen.nameFilters, filters);
         EXPECT_EQ(seen.fileMode, row.mode);
         EXPECT_EQ(seen.builtIn, row.builtIn);
         if (row.kind == platform::PickerKind::ModernFile) {

@@ -46,7 +46,7 @@ void MakeZip(const fs::path& folder, const std::string& archive, const std::stri
 
 TEST(ProgressWindow, CommandLineStartRefusesOtherFileTypes)
 {
-    for (const char* path : {"/tmp/notes.txt", "/tmp/noextension", "/tmp/a.7z"}) {
+    for (const char* path : {"/tmp/notes.txt", "/tmp/noextension", "/tmp/a.7z.001"}) {
         Observed seen;
         ProgressWindow dlg(nullptr);
         dlg.Run(UnpackRequestFor(path));

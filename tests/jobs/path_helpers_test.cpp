@@ -5,6 +5,11 @@
 #include "JobRequest.h"
 #include "TestSupport.h"
 
+#include <QRegularExpression>
+#include <QString>
+
+#include <algorithm>
+
 #include <filesystem>
 #include <unistd.h>
 
@@ -76,7 +81,12 @@ TEST(DestinationFolderName, NamedAfterTheArchiveBesideIt)
                           // Any part of a split ZIP names the folder as its .zip would.
                           Case{"/in/Set.z01", "/in/Set"}, Case{"/in/Set.Z123", "/in/Set"},
                           Case{"/in/set.zip.001", "/in/set"}, Case{"/in/a.b.ZIP.042", "/in/a.b"},
-                          Case{"/in/.z01", "/in/Unpacked archive"}, Case{"/in/.zip.001", "/in/Unpacked archive"}})
+                          Case{"/in/.z01", "/in/Unpacked archive"}, Case{"/in/.zip.001", "/in/Unpacked archive"},
+                          // A compressed tar loses both suffixes; other double names only the last.
+                          Case{"/in/src.tar.gz", "/in/src"}, Case{"/in/SRC.TAR.ZST", "/in/SRC"},
+                          Case{"/in/src.tar.lz", "/in/src"}, Case{"/in/src.tgz", "/in/src"},
+                          Case{"/in/src.tar", "/in/src"}, Case{"/in/v1.2.7z", "/in/v1.2"},
+                          Case{"/in/.tar.xz", "/in/Unpacked archive"}, Case{"/in/a.tar.7z", "/in/a.tar"}})
         EXPECT_EQ(DestinationFolderName(c.input), c.expected) << c.input;
 
     // A relative path means the current folder, never the root.
@@ -90,6 +100,29 @@ TEST(DestinationFolderName, NamedAfterTheArchiveBesideIt)
     EXPECT_EQ(relative, (tmp / "data").string());
     EXPECT_EQ(bare, (tmp / "Unpacked archive").string());
     EXPECT_EQ(nested, (tmp / "sub/x").string());
+}
+
+TEST(DecompressedPath, BesideTheFileWithoutTheCompressionsExtension)
+{
+    struct Row {
+        const char* input;
+        const char* stem;
+        const char* extension;
+    };
+    const Row rows[] = {
+        {"/in/notes.txt.gz", "/in/notes", ".txt"},
+        {"/in/notes.gz", "/in/notes", ""},
+        {"/in/data.tar.part.XZ", "/in/data.tar", ".part"},
+        {"/in/.bashrc.zst", "/in/.bashrc", ""},
+        {"/in/..x.bz2", "/in/..x", ""},
+        {"/in/.gz", "/in/Unpacked file", ""},
+        {"/in/...gz", "/in/Unpacked file", ""},
+    };
+    for (const Row& row : rows) {
+        const NumberedPath path = DecompressedPath(row.input);
+        EXPECT_EQ(path.stem, row.stem) << row.input;
+        EXPECT_EQ(path.extension, row.extension) << row.input;
+    }
 }
 
 // Every way a path becomes a job goes through these, so one table says what each path gets.
@@ -113,7 +146,28 @@ TEST(JobRequest, APathBecomesItsJobOrIsRefused)
         {(tmp / "notes.txt").string(), JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
         {"/x/noextension", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
         {"/x/archive.zip.txt", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
-        {"/x/a.7z", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        {"/x/a.7z", JobKind::Unpack7z, JobKind::PackFile, JobKind::Unpack7z},
+        {"/x/a.7Z", JobKind::Unpack7z, JobKind::PackFile, JobKind::Unpack7z},
+        // The tar family before the single compressed files whose suffixes end their names.
+        {"/x/src.tar", JobKind::UnpackTar, JobKind::PackFile, JobKind::UnpackTar},
+        {"/x/src.tar.gz", JobKind::UnpackTar, JobKind::PackFile, JobKind::UnpackTar},
+        {"/x/src.TGZ", JobKind::UnpackTar, JobKind::PackFile, JobKind::UnpackTar},
+        {"/x/src.tar.bz2", JobKind::UnpackTar, JobKind::PackFile, JobKind::UnpackTar},
+        {"/x/src.tbz2", JobKind::UnpackTar, JobKind::PackFile, JobKind::UnpackTar},
+        {"/x/src.tbz", JobKind::UnpackTar, JobKind::PackFile, JobKind::UnpackTar},
+        {"/x/src.Tar.Xz", JobKind::UnpackTar, JobKind::PackFile, JobKind::UnpackTar},
+        {"/x/src.txz", JobKind::UnpackTar, JobKind::PackFile, JobKind::UnpackTar},
+        {"/x/src.tar.zst", JobKind::UnpackTar, JobKind::PackFile, JobKind::UnpackTar},
+        {"/x/src.tzst", JobKind::UnpackTar, JobKind::PackFile, JobKind::UnpackTar},
+        {"/x/src.tar.lz", JobKind::UnpackTar, JobKind::PackFile, JobKind::UnpackTar},
+        {"/x/notes.txt.gz", JobKind::Decompress, JobKind::PackFile, JobKind::Decompress},
+        {"/x/notes.bz2", JobKind::Decompress, JobKind::PackFile, JobKind::Decompress},
+        {"/x/notes.XZ", JobKind::Decompress, JobKind::PackFile, JobKind::Decompress},
+        {"/x/notes.zst", JobKind::Decompress, JobKind::PackFile, JobKind::Decompress},
+        // lzip is read only around a tar; ".tar.gz" must end the name.
+        {"/x/notes.lz", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        {"/x/src.tar.gz.txt", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        {"/x/gz", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
         // Parts of split ZIP archives: ".zNN" with two or more digits, ".zip.NNN" with three.
         {"/x/set.z01", JobKind::UnpackZip, JobKind::PackFile, JobKind::UnpackZip},
         {"/x/Set.Z07", JobKind::UnpackZip, JobKind::PackFile, JobKind::UnpackZip},
@@ -139,4 +193,24 @@ TEST(JobRequest, APathBecomesItsJobOrIsRefused)
         EXPECT_EQ(DroppedRequestFor(row.path).kind, row.dropped);
         EXPECT_EQ(DroppedRequestFor(row.path).path, row.path);
     }
+}
+
+// The picker's patterns come from the same table: each recognised name matches one.
+TEST(JobRequest, ThePickersPatternsCoverEveryRecognisedName)
+{
+    const std::string patterns = UnpackPatterns();
+    std::vector<QRegularExpression> wildcards;
+    for (const QString& p : QString::fromStdString(patterns).split(';', Qt::SkipEmptyParts))
+        wildcards.push_back(QRegularExpression(QRegularExpression::wildcardToRegularExpression(p),
+                                               QRegularExpression::CaseInsensitiveOption));
+    const char* names[] = {"a.zip", "a.z01", "a.z123", "a.zip.001", "a.rar", "a.part2.rar", "a.7z", "a.tar",
+                           "a.tar.gz", "a.tgz", "a.tar.bz2", "a.tbz2", "a.tbz", "a.tar.xz", "a.txz", "a.tar.zst",
+                           "a.tzst", "a.tar.lz", "a.txt.gz", "a.bz2", "a.xz", "a.zst", "A.TAR.GZ"};
+    for (const char* name : names) {
+        ASSERT_NE(UnpackRequestFor(name).kind, JobKind::Unrecognised) << name;
+        EXPECT_TRUE(std::any_of(wildcards.begin(), wildcards.end(),
+                                [&](const QRegularExpression& w) { return w.match(name).hasMatch(); }))
+            << name << " in " << patterns;
+    }
+    EXPECT_EQ(patterns.rfind("*.zip;", 0), 0u) << patterns;
 }

@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -67,6 +68,19 @@ void MakeArchive(const fs::path& path, const std::string& format, const std::vec
         writer.Write(path);
         return;
     }
+    if (format == "tar") {
+        std::string body = "import tarfile, io\nt = tarfile.open(out, 'w', format=tarfile.GNU_FORMAT)\n";
+        for (const auto& e : entries) {
+            body += "i = tarfile.TarInfo(" + PythonText(e.name) + ")\n";
+            if (!e.linkTarget.empty())
+                body += "i.type = tarfile.SYMTYPE; i.linkname = " + PythonText(e.linkTarget) + "; t.addfile(i)\n";
+            else
+                body += "d = " + PythonText(e.data) + ".encode(); i.size = len(d); t.addfile(i, io.BytesIO(d))\n";
+        }
+        body += "t.close()\n";
+        PythonZip(path, body);
+        return;
+    }
     std::string body = "z = zipfile.ZipFile(out, 'w')\n";
     for (const auto& e : entries) {
         if (!e.linkTarget.empty()) {
@@ -119,14 +133,20 @@ void ExpectKept(const std::map<std::string, std::string>& before, const fs::path
     }
 }
 
+JobOutcome UnpackAs(const fs::path& archive, const std::string& format, JobContext& context, const JobSettings& settings)
+{
+    if (format == "zip")
+        return UnpackZip(archive.string(), context, settings);
+    if (format == "rar")
+        return UnpackRar(archive.string(), context, settings);
+    return UnpackArchive(archive.string(), format == "7z" ? ArchiveKind::SevenZip : ArchiveKind::Tar, context);
+}
+
 FinishedJob Unpack(const fs::path& archive, const std::string& format, bool readAhead = false)
 {
     JobSettings settings = JobSettings::ForThisMachine();
     settings.zipReadAhead = readAhead;
-    return Finish([&](JobContext& context) {
-        return format == "zip" ? UnpackZip(archive.string(), context, settings)
-                               : UnpackRar(archive.string(), context, settings);
-    });
+    return Finish([&](JobContext& context) { return UnpackAs(archive, format, context, settings); });
 }
 
 struct Outcome {
@@ -330,7 +350,8 @@ TEST(UnpackDestination, HostileNamesStayInsideTheNewFolderOrAreRefused)
          "a\tb\x1b\x7f\xC2\x85\xE2\x80\xA8\xE2\x80\xAEgnp.exe\xE2\x81\xA6/..", true, std::nullopt,
          "a\\tb\\u{001B}\\u{007F}\\u{0085}\\u{2028}\\u{202E}gnp.exe\\u{2066}/.."},
     };
-    for (const std::string format : {"zip", "rar"}) {
+    // The tar job, like the engine, goes on after a refused name.
+    for (const std::string format : {"zip", "rar", "tar"}) {
         for (const Row& row : rows) {
             const std::string label = format + ": " + row.label;
             TempDir tmp;
@@ -341,11 +362,11 @@ TEST(UnpackDestination, HostileNamesStayInsideTheNewFolderOrAreRefused)
             EXPECT_EQ(!job.Errors().empty(), row.fails) << label;
             if (row.refused) {
                 const std::string shown = row.shown ? row.shown : row.refused;
-                const std::string line = format == "zip" ? "Unsafe path in archive: " + shown
+                const std::string line = format != "rar" ? "Unsafe path in archive: " + shown
                                                          : "Unable to create \"" + shown + "\" on the hard disk drive.";
                 EXPECT_EQ(job.Errors(), std::vector<std::string>{line}) << label;
             }
-            const std::vector<std::string>& inside = format == "rar" && row.rarInside ? *row.rarInside : row.inside;
+            const std::vector<std::string>& inside = format != "zip" && row.rarInside ? *row.rarInside : row.inside;
             // A failed job's folder stays only when something was written into it.
             EXPECT_EQ(fs::exists(tmp / "box/evil"), !inside.empty()) << label;
             if (!inside.empty()) {
@@ -675,6 +696,77 @@ void MakeArchiveWithALockedEntry(const fs::path& path, const std::string& format
     fs::remove_all(stage);
 }
 
+// One entry of a tar or 7z archive, of any kind the formats hold.
+struct Typed {
+    enum Kind { File, Folder, Symlink, HardLink, CharDevice, BlockDevice, Fifo } kind;
+    std::string name;
+    std::string data;  // a file's data, or a link's target
+    unsigned mode = 0644;
+};
+
+Typed File(std::string name, std::string data, unsigned mode = 0644)
+{
+    return {Typed::File, std::move(name), std::move(data), mode};
+}
+Typed SymLink(std::string name, std::string target)
+{
+    return {Typed::Symlink, std::move(name), std::move(target), 0777};
+}
+Typed HardLink(std::string name, std::string target)
+{
+    return {Typed::HardLink, std::move(name), std::move(target), 0644};
+}
+
+// A tar written entry by entry with Python's tarfile, as the entries say.
+void MakeTypedTar(const fs::path& path, const std::vector<Typed>& entries)
+{
+    static const char* const kTypes[] = {"REGTYPE", "DIRTYPE", "SYMTYPE", "LNKTYPE", "CHRTYPE", "BLKTYPE", "FIFOTYPE"};
+    std::string body = "import tarfile, io\nt = tarfile.open(out, 'w', format=tarfile.GNU_FORMAT)\n";
+    for (const auto& e : entries) {
+        body += "i = tarfile.TarInfo(" + PythonText(e.name) + "); i.type = tarfile." + kTypes[e.kind] +
+                "; i.mode = " + std::to_string(e.mode) + "; i.mtime = 1500000000\n";
+        if (e.kind == Typed::File)
+            body += "d = " + PythonText(e.data) + ".encode(); i.size = len(d); t.addfile(i, io.BytesIO(d))\n";
+        else
+            body += "i.linkname = " + PythonText(e.data) + "; t.addfile(i)\n";
+    }
+    body += "t.close()\n";
+    PythonZip(path, body);
+}
+
+// The same as a 7z written by bsdtar from a staged tree, each entry staged as
+// eN and renamed to its name as it is packed ("-P" keeps "/" and ".." as given).
+bool MakeTyped7z(const fs::path& path, const std::vector<Typed>& entries)
+{
+    TempDir stage;
+    std::string renames;
+    std::string names;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Typed& e = entries[i];
+        const std::string staged = "e" + std::to_string(i);
+        const fs::path at = stage / staged;
+        switch (e.kind) {
+        case Typed::File: testsupport::WriteFileBytes(at, e.data); break;
+        case Typed::Folder: fs::create_directory(at); break;
+        case Typed::Symlink: fs::create_symlink(e.data, at); break;
+        case Typed::Fifo: ::mkfifo(at.c_str(), 0644); break;
+        case Typed::CharDevice: ::mknod(at.c_str(), S_IFCHR | 0600, makedev(1, 3)); break;
+        case Typed::BlockDevice: ::mknod(at.c_str(), S_IFBLK | 0600, makedev(7, 0)); break;
+        case Typed::HardLink: return false;  // 7z holds no hard links
+        }
+        if (e.kind != Typed::Symlink)
+            ::chmod(at.c_str(), e.mode);
+        renames += " -s " + testsupport::ShellQuote(",^" + staged + "$," + e.name + ",");
+        names += " " + staged;
+    }
+    std::string output;
+    EXPECT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(stage.path().string()) + " && bsdtar --format 7zip -P -cf " +
+                                   testsupport::ShellQuote(path.string()) + renames + names, &output),
+              0)
+        << output;
+    return true;
+}
+
 }  // namespace
 
 // Between the run that stopped for the password and the run after it, the
@@ -956,6 +1048,106 @@ TEST(UnpackDestination, AJobThatUnpackedNothingLeavesNoEmptyFolders)
             auto left = Snapshot(tmp.path(), false);
             left.erase("set." + format);
             EXPECT_EQ(left, row.left) << label;
+        }
+    }
+}
+
+// Every kind of entry a tar or a 7z holds, hostile ones included: what stays
+// inside the new folder is made there, the rest is refused or skipped with a
+// line naming it, and nothing outside the new folder changes.
+TEST(UnpackDestination, TarAnd7zEntriesOfEveryKindStayInside)
+{
+    const std::string unsafe = "Unsafe path in archive: ";
+    const std::string skipped = "Hard link to a file not unpacked here, skipped: ";
+    std::vector<Typed> repeated;
+    for (int i = 0; i < 500; ++i)
+        repeated.push_back(File("same.txt", "version " + std::to_string(i)));
+    struct Row {
+        const char* label;
+        std::vector<Typed> entries;
+        std::map<std::string, std::string> inside;  // as Snapshot shows it without inodes
+        std::vector<std::string> lines;
+        std::map<std::string, unsigned> modes = {};  // permission bits afterwards, before the umask
+        std::vector<std::string> sameFile = {};      // names that must be one file
+        bool needsRoot = false;                      // for the 7z: staging devices needs root
+    };
+    const Row rows[] = {
+        {"parent steps and absolute names",
+         {File("../x.txt", "x"), File("/abs/y.txt", "y"), File("a/../../z.txt", "z")},
+         {{"x.txt", "file:x"}, {"abs", "folder"}, {"abs/y.txt", "file:y"}, {"z.txt", "file:z"}}, {}},
+        {"a link out of the folder, then a file written through it",
+         {SymLink("up", ".."), File("up/pwned.txt", "pwned")},
+         {{"up", "folder"}, {"up/pwned.txt", "file:pwned"}}, {unsafe + "up"}},
+        {"an absolute link beside one that stays inside",
+         {SymLink("abs", "/etc/passwd"), File("a.txt", "a"), SymLink("l", "a.txt")},
+         {{"a.txt", "file:a"}, {"l", "link:a.txt"}}, {unsafe + "abs"}},
+        {"a file through a link to a folder inside",
+         {File("sub/keep.txt", "keep"), SymLink("ls", "sub"), File("ls/x.txt", "pwned")},
+         {{"sub", "folder"}, {"sub/keep.txt", "file:keep"}, {"ls", "link:sub"}}, {unsafe + "ls/x.txt"}},
+        {"hard links inside and out",
+         {File("a.txt", "a"), HardLink("b.txt", "a.txt"), HardLink("c.txt", "/etc/passwd"),
+          HardLink("d.txt", "../../x"), HardLink("e.txt", "missing.txt")},
+         {{"a.txt", "file:a"}, {"b.txt", "file:a"}},
+         {skipped + "c.txt", skipped + "d.txt", skipped + "e.txt"}, {}, {"a.txt", "b.txt"}},
+        {"a hard link to a name a symbolic link took over",
+         {File("a.txt", "a"), File("t.txt", "t"), SymLink("a.txt", "t.txt"), HardLink("h.txt", "a.txt")},
+         {{"a.txt", "link:t.txt"}, {"t.txt", "file:t"}}, {skipped + "h.txt"}},
+        // The name is replaced, the file it was linked to is not written through.
+        {"a file repeated over a hard link",
+         {File("a.txt", "first"), HardLink("b.txt", "a.txt"), File("b.txt", "second")},
+         {{"a.txt", "file:first"}, {"b.txt", "file:second"}}, {}},
+        {"a file repeated over a symbolic link",
+         {File("t.txt", "target"), SymLink("l", "t.txt"), File("l", "file")},
+         {{"t.txt", "file:target"}, {"l", "file:file"}}, {}},
+        {"devices and FIFOs",
+         {{Typed::CharDevice, "dev/null", "", 0600}, {Typed::BlockDevice, "loop0", "", 0600},
+          {Typed::Fifo, "pipe", "", 0644}, File("after.txt", "after")},
+         {{"after.txt", "file:after"}},
+         {"Device skipped: dev/null", "Device skipped: loop0", "FIFO skipped: pipe"}, {}, {}, true},
+        {"set-user-id, set-group-id and sticky bits",
+         {File("run", "#!/bin/sh\n", 04755), File("group", "g", 02750), File("sticky", "s", 01644),
+          {Typed::Folder, "shared", "", 03777}},
+         {{"run", "file:#!/bin/sh\n"}, {"group", "file:g"}, {"sticky", "file:s"}, {"shared", "folder"}}, {},
+         {{"run", 0755}, {"group", 0750}, {"sticky", 0644}, {"shared", 0777}}},
+        {"a name repeated many times", repeated, {{"same.txt", "file:version 499"}}, {}},
+    };
+    const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    for (const std::string format : {"tar", "7z"}) {
+        for (const Row& row : rows) {
+            const std::string label = format + ": " + row.label;
+            TempDir tmp;
+            fs::create_directories(tmp / "box");
+            const fs::path archive = tmp / "box" / ("evil." + format);
+            if (format == "tar") {
+                MakeTypedTar(archive, row.entries);
+            } else if ((row.needsRoot && ::geteuid() != 0) || !MakeTyped7z(archive, row.entries)) {
+                continue;
+            }
+            // What a link or a hard link climbing out would reach.
+            testsupport::WriteFileBytes(tmp / "box/x", "victim");
+            testsupport::WriteFileBytes(tmp / "x", "victim too");
+            const auto before = Snapshot(tmp.path());
+
+            const auto job = Unpack(archive, format);
+            EXPECT_EQ(job.Errors(), row.lines) << label;
+            EXPECT_EQ(Snapshot(tmp / "box/evil", false), row.inside) << label;
+            ExpectLinksLeadInside(tmp / "box/evil", label);
+            auto after = Snapshot(tmp.path());
+            std::erase_if(after, [](const auto& item) { return item.first.rfind("box/evil/", 0) == 0; });
+            after.erase("box/evil");
+            EXPECT_EQ(after, before) << label;
+            for (const auto& [name, mode] : row.modes) {
+                struct stat st {};
+                ASSERT_EQ(::lstat((tmp / "box/evil" / name).c_str(), &st), 0) << label << ": " << name;
+                EXPECT_EQ(st.st_mode & 07777, mode & ~mask) << label << ": " << name;
+            }
+            if (!row.sameFile.empty()) {
+                EXPECT_TRUE(fs::equivalent(tmp / "box/evil" / row.sameFile[0], tmp / "box/evil" / row.sameFile[1])) << label;
+            }
         }
     }
 }

@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +103,20 @@ inline std::vector<std::string> LinesFromChild(const std::function<std::vector<s
     for (std::string line; std::getline(lines, line);)
         out.push_back(line);
     return out;
+}
+
+// A child's preparation for LinesFromChild: a tmpfs of diskBytes mounted over
+// folder, in a mount namespace of its own, so that a disk really fills.
+inline std::function<bool()> SmallDisk(const fs::path& folder, std::size_t diskBytes)
+{
+    return [folder, diskBytes] {
+        // Root (as in CI) makes the namespace directly; elsewhere a user namespace gives the right.
+        if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        const std::string options = "size=" + std::to_string(diskBytes);
+        return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    };
 }
 
 }  // namespace jobtest

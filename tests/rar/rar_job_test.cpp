@@ -56,14 +56,6 @@ struct Outcome {
 Outcome RunRarOnSmallDisk(const fs::path& folder, std::size_t diskBytes, const std::string& archiveName,
                           const std::string& archiveBytes)
 {
-    const auto smallDisk = [&] {
-        // Root (as in CI) makes the namespace directly; elsewhere a user namespace gives the right.
-        if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            return false;
-        const std::string options = "size=" + std::to_string(diskBytes);
-        return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-               ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    };
     const auto job = [&] {
         testsupport::WriteFileBytes(folder / archiveName, archiveBytes);
         const auto finished = RunRar(folder / archiveName);
@@ -86,7 +78,7 @@ Outcome RunRarOnSmallDisk(const fs::path& folder, std::size_t diskBytes, const s
         return report;
     };
     Outcome outcome;
-    for (const std::string& line : jobtest::LinesFromChild(job, false, smallDisk)) {
+    for (const std::string& line : jobtest::LinesFromChild(job, false, jobtest::SmallDisk(folder, diskBytes))) {
         if (line.rfind("E:", 0) == 0)
             outcome.errors.push_back(line.substr(2));
         else if (line.rfind("T:", 0) == 0)
