@@ -10,15 +10,13 @@
 
 namespace {
 
-const char* kUsage =
-    "Usage: stavemere [--] [ARCHIVE...]\n"
-    "       stavemere --zip [--] PATH...\n";
+const char* kUsage = "Usage: stavemere [--] [ARCHIVE...]\n"
+                     "       stavemere --zip [--] PATH...\n";
 
-const char* kDescription =
-    "Unpacks each ZIP, RAR, 7z or tar archive into a new folder beside it, and each file\n"
-    "compressed with gzip, bzip2, xz or zstd into a new file beside it, one after another.\n"
-    "With --zip, packs each file or folder into a new ZIP archive beside it instead.\n"
-    "Without paths, opens the main window.";
+const char* kDescription = "Unpacks each ZIP, RAR, 7z or tar archive into a new folder beside it, and each file\n"
+                           "compressed with gzip, bzip2, xz or zstd into a new file beside it, one after another.\n"
+                           "With --zip, packs each file or folder into a new ZIP archive beside it instead.\n"
+                           "Without paths, opens the main window.";
 
 struct Parser {
     QCommandLineParser parser;
@@ -33,10 +31,11 @@ struct Parser {
         parser.addOption(help);
         parser.addOption(version);
         parser.addOption(zip);
-        parser.addPositionalArgument("ARCHIVE", "An archive or compressed file to unpack (of a RAR volume set, any volume).",
-                                     "[ARCHIVE...]");
+        parser.addPositionalArgument("ARCHIVE",
+            "An archive or compressed file to unpack (of a RAR volume set, any volume).", "[ARCHIVE...]");
         parser.addPositionalArgument("PATH", "With --zip: a file or folder to pack.", "");
-        parser.addPositionalArgument("--", "Ends the options: every later argument is a path, even one that begins with \"-\".", "");
+        parser.addPositionalArgument("--",
+            "Ends the options: every later argument is a path, even one that begins with \"-\".", "");
     }
 };
 

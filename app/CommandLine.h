@@ -8,8 +8,8 @@
 #include <vector>
 
 enum class CommandLineRequest {
-    Run,      // open the main window, then work on the paths if there are any
-    Help,     // print the usage to standard output
+    Run,  // open the main window, then work on the paths if there are any
+    Help,  // print the usage to standard output
     Version,  // print the name and version to standard output
     Mistake,  // an unknown option or the like: the usage goes to standard error
 };

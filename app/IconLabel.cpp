@@ -3,8 +3,7 @@
 
 #include <QPainter>
 
-IconLabel::IconLabel(QWidget* parent)
-    : QLabel(parent)
+IconLabel::IconLabel(QWidget* parent) : QLabel(parent)
 {
 }
 

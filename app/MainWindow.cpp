@@ -84,14 +84,12 @@ void MakeCaptionBold(QGroupBox* box)
 }  // namespace
 
 MainWindow::MainWindow(std::vector<std::string> commandLinePaths, PathAction action)
-    : m_icon(ApplicationIcon())
-    , m_commandLinePaths(std::move(commandLinePaths))
-    , m_commandLineAction(action)
+    : m_icon(ApplicationIcon()), m_commandLinePaths(std::move(commandLinePaths)), m_commandLineAction(action)
 {
     // A window of its own (not a dialog of another) so the desktop lists it
     // and offers to minimise it; fixed size, so no maximise box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle("Dialog");
     platform::SetDialogClientSize(this, 224, 286);
     CreateControls();
@@ -222,8 +220,7 @@ void MainWindow::customEvent(QEvent* event)
 }
 
 std::string MainWindow::PickFile(const char* desktopName, const char* desktopPattern, const char* desktopTitle,
-                                 const char* toolkitName, const char* toolkitPattern, const char* moreName,
-                                 const std::string& morePattern)
+    const char* toolkitName, const char* toolkitPattern, const char* moreName, const std::string& morePattern)
 {
     platform::PickRequest request;
     request.owner = this;
@@ -268,7 +265,7 @@ void MainWindow::OnUnpackButton()
 {
     // The first entry stays as it always was; the second has every name the jobs take.
     std::string path = PickFile("ZIP and RAR files", "*.zip;*.rar;", "Select a ZIP or RAR file to unpack",
-                                "Zip and rar files", "*.zip;*.rar", "All supported archives", UnpackPatterns());
+        "Zip and rar files", "*.zip;*.rar", "All supported archives", UnpackPatterns());
     if (path.empty()) {
         platform::ShowMessageBox(this, "No file selected", platform::MessageIcon::Error);
         return;
@@ -278,8 +275,7 @@ void MainWindow::OnUnpackButton()
 
 void MainWindow::OnZipFileButton()
 {
-    std::string path = PickFile("All files", "*.*", "Select a file to compress into a zip file",
-                                "All files", "*.*");
+    std::string path = PickFile("All files", "*.*", "Select a file to compress into a zip file", "All files", "*.*");
     if (path.empty()) {
         platform::ShowMessageBox(this, "No file selected", platform::MessageIcon::Error);
         return;

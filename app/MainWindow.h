@@ -76,8 +76,8 @@ private:
     void SetButtonFaces();
     // A file through the session's picker; `more` adds a second type entry to either kind.
     std::string PickFile(const char* desktopName, const char* desktopPattern, const char* desktopTitle,
-                         const char* toolkitName, const char* toolkitPattern, const char* moreName = "",
-                         const std::string& morePattern = {});
+        const char* toolkitName, const char* toolkitPattern, const char* moreName = "",
+        const std::string& morePattern = {});
     std::string PickFolder(const char* title);
     void RunJob(const JobRequest& request);
     void RunDroppedJobs();

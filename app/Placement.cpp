@@ -60,7 +60,7 @@ bool DecodePlacement(const QByteArray& bytes, WindowPlacement& p)
             return false;
     }
     p.normalPosition = QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                             static_cast<int>(bottom - top));
+        static_cast<int>(bottom - top));
     return true;
 }
 
@@ -89,7 +89,7 @@ WindowPlacement CapturePlacement(const QWidget* window)
         // so the frame's margins are added back.
         QRect client = window->geometry();
         frame = window->normalGeometry().adjusted(frame.left() - client.left(), frame.top() - client.top(),
-                                                  frame.right() - client.right(), frame.bottom() - client.bottom());
+            frame.right() - client.right(), frame.bottom() - client.bottom());
     }
     p.normalPosition = frame;
     return p;

@@ -58,8 +58,8 @@ int main(int argc, char* argv[])
         ProgressWindow window(nullptr);
         // An unpack runs as a command-line start does: the name chooses the job.
         window.Run(options.job == BenchOptions::Job::Create
-                       ? JobRequest{sourceIsFile ? JobKind::PackFile : JobKind::PackFolder, options.path}
-                       : UnpackRequestFor(options.path));
+                ? JobRequest{sourceIsFile ? JobKind::PackFile : JobKind::PackFolder, options.path}
+                : UnpackRequestFor(options.path));
     }
     application.removeEventFilter(&answerer);
     return report.ExitStatus();

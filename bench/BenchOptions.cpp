@@ -3,9 +3,8 @@
 
 #include <string_view>
 
-const char* const kBenchUsage =
-    "usage: stavemere-bench [--password PW] [--no-window] extract ARCHIVE\n"
-    "       stavemere-bench [--no-window] create SOURCE\n";
+const char* const kBenchUsage = "usage: stavemere-bench [--password PW] [--no-window] extract ARCHIVE\n"
+                                "       stavemere-bench [--no-window] create SOURCE\n";
 
 bool ParseBenchOptions(int argc, char* argv[], BenchOptions& options, std::string& error)
 {

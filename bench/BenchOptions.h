@@ -10,7 +10,7 @@ struct BenchOptions {
     Job job = Job::Extract;
     std::string path;
     std::optional<std::string> password;  // typed at the first prompt
-    bool noWindow = false;                // the worker alone, to measure what the window costs
+    bool noWindow = false;  // the worker alone, to measure what the window costs
 };
 
 // Fills options from argv; false (with the reason in error) for a malformed line.

@@ -55,9 +55,12 @@ void BenchReport::Launch(const std::string& path)
 int BenchReport::ExitStatus() const
 {
     switch (m_outcome) {
-    case Outcome::Success: return 0;
-    case Outcome::Error: return 1;
-    case Outcome::None: break;
+    case Outcome::Success:
+        return 0;
+    case Outcome::Error:
+        return 1;
+    case Outcome::None:
+        break;
     }
     return 2;
 }

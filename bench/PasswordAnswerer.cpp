@@ -11,8 +11,7 @@
 
 #include <cstdio>
 
-PasswordAnswerer::PasswordAnswerer(std::optional<std::string> password)
-    : m_password(std::move(password))
+PasswordAnswerer::PasswordAnswerer(std::optional<std::string> password) : m_password(std::move(password))
 {
 }
 

@@ -42,8 +42,8 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr std::uint32_t kMatchWindow = 4 * 1024 * 1024;  // what both formats' dictionaries reach
 constexpr std::uint64_t kRar5Dictionary = 32 * kMiB;
-constexpr unsigned kRar5DictionaryLog = 8;                // 128 KiB << 8
-constexpr std::size_t kRar3Dictionary = 4 * kMiB;         // what WrapInRar4 declares
+constexpr unsigned kRar5DictionaryLog = 8;  // 128 KiB << 8
+constexpr std::size_t kRar3Dictionary = 4 * kMiB;  // what WrapInRar4 declares
 constexpr std::size_t kTokensPerBlock = 1 << 16;
 constexpr std::uint32_t kMaxMatch = 255;
 
@@ -68,7 +68,8 @@ Bytes TreeText(const fs::path& tree, std::size_t size)
     while (out.size() < size) {
         for (const fs::path& p : files) {
             const Bytes b = ReadFile(p);
-            out.insert(out.end(), b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min(b.size(), size - out.size())));
+            out.insert(out.end(), b.begin(),
+                b.begin() + static_cast<std::ptrdiff_t>(std::min(b.size(), size - out.size())));
             if (out.size() == size)
                 break;
         }
@@ -84,7 +85,8 @@ Bytes MachineCode(const fs::path& big, std::size_t size)
     Bytes out;
     out.reserve(size);
     while (out.size() < size)
-        out.insert(out.end(), libs.begin(), libs.begin() + static_cast<std::ptrdiff_t>(std::min(libs.size(), size - out.size())));
+        out.insert(out.end(), libs.begin(),
+            libs.begin() + static_cast<std::ptrdiff_t>(std::min(libs.size(), size - out.size())));
     return out;
 }
 
@@ -92,7 +94,7 @@ Bytes MachineCode(const fs::path& big, std::size_t size)
 
 struct Token {
     enum Kind : std::uint8_t { Literal, Match, Repeat, Filter } kind;
-    std::uint32_t length;    // Match/Repeat; the byte for Literal
+    std::uint32_t length;  // Match/Repeat; the byte for Literal
     std::uint32_t distance;  // Match; the recent-distance index for Repeat
 };
 
@@ -115,8 +117,8 @@ public:
 
     Token Next()
     {
-        const std::size_t limit = std::min({m_data.size(), (m_pos / m_boundary + 1) * m_boundary,
-                                            (m_pos / m_dictionary + 1) * m_dictionary});
+        const std::size_t limit =
+            std::min({m_data.size(), (m_pos / m_boundary + 1) * m_boundary, (m_pos / m_dictionary + 1) * m_dictionary});
         const auto maxLen = static_cast<std::uint32_t>(std::min<std::size_t>(kMaxMatch, limit - m_pos));
         Token t{Token::Literal, m_data[m_pos], 0};
         if (m_matches && maxLen >= 4) {
@@ -235,7 +237,8 @@ std::vector<std::uint8_t> CodeLengths(std::vector<std::uint64_t> counts, unsigne
             if (counts[i] == 0)
                 continue;
             unsigned depth = 0;
-            for (int n = static_cast<int>(i); parent[static_cast<std::size_t>(n)] != -1; n = parent[static_cast<std::size_t>(n)])
+            for (int n = static_cast<int>(i); parent[static_cast<std::size_t>(n)] != -1;
+                 n = parent[static_cast<std::size_t>(n)])
                 ++depth;
             lengths[i] = static_cast<std::uint8_t>(depth);
             longest = std::max(longest, depth);
@@ -271,8 +274,8 @@ unsigned Rar5DistanceSlot(std::uint32_t distance, bool& lowCode, unsigned& low)
     low = (distance - base) & 15;
     return slot;
 }
-constexpr std::uint8_t kRar3LengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20,
-                                              24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
+constexpr std::uint8_t kRar3LengthBase[28] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48, 56, 64,
+    80, 96, 112, 128, 160, 192, 224};
 unsigned Rar3LengthSlot(std::uint32_t v)
 {
     unsigned s = 27;
@@ -316,9 +319,16 @@ Bytes Rar5Stream(const Bytes& window, bool matches, const FilterPlan& filter)
             bool lowCode = false;
             unsigned l = 0;
             switch (t.kind) {
-            case Token::Literal: ++main[t.length]; break;
-            case Token::Filter: ++main[256]; break;
-            case Token::Repeat: ++main[258 + t.distance]; ++rep[Rar5LengthSlot(t.length)]; break;
+            case Token::Literal:
+                ++main[t.length];
+                break;
+            case Token::Filter:
+                ++main[256];
+                break;
+            case Token::Repeat:
+                ++main[258 + t.distance];
+                ++rep[Rar5LengthSlot(t.length)];
+                break;
             case Token::Match:
                 ++main[262 + Rar5LengthSlot(t.length - rar5test::StreamWriter::Bonus(t.distance))];
                 ++dist[Rar5DistanceSlot(t.distance, lowCode, l)];
@@ -331,10 +341,18 @@ Bytes Rar5Stream(const Bytes& window, bool matches, const FilterPlan& filter)
         w.Tables({CodeLengths(main, 15), CodeLengths(dist, 15), CodeLengths(low, 15), CodeLengths(rep, 15)});
         for (const Token& t : block) {
             switch (t.kind) {
-            case Token::Literal: w.Literal(static_cast<std::uint8_t>(t.length)); break;
-            case Token::Filter: w.FilterRecord(0, t.length, static_cast<unsigned>(filter.rar5Type), filter.channels); break;
-            case Token::Repeat: w.RepeatMatch(t.distance, t.length); break;
-            case Token::Match: w.Match(t.length, t.distance); break;
+            case Token::Literal:
+                w.Literal(static_cast<std::uint8_t>(t.length));
+                break;
+            case Token::Filter:
+                w.FilterRecord(0, t.length, static_cast<unsigned>(filter.rar5Type), filter.channels);
+                break;
+            case Token::Repeat:
+                w.RepeatMatch(t.distance, t.length);
+                break;
+            case Token::Match:
+                w.Match(t.length, t.distance);
+                break;
             }
         }
         w.EndBlock(last);
@@ -355,7 +373,10 @@ Bytes Rar5Stream(const Bytes& window, bool matches, const FilterPlan& filter)
     return w.Stream();
 }
 
-std::string ToString(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string ToString(const Bytes& b)
+{
+    return std::string(b.begin(), b.end());
+}
 
 Bytes Rar5Archive(const std::string& name, const Bytes& packed, const Bytes& unpacked)
 {
@@ -368,9 +389,9 @@ Bytes Rar5Archive(const std::string& name, const Bytes& packed, const Bytes& unp
     }
     const std::uint64_t compression = 3u << 7 | kRar5DictionaryLog << 10;  // version 0, method 3
     const std::string fields = W::Vint(0x2 | 0x4) + W::Vint(unpacked.size()) + W::Vint(0100644) + W::U32(1700000000) +
-                               W::U32(static_cast<std::uint32_t>(c)) + W::Vint(compression) + W::Vint(W::kUnix) + W::Vint(name.size()) + name;
+        W::U32(static_cast<std::uint32_t>(c)) + W::Vint(compression) + W::Vint(W::kUnix) + W::Vint(name.size()) + name;
     const std::string out = W::Signature() + W::MainHeader(false, 0) + W::Header(2, 0x2, fields, packed.size()) +
-                            ToString(packed) + W::End(false);
+        ToString(packed) + W::End(false);
     return Bytes(out.begin(), out.end());
 }
 
@@ -407,9 +428,16 @@ Bytes Rar3Stream(const Bytes& window, bool matches, const FilterPlan& filter, bo
             bool lowCode = false;
             unsigned l = 0;
             switch (t.kind) {
-            case Token::Literal: ++main[t.length]; break;
-            case Token::Filter: ++main[257]; break;
-            case Token::Repeat: ++main[259 + t.distance]; ++rep[Rar3LengthSlot(t.length - 2)]; break;
+            case Token::Literal:
+                ++main[t.length];
+                break;
+            case Token::Filter:
+                ++main[257];
+                break;
+            case Token::Repeat:
+                ++main[259 + t.distance];
+                ++rep[Rar3LengthSlot(t.length - 2)];
+                break;
             case Token::Match: {
                 const std::uint32_t adjusted = t.length - 3 - (t.distance >= 0x2000) - (t.distance >= 0x40000);
                 ++main[271 + Rar3LengthSlot(adjusted)];
@@ -432,9 +460,15 @@ Bytes Rar3Stream(const Bytes& window, bool matches, const FilterPlan& filter, bo
         w.Tables(lengths);
         for (const Token& t : block) {
             switch (t.kind) {
-            case Token::Literal: w.Literal(static_cast<std::uint8_t>(t.length)); break;
-            case Token::Repeat: w.RepeatOld(t.distance, t.length); break;
-            case Token::Match: w.Match(t.length, t.distance); break;
+            case Token::Literal:
+                w.Literal(static_cast<std::uint8_t>(t.length));
+                break;
+            case Token::Repeat:
+                w.RepeatOld(t.distance, t.length);
+                break;
+            case Token::Match:
+                w.Match(t.length, t.distance);
+                break;
             case Token::Filter: {
                 rar29test::FilterDefinition f;
                 f.number = 1;
@@ -513,7 +547,7 @@ int Make(const fs::path& out, const fs::path& tree, const fs::path& big, std::si
         window.reserve(original.size());
         for (std::size_t at = 0; at < original.size(); at += chunk) {
             const Bytes part(original.begin() + static_cast<std::ptrdiff_t>(at),
-                             original.begin() + static_cast<std::ptrdiff_t>(std::min(original.size(), at + chunk)));
+                original.begin() + static_cast<std::ptrdiff_t>(std::min(original.size(), at + chunk)));
             const Bytes f = forward(part, at);
             window.insert(window.end(), f.begin(), f.end());
         }
@@ -527,17 +561,15 @@ int Make(const fs::path& out, const fs::path& tree, const fs::path& big, std::si
         FilterPlan e8;
         e8.rar5Type = static_cast<int>(rarengine::rar5::FilterType::E8E9);
         e8.chunk = rarengine::rar5::kMaxFilterLength;
-        const Bytes e8Window = transformed(code, e8.chunk, [](const Bytes& p, std::size_t at) {
-            return rar5test::ForwardE8E9(p, at, true);
-        });
+        const Bytes e8Window = transformed(code, e8.chunk,
+            [](const Bytes& p, std::size_t at) { return rar5test::ForwardE8E9(p, at, true); });
         WriteOut(out, "rar5-e8e9", Rar5Archive("data.bin", Rar5Stream(e8Window, true, e8), code), code);
         FilterPlan delta;
         delta.rar5Type = static_cast<int>(rarengine::rar5::FilterType::Delta);
         delta.channels = 4;
         delta.chunk = rarengine::rar5::kMaxFilterLength;
-        const Bytes deltaWindow = transformed(text, delta.chunk, [](const Bytes& p, std::size_t) {
-            return rar5test::ForwardDelta(p, 4);
-        });
+        const Bytes deltaWindow =
+            transformed(text, delta.chunk, [](const Bytes& p, std::size_t) { return rar5test::ForwardDelta(p, 4); });
         WriteOut(out, "rar5-delta", Rar5Archive("data.bin", Rar5Stream(deltaWindow, true, delta), text), text);
     }
     {
@@ -550,17 +582,15 @@ int Make(const fs::path& out, const fs::path& tree, const fs::path& big, std::si
         FilterPlan e8;
         e8.rar3Program = rar29test::Program::E8;
         e8.chunk = rarengine::RarVmFilterMaxBlock(rarengine::RarVmFilterType::E8);
-        const Bytes e8Window = transformed(code, e8.chunk, [](const Bytes& p, std::size_t at) {
-            return ForwardE8Rar3(p, static_cast<std::uint32_t>(at));
-        });
+        const Bytes e8Window = transformed(code, e8.chunk,
+            [](const Bytes& p, std::size_t at) { return ForwardE8Rar3(p, static_cast<std::uint32_t>(at)); });
         WriteOut(out, "rar29-e8", wrap(Rar3Stream(e8Window, true, e8, true), code), code);
         FilterPlan delta;
         delta.rar3Program = rar29test::Program::Delta;
         delta.channels = 4;
         delta.chunk = rarengine::RarVmFilterMaxBlock(rarengine::RarVmFilterType::Delta);
-        const Bytes deltaWindow = transformed(text, delta.chunk, [](const Bytes& p, std::size_t) {
-            return rar5test::ForwardDelta(p, 4);
-        });
+        const Bytes deltaWindow =
+            transformed(text, delta.chunk, [](const Bytes& p, std::size_t) { return rar5test::ForwardDelta(p, 4); });
         WriteOut(out, "rar29-delta", wrap(Rar3Stream(deltaWindow, true, delta, true), text), text);
         WriteOut(out, "rar29-ppmd", wrap(Rar3PpmdStream(text), text), text);
     }
@@ -629,7 +659,8 @@ int Filters(std::size_t size, const fs::path& big)
     std::printf("rar29 e8 %.0f\n", vm(RarVmFilterType::E8, 0));
     std::printf("rar5 delta %.0f\n", BestMBps(size, [&] {
         for (std::size_t at = 0; at < size; at += rar5::kMaxFilterLength)
-            rar5::UndoDelta(data.data() + at, out.data() + at, std::min<std::size_t>(rar5::kMaxFilterLength, size - at), 4);
+            rar5::UndoDelta(data.data() + at, out.data() + at, std::min<std::size_t>(rar5::kMaxFilterLength, size - at),
+                4);
     }));
     std::printf("rar29 delta %.0f\n", vm(RarVmFilterType::Delta, 4));
     data = dense;
@@ -653,7 +684,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "rar-bench-inputs: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: rar-bench-inputs make OUTDIR TREE BIG_BIN [MiB]\n"
-                         "       rar-bench-inputs filters MiB BIG_BIN\n");
+    std::fprintf(stderr,
+        "usage: rar-bench-inputs make OUTDIR TREE BIG_BIN [MiB]\n"
+        "       rar-bench-inputs filters MiB BIG_BIN\n");
     return 64;
 }

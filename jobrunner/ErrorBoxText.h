@@ -10,7 +10,7 @@
 inline constexpr std::size_t kErrorBoxLines = 20;
 
 struct ErrorBoxText {
-    std::string shown;    // each line followed by "\r\n"; past kErrorBoxLines, a count of the rest
+    std::string shown;  // each line followed by "\r\n"; past kErrorBoxLines, a count of the rest
     std::string details;  // every line, joined the same way; empty when all are shown
 };
 

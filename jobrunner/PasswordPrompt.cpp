@@ -14,10 +14,10 @@ namespace {
 const char* kFirstLine = "This file is password protected.";
 }
 
-PasswordPrompt::PasswordPrompt(QWidget* parent)
-    : QDialog(parent)
+PasswordPrompt::PasswordPrompt(QWidget* parent) : QDialog(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+        Qt::WindowCloseButtonHint);
     setWindowTitle("Dialog");
     platform::SetDialogClientSize(this, 146, 70);
     platform::DialogUnits du(this);

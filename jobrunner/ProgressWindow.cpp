@@ -30,11 +30,11 @@ QString FromLocal(const std::string& s)
 }  // namespace
 
 ProgressWindow::ProgressWindow(MainWindowServices* mainWindow)
-    : QDialog(mainWindow ? mainWindow->MainWidget() : nullptr)
-    , m_mainWindow(mainWindow)
-    , m_settings(JobSettings::ForThisMachine())
+    : QDialog(mainWindow ? mainWindow->MainWidget() : nullptr), m_mainWindow(mainWindow),
+      m_settings(JobSettings::ForThisMachine())
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+        Qt::WindowCloseButtonHint);
     setWindowTitle("Dialog");
     platform::SetDialogClientSize(this, 316, 49);
     platform::DialogUnits du(this);
@@ -121,12 +121,14 @@ void ProgressWindow::StartJob()
         return;
     setWindowTitle(IsUnpackJob(m_request.kind) ? "Unpacking" : "Creating ZIP file");
     m_job = std::make_unique<JobThread>();
-    connect(m_job.get(), &JobThread::progressed, this, [this] { OnJobProgressed(); }, Qt::QueuedConnection);
-    connect(m_job.get(), &JobThread::passwordWanted, this, [this] { OnPasswordWanted(); }, Qt::QueuedConnection);
-    connect(m_job.get(), &JobThread::finished, this, [this] { OnJobFinished(); }, Qt::QueuedConnection);
-    m_job->Start([request = m_request, settings = m_settings](JobContext& context) {
-        return RunJob(request, context, settings);
-    });
+    connect(
+        m_job.get(), &JobThread::progressed, this, [this] { OnJobProgressed(); }, Qt::QueuedConnection);
+    connect(
+        m_job.get(), &JobThread::passwordWanted, this, [this] { OnPasswordWanted(); }, Qt::QueuedConnection);
+    connect(
+        m_job.get(), &JobThread::finished, this, [this] { OnJobFinished(); }, Qt::QueuedConnection);
+    m_job->Start([request = m_request, settings = m_settings](
+                     JobContext& context) { return RunJob(request, context, settings); });
 }
 
 void ProgressWindow::OnJobProgressed()

@@ -13,8 +13,7 @@ constexpr std::size_t kReadSize = 64 * 1024;
 
 using SupportFn = int (*)(struct archive*);
 constexpr SupportFn kFilters[] = {archive_read_support_filter_gzip, archive_read_support_filter_bzip2,
-                                  archive_read_support_filter_xz, archive_read_support_filter_lzip,
-                                  archive_read_support_filter_zstd};
+    archive_read_support_filter_xz, archive_read_support_filter_lzip, archive_read_support_filter_zstd};
 }  // namespace
 
 Utf8Names::Utf8Names() : m_utf8(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0)))
@@ -31,7 +30,9 @@ Utf8Names::~Utf8Names()
     ::freelocale(m_utf8);
 }
 
-ArchiveReader::ArchiveReader(int fd) : m_fd(fd), m_buffer(kReadSize) {}
+ArchiveReader::ArchiveReader(int fd) : m_fd(fd), m_buffer(kReadSize)
+{
+}
 
 bool ArchiveReader::Open(ReaderFormat format)
 {
@@ -41,9 +42,15 @@ bool ArchiveReader::Open(ReaderFormat format)
         return false;
     bool supported = true;
     switch (format) {
-    case ReaderFormat::SevenZip: supported = archive_read_support_format_7zip(a) == ARCHIVE_OK; break;
-    case ReaderFormat::Tar: supported = archive_read_support_format_tar(a) == ARCHIVE_OK; break;
-    case ReaderFormat::Compressed: supported = archive_read_support_format_raw(a) == ARCHIVE_OK; break;
+    case ReaderFormat::SevenZip:
+        supported = archive_read_support_format_7zip(a) == ARCHIVE_OK;
+        break;
+    case ReaderFormat::Tar:
+        supported = archive_read_support_format_tar(a) == ARCHIVE_OK;
+        break;
+    case ReaderFormat::Compressed:
+        supported = archive_read_support_format_raw(a) == ARCHIVE_OK;
+        break;
     }
     if (format != ReaderFormat::SevenZip) {
         // ARCHIVE_WARN would mean an outside program instead of the library: not that.
@@ -120,7 +127,7 @@ la_int64_t ArchiveReader::Seek(struct archive*, void* self, la_int64_t offset, i
 }
 
 DataEnd WriteEntryData(ArchiveReader& reader, BufferedOutput& file, FreeSpaceBudget& budget, std::int64_t declaredSize,
-                       const std::function<bool()>& stopping, const std::function<void(std::int64_t bytes)>& written)
+    const std::function<bool()>& stopping, const std::function<void(std::int64_t bytes)>& written)
 {
     constexpr std::size_t kPiece = 64 * 1024;
     std::int64_t position = 0;

@@ -20,7 +20,7 @@
 
 enum class ReaderFormat {
     SevenZip,
-    Tar,         // plain or in any of the filters
+    Tar,  // plain or in any of the filters
     Compressed,  // one compressed file: a filter must be there
 };
 
@@ -72,9 +72,9 @@ private:
 // How the current entry's data ended.
 enum class DataEnd {
     Complete,
-    Stopped,      // the run is stopping (a Cancel)
-    Damaged,      // libarchive failed, or the blocks went backwards
-    NoSpace,      // the next block would pass the free-space cap
+    Stopped,  // the run is stopping (a Cancel)
+    Damaged,  // libarchive failed, or the blocks went backwards
+    NoSpace,  // the next block would pass the free-space cap
     WriteFailed,  // the file system refused a write, a hole or the length
 };
 
@@ -83,4 +83,4 @@ enum class DataEnd {
 // data counts against the budget. stopping is asked before every block;
 // written is told each block's bytes once they are buffered.
 DataEnd WriteEntryData(ArchiveReader& reader, BufferedOutput& file, FreeSpaceBudget& budget, std::int64_t declaredSize,
-                       const std::function<bool()>& stopping, const std::function<void(std::int64_t bytes)>& written);
+    const std::function<bool()>& stopping, const std::function<void(std::int64_t bytes)>& written);

@@ -9,8 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-BufferedOutput::BufferedOutput(std::size_t capacity)
-    : m_buffer(capacity)
+BufferedOutput::BufferedOutput(std::size_t capacity) : m_buffer(capacity)
 {
 }
 

@@ -24,9 +24,14 @@ std::string DecompressOnce(const std::string& path, JobRun& run)
 {
     UniqueFd in;
     switch (OpenArchiveFile(path, in)) {
-    case ArchiveFile::Missing: run.Fail(jobtext::CouldNotFindLine(path)); return {};
-    case ArchiveFile::Unusable: run.Fail(archivetext::kNotCompressed); return {};
-    case ArchiveFile::Regular: break;
+    case ArchiveFile::Missing:
+        run.Fail(jobtext::CouldNotFindLine(path));
+        return {};
+    case ArchiveFile::Unusable:
+        run.Fail(archivetext::kNotCompressed);
+        return {};
+    case ArchiveFile::Regular:
+        break;
     }
     struct stat source {};
     ::fstat(in.Get(), &source);
@@ -73,9 +78,14 @@ std::string DecompressOnce(const std::string& path, JobRun& run)
     if (run.Stopping())
         return {};
     switch (end) {
-    case DataEnd::Damaged: run.Fail(archivetext::kDamagedFile); break;
-    case DataEnd::NoSpace: run.Fail(FreeSpaceBudget::kLine); break;
-    default: run.Fail(archivetext::Line(archivetext::kWriteFailed, FileNamePart(target.stem) + target.extension));
+    case DataEnd::Damaged:
+        run.Fail(archivetext::kDamagedFile);
+        break;
+    case DataEnd::NoSpace:
+        run.Fail(FreeSpaceBudget::kLine);
+        break;
+    default:
+        run.Fail(archivetext::Line(archivetext::kWriteFailed, FileNamePart(target.stem) + target.extension));
     }
     return {};
 }

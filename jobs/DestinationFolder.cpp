@@ -217,7 +217,7 @@ PlaceResult DestinationFolder::CreateFile(const std::string& entryName, UniqueFd
 }
 
 PlaceResult DestinationFolder::CreateLink(const std::string& entryName, const std::string& target,
-                                          const struct timespec* modified, int& error)
+    const struct timespec* modified, int& error)
 {
     std::vector<std::string> parts;
     if (!Split(entryName, parts) || parts.empty())
@@ -256,8 +256,8 @@ void DestinationFolder::RemoveFile(const std::string& entryName)
         ::unlinkat(folder, parts.back().c_str(), 0);
 }
 
-PlaceResult DestinationFolder::CreateHardLink(const std::string& entryName, const std::string& targetName,
-                                              dev_t device, ino_t inode, int& error)
+PlaceResult DestinationFolder::CreateHardLink(const std::string& entryName, const std::string& targetName, dev_t device,
+    ino_t inode, int& error)
 {
     std::vector<std::string> parts;
     std::vector<std::string> targetParts;
@@ -272,8 +272,8 @@ PlaceResult DestinationFolder::CreateHardLink(const std::string& entryName, cons
     UniqueFd heldTarget(::fcntl(targetFolder, F_DUPFD_CLOEXEC, 0));
     const char* targetLeaf = targetParts.back().c_str();
     struct stat st {};
-    if (!heldTarget || ::fstatat(heldTarget.Get(), targetLeaf, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(st.st_mode) || st.st_dev != device || st.st_ino != inode)
+    if (!heldTarget || ::fstatat(heldTarget.Get(), targetLeaf, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_dev != device || st.st_ino != inode)
         return PlaceResult::TargetOutside;
     int folder = -1;
     PlaceResult placed = FolderFd(parts, parts.size() - 1, folder, error);

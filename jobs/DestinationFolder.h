@@ -16,8 +16,8 @@
 
 enum class PlaceResult {
     Ok,
-    Unsafe,         // the name would leave the destination or pass through a link
-    Failed,         // the file system refused (permission, a file in the way, no space)
+    Unsafe,  // the name would leave the destination or pass through a link
+    Failed,  // the file system refused (permission, a file in the way, no space)
     TargetOutside,  // a link whose target would lead out of the destination; nothing made
 };
 
@@ -35,16 +35,16 @@ public:
     // inside the destination from the link's folder; what this job wrote
     // earlier under the name is replaced, a folder never. The link's own time
     // is set, when given; nothing is followed.
-    PlaceResult CreateLink(const std::string& entryName, const std::string& target,
-                           const struct timespec* modified, int& error);
+    PlaceResult CreateLink(const std::string& entryName, const std::string& target, const struct timespec* modified,
+        int& error);
     // Makes the entry a hard link to the file an earlier entry of this job
     // wrote (targetName), only while that name still holds that very file
     // (device and inode as written); TargetOutside otherwise. What this job
     // wrote earlier under the entry's name is replaced, a folder never;
     // nothing is followed. Failed (error set) where the file system refuses
     // the link itself.
-    PlaceResult CreateHardLink(const std::string& entryName, const std::string& targetName, dev_t device,
-                               ino_t inode, int& error);
+    PlaceResult CreateHardLink(const std::string& entryName, const std::string& targetName, dev_t device, ino_t inode,
+        int& error);
     // Opens a file an earlier entry wrote, for reading, without following links.
     UniqueFd OpenForReading(const std::string& entryName);
     // Sets a folder entry's modification time; a time that cannot be set is let go.

@@ -156,13 +156,25 @@ private:
             return;
         }
         switch (archive_entry_filetype(entry)) {
-        case AE_IFDIR: UnpackFolder(name, entry); return;
-        case AE_IFLNK: UnpackLink(name, entry); return;
+        case AE_IFDIR:
+            UnpackFolder(name, entry);
+            return;
+        case AE_IFLNK:
+            UnpackLink(name, entry);
+            return;
         case AE_IFCHR:
-        case AE_IFBLK: m_run.AddLine(archivetext::Line(archivetext::kDeviceSkipped, name)); return;
-        case AE_IFIFO: m_run.AddLine(archivetext::Line(archivetext::kFifoSkipped, name)); return;
-        case AE_IFSOCK: m_run.AddLine(archivetext::Line(archivetext::kSocketSkipped, name)); return;
-        default: UnpackFile(name, entry); return;
+        case AE_IFBLK:
+            m_run.AddLine(archivetext::Line(archivetext::kDeviceSkipped, name));
+            return;
+        case AE_IFIFO:
+            m_run.AddLine(archivetext::Line(archivetext::kFifoSkipped, name));
+            return;
+        case AE_IFSOCK:
+            m_run.AddLine(archivetext::Line(archivetext::kSocketSkipped, name));
+            return;
+        default:
+            UnpackFile(name, entry);
+            return;
         }
     }
 
@@ -171,10 +183,15 @@ private:
     bool Placed(PlaceResult placed, const std::string& name)
     {
         switch (placed) {
-        case PlaceResult::Ok: return true;
+        case PlaceResult::Ok:
+            return true;
         case PlaceResult::Unsafe:
-        case PlaceResult::TargetOutside: m_run.AddLine(archivetext::Line(archivetext::kUnsafePath, name)); break;
-        case PlaceResult::Failed: m_run.Fail(archivetext::Line(archivetext::kCreateFailed, name)); break;
+        case PlaceResult::TargetOutside:
+            m_run.AddLine(archivetext::Line(archivetext::kUnsafePath, name));
+            break;
+        case PlaceResult::Failed:
+            m_run.Fail(archivetext::Line(archivetext::kCreateFailed, name));
+            break;
         }
         return false;
     }
@@ -231,7 +248,8 @@ private:
         m_written.erase(place);
         if (placed == PlaceResult::TargetOutside)
             m_run.AddLine(archivetext::Line(archivetext::kHardLinkSkipped, name));
-        else if (placed == PlaceResult::Failed && (error == EPERM || error == EMLINK || error == EXDEV || error == ENOTSUP))
+        else if (placed == PlaceResult::Failed &&
+            (error == EPERM || error == EMLINK || error == EXDEV || error == ENOTSUP))
             CopyWrittenFile(name, target);
         else
             Placed(placed, name);
@@ -356,7 +374,7 @@ private:
                 m_output.SetFolderTime(folder.name, *folder.modified);
         }
         std::stable_sort(m_folders.begin(), m_folders.end(),
-                         [](const FolderEntry& a, const FolderEntry& b) { return a.depth > b.depth; });
+            [](const FolderEntry& a, const FolderEntry& b) { return a.depth > b.depth; });
         for (const FolderEntry& folder : m_folders)
             m_output.SetFolderMode(folder.name, folder.mode);
     }
@@ -383,9 +401,14 @@ void UnpackArchiveOnce(const std::string& archivePath, ArchiveKind kind, JobRun&
 {
     UniqueFd file;
     switch (OpenArchiveFile(archivePath, file)) {
-    case ArchiveFile::Missing: run.Fail(jobtext::CouldNotFindLine(archivePath)); return;
-    case ArchiveFile::Unusable: run.Fail(OpenLine(kind)); return;
-    case ArchiveFile::Regular: break;
+    case ArchiveFile::Missing:
+        run.Fail(jobtext::CouldNotFindLine(archivePath));
+        return;
+    case ArchiveFile::Unusable:
+        run.Fail(OpenLine(kind));
+        return;
+    case ArchiveFile::Regular:
+        break;
     }
     run.Context().SetItem(FileNamePart(archivePath));
     ArchiveReader reader(file.Get());

@@ -102,14 +102,19 @@ void UnpackRarOnce(const std::string& archivePath, JobRun& run, JobFolder& jobFo
     RarRunProgress progress(run);
     RarBinding unrar(engineLibrary, progress);
     switch (CheckArchiveFile(archivePath)) {
-    case ArchiveFile::Missing: run.Fail(jobtext::CouldNotFindLine(archivePath)); return;
-    case ArchiveFile::Unusable: unrar.ReportUnopenable(archivePath); return;
-    case ArchiveFile::Regular: break;
+    case ArchiveFile::Missing:
+        run.Fail(jobtext::CouldNotFindLine(archivePath));
+        return;
+    case ArchiveFile::Unusable:
+        unrar.ReportUnopenable(archivePath);
+        return;
+    case ArchiveFile::Regular:
+        break;
     }
     // A ".rar" name is its own set's first name, so only other names need the engine's word.
     const std::string name = FileNamePart(archivePath);
-    const bool isLaterVolume = !IsPartVolumeName(name) && GetExtensionLower(name) != "rar" &&
-                               unrar.IsLaterVolume(archivePath);
+    const bool isLaterVolume =
+        !IsPartVolumeName(name) && GetExtensionLower(name) != "rar" && unrar.IsLaterVolume(archivePath);
     const std::string first = FindFirstVolume(archivePath, isLaterVolume, run);
     if (first.empty())
         return;

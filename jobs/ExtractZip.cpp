@@ -51,8 +51,7 @@ bool HasData(const ZipEntryInfo& info)
 // Packed on Unix or macOS with the stored mode of a symbolic link: the data is the target.
 bool IsLinkEntry(const ZipEntryInfo& info)
 {
-    return (info.host == kHostUnix || info.host == kHostMacOs) &&
-           ((info.externalAttributes >> 16) & S_IFMT) == S_IFLNK;
+    return (info.host == kHostUnix || info.host == kHostMacOs) && ((info.externalAttributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
 // A FILETIME as the file system takes it; none for 0, which no archive time gives.
@@ -93,9 +92,13 @@ public:
         ZipListing listing;
         const auto goOn = [this] { return !m_run.Stopping(); };
         switch (ListZipEntries(m_handle, listing, goOn)) {
-        case ZipListingEnd::Stopped: return false;
-        case ZipListingEnd::Unreadable: FailWith(listing.failure); return false;
-        case ZipListingEnd::Complete: break;
+        case ZipListingEnd::Stopped:
+            return false;
+        case ZipListingEnd::Unreadable:
+            FailWith(listing.failure);
+            return false;
+        case ZipListingEnd::Complete:
+            break;
         }
         m_count = listing.count;
         m_dataEntries = listing.dataEntries;
@@ -239,7 +242,7 @@ private:
     // The entry's next chunk into buffer, and its length; none once the job's
     // line (or the password request) is given. code tells whether more follows.
     std::optional<std::size_t> NextChunk(std::int32_t index, const ZipEntryInfo& info, std::uint64_t done,
-                                         std::uint8_t* buffer, ZipResult& code)
+        std::uint8_t* buffer, ZipResult& code)
     {
         code = ExtractChunk(index, buffer);
         if (code == ZIPRESULT_OK)

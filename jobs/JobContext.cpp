@@ -8,8 +8,7 @@ std::optional<int> PercentDone(const JobProgress& progress)
 {
     if (progress.totalBytes <= 0)
         return std::nullopt;
-    const double percent =
-        static_cast<double>(progress.doneBytes) / static_cast<double>(progress.totalBytes) * 100.0;
+    const double percent = static_cast<double>(progress.doneBytes) / static_cast<double>(progress.totalBytes) * 100.0;
     return percent >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(percent);
 }
 

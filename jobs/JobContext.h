@@ -18,7 +18,7 @@ struct JobOutcome {
     enum class Kind { NeedsPassword, Failed, Cancelled, Succeeded };
     Kind kind = Kind::Succeeded;
     std::vector<std::string> lines;  // the error list, for Failed
-    std::string result;              // what a successful job made: the folder unpacked into, or the new archive
+    std::string result;  // what a successful job made: the folder unpacked into, or the new archive
 };
 
 struct JobProgress {

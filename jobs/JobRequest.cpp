@@ -17,15 +17,17 @@ bool EndsWithLower(const std::string& fileName, std::string_view suffix)
 // Every kind of archive the program unpacks, by its file name in any case;
 // the first row that matches decides, so ".tar.gz" comes before ".gz".
 struct ArchiveName {
-    const char* suffix;                           // the name's end, lower case; null: `matches` decides
+    const char* suffix;  // the name's end, lower case; null: `matches` decides
     bool (*matches)(const std::string& fileName);
     JobKind job;
-    const char* patterns;                         // a file picker's patterns for a matcher's names
+    const char* patterns;  // a file picker's patterns for a matcher's names
 };
 constexpr ArchiveName kArchiveNames[] = {
     {".zip", nullptr, JobKind::UnpackZip, nullptr},
-    {nullptr, IsSpannedZipPartName, JobKind::UnpackZip, "*.z[0-9][0-9];*.z[0-9][0-9][0-9]"},  // NAME.z01 ... of a spanned set
-    {nullptr, IsZipPieceName, JobKind::UnpackZip, "*.zip.[0-9][0-9][0-9]"},  // NAME.zip.001 ... of one archive cut apart
+    {nullptr, IsSpannedZipPartName, JobKind::UnpackZip,
+        "*.z[0-9][0-9];*.z[0-9][0-9][0-9]"},  // NAME.z01 ... of a spanned set
+    {nullptr, IsZipPieceName, JobKind::UnpackZip,
+        "*.zip.[0-9][0-9][0-9]"},  // NAME.zip.001 ... of one archive cut apart
     {".rar", nullptr, JobKind::UnpackRar, nullptr},
     {".7z", nullptr, JobKind::Unpack7z, nullptr},
     {".tar", nullptr, JobKind::UnpackTar, nullptr},
@@ -89,7 +91,7 @@ bool IsUnpackJob(JobKind kind)
 bool MakesFolder(JobKind kind)
 {
     return kind == JobKind::UnpackZip || kind == JobKind::UnpackRar || kind == JobKind::Unpack7z ||
-           kind == JobKind::UnpackTar;
+        kind == JobKind::UnpackTar;
 }
 
 std::string UnpackPatterns()

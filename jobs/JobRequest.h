@@ -9,10 +9,10 @@ enum class JobKind {
     UnpackZip,
     UnpackRar,
     Unpack7z,
-    UnpackTar,     // a tar archive, plain or compressed
-    Decompress,    // one compressed file into a new file beside it
-    PackFile,      // one file into a new ZIP beside it
-    PackFolder,    // a folder tree into a new ZIP beside it
+    UnpackTar,  // a tar archive, plain or compressed
+    Decompress,  // one compressed file into a new file beside it
+    PackFile,  // one file into a new ZIP beside it
+    PackFolder,  // a folder tree into a new ZIP beside it
     Unrecognised,  // asked to unpack what no job reads: "Wrong type of file"
 };
 

@@ -63,7 +63,9 @@ protected:
     void CancelRequestedNow() override
     {
         // Taken and released so that a job about to wait sees the Cancel first.
-        { const std::lock_guard lock(m_owner.m_mutex); }
+        {
+            const std::lock_guard lock(m_owner.m_mutex);
+        }
         m_owner.m_answered.notify_all();
     }
 
@@ -71,8 +73,7 @@ private:
     JobThread& m_owner;
 };
 
-JobThread::JobThread(QObject* parent)
-    : QObject(parent), m_context(std::make_unique<Context>(*this))
+JobThread::JobThread(QObject* parent) : QObject(parent), m_context(std::make_unique<Context>(*this))
 {
 }
 

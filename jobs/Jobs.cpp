@@ -17,14 +17,22 @@ JobSettings JobSettings::ForThisMachine()
 JobOutcome RunJob(const JobRequest& request, JobContext& context, const JobSettings& settings)
 {
     switch (request.kind) {
-    case JobKind::UnpackZip: return UnpackZip(request.path, context, settings);
-    case JobKind::UnpackRar: return UnpackRar(request.path, context, settings);
-    case JobKind::Unpack7z: return UnpackArchive(request.path, ArchiveKind::SevenZip, context);
-    case JobKind::UnpackTar: return UnpackArchive(request.path, ArchiveKind::Tar, context);
-    case JobKind::Decompress: return DecompressFile(request.path, context);
-    case JobKind::PackFile: return PackZip(request.path, PackSource::File, context);
-    case JobKind::PackFolder: return PackZip(request.path, PackSource::Folder, context);
-    case JobKind::Unrecognised: break;
+    case JobKind::UnpackZip:
+        return UnpackZip(request.path, context, settings);
+    case JobKind::UnpackRar:
+        return UnpackRar(request.path, context, settings);
+    case JobKind::Unpack7z:
+        return UnpackArchive(request.path, ArchiveKind::SevenZip, context);
+    case JobKind::UnpackTar:
+        return UnpackArchive(request.path, ArchiveKind::Tar, context);
+    case JobKind::Decompress:
+        return DecompressFile(request.path, context);
+    case JobKind::PackFile:
+        return PackZip(request.path, PackSource::File, context);
+    case JobKind::PackFolder:
+        return PackZip(request.path, PackSource::Folder, context);
+    case JobKind::Unrecognised:
+        break;
     }
     JobOutcome refused;
     refused.kind = JobOutcome::Kind::Failed;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-
 std::string AsciiLower(std::string s)
 {
     for (char& c : s)
@@ -95,7 +94,7 @@ bool IsZipPieceName(const std::string& fileName)
 {
     const std::size_t n = fileName.size();
     return n >= 8 && AsciiLower(fileName.substr(n - 8, 5)) == ".zip." && IsDigit(fileName[n - 3]) &&
-           IsDigit(fileName[n - 2]) && IsDigit(fileName[n - 1]);
+        IsDigit(fileName[n - 2]) && IsDigit(fileName[n - 1]);
 }
 
 const std::string* FindListedName(const std::vector<std::string>& names, const std::string& wanted)

@@ -12,7 +12,7 @@
 
 struct MadeFolder {
     std::string archivePath;  // the archive it was made for
-    std::string path;         // without a trailing "/"
+    std::string path;  // without a trailing "/"
     dev_t device = 0;
     ino_t inode = 0;
 

@@ -17,17 +17,17 @@ struct ZipHandle;
 bool IsZipFolderEntry(const ZipEntryInfo& info);
 
 struct ZipListing {
-    std::int32_t count = 0;        // entries the directory holds
+    std::int32_t count = 0;  // entries the directory holds
     std::int32_t dataEntries = 0;  // of those, entries with data
-    std::int64_t totalBytes = 0;   // what they unpack to, pinned at INT64_MAX
-    std::int32_t visited = 0;      // records read before the listing ended
+    std::int64_t totalBytes = 0;  // what they unpack to, pinned at INT64_MAX
+    std::int32_t visited = 0;  // records read before the listing ended
     ZipResult failure = ZIPRESULT_OK;  // why a record could not be read
 };
 
 enum class ZipListingEnd {
     Complete,
     Unreadable,  // a record could not be read (listing.failure says why): nothing may be unpacked
-    Stopped,     // goOn said stop
+    Stopped,  // goOn said stop
 };
 
 // Records between two calls of the listing's goOn.

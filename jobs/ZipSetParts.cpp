@@ -46,7 +46,7 @@ ZipSetParts Missing(const std::string& path)
 }
 
 ZipSetParts Spanned(const std::string& folder, const std::string& base, bool upper,
-                    const std::vector<std::string>& names)
+    const std::vector<std::string>& names)
 {
     const std::string z = upper ? ".Z" : ".z";
     long last = 0;
@@ -113,9 +113,9 @@ ZipSetParts FindZipSetParts(const std::string& path, const std::vector<std::stri
         const bool upper = name[dot + 1] == 'Z';
         if (IsSpannedZipPartName(name))
             return Spanned(folder, base, upper, names);
-        if (GetExtensionLower(name) == "zip" &&
-            std::any_of(names.begin(), names.end(),
-                        [&](const std::string& n) { return PartNumber(n, AsciiLower(base) + ".z", 2, false) > 0; }))
+        if (GetExtensionLower(name) == "zip" && std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+                return PartNumber(n, AsciiLower(base) + ".z", 2, false) > 0;
+            }))
             return Spanned(folder, base, upper, names);
     }
     ZipSetParts plain;

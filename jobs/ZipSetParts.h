@@ -11,8 +11,8 @@
 struct ZipSetParts {
     std::vector<std::string> parts;  // in reading order; the path alone for a plain archive
     ZipPartLayout layout = ZipPartLayout::Pieces;
-    bool isSet = false;              // named as a set (even one of a single part)
-    std::string missing;             // the path of a part that is not there; parts is empty then
+    bool isSet = false;  // named as a set (even one of a single part)
+    std::string missing;  // the path of a part that is not there; parts is empty then
 };
 
 // folderNames: one listing of the path's folder. "NAME.zNN" and a "NAME.zip"

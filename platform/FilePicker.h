@@ -12,7 +12,6 @@
 
 class QWidget;
 
-
 namespace platform {
 
 enum class PickerKind { ModernFile, ModernFolder, OlderFile, OlderFolder };
@@ -20,12 +19,12 @@ enum class PickerKind { ModernFile, ModernFolder, OlderFile, OlderFolder };
 struct PickRequest {
     PickerKind kind = PickerKind::ModernFile;
     QWidget* owner = nullptr;
-    std::string title;         // empty: the dialog's own title
-    std::string filterName;    // files only: the first type entry's name...
-    std::string filterPattern; // ...and its patterns, separated by ";"
-    std::string moreName;      // files only: a second type entry after it ("": none)...
-    std::string morePattern;   // ...and its patterns
-    std::string initialFolder; // older folder browser: the folder preselected, if any
+    std::string title;  // empty: the dialog's own title
+    std::string filterName;  // files only: the first type entry's name...
+    std::string filterPattern;  // ...and its patterns, separated by ";"
+    std::string moreName;  // files only: a second type entry after it ("": none)...
+    std::string morePattern;  // ...and its patterns
+    std::string initialFolder;  // older folder browser: the folder preselected, if any
 };
 
 std::string PickPath(const PickRequest& request);

@@ -113,7 +113,8 @@ bool ListOpenFolder(DIR* dir, const std::string& folder, std::vector<DirItem>* i
         }
         items->push_back(std::move(item));
     }
-    std::sort(items->begin(), items->end(), [](const DirItem& a, const DirItem& b) { return NameLessNoCase(a.name, b.name); });
+    std::sort(items->begin(), items->end(),
+        [](const DirItem& a, const DirItem& b) { return NameLessNoCase(a.name, b.name); });
     return complete;
 }
 }  // namespace

@@ -12,11 +12,11 @@ namespace platform {
 std::string CurrentDirectory();
 
 enum class ItemKind {
-    File,          // a regular file, or a link to one
-    Folder,        // a real folder (links to folders are not folders here)
+    File,  // a regular file, or a link to one
+    Folder,  // a real folder (links to folders are not folders here)
     LinkToFolder,  // not entered: no cycles, no duplicate trees
-    Dangling,      // a link whose target is missing
-    Other,         // devices, sockets, pipes
+    Dangling,  // a link whose target is missing
+    Other,  // devices, sockets, pipes
 };
 
 struct DirItem {
@@ -54,7 +54,7 @@ bool NameLessNoCase(const std::string& a, const std::string& b);
 enum class MoveOutcome {
     Moved,
     NameTaken,  // something has that name already; it is left as it was
-    Failed,     // errno tells why
+    Failed,  // errno tells why
 };
 
 // Gives the file `from` the name `to` in the same file system, never replacing

@@ -10,7 +10,8 @@ namespace platform {
 namespace {
 void Emit(const QVariantMap& properties)
 {
-    QDBusMessage signal = QDBusMessage::createSignal("/com/stavemere/LauncherEntry", "com.canonical.Unity.LauncherEntry", "Update");
+    QDBusMessage signal =
+        QDBusMessage::createSignal("/com/stavemere/LauncherEntry", "com.canonical.Unity.LauncherEntry", "Update");
     signal << QString(kLauncherAppUri) << properties;
     QDBusConnection::sessionBus().send(signal);
 }

@@ -39,8 +39,7 @@ std::string FileNamePart(const std::string& path)
 }
 }  // namespace
 
-RarBinding::RarBinding(void* engineLibrary, RarJobProgress& job)
-    : m_job(job)
+RarBinding::RarBinding(void* engineLibrary, RarJobProgress& job) : m_job(job)
 {
     LookUp(engineLibrary, "RAROpenArchiveEx", m_openArchiveEx);
     LookUp(engineLibrary, "RARCloseArchive", m_closeArchive);
@@ -60,7 +59,7 @@ void RarBinding::SetDestinationFolder(int folderFd)
 bool RarBinding::HasEngine() const
 {
     return m_openArchiveEx && m_readHeaderEx && m_processFile && m_setPassword && m_closeArchive &&
-           m_setDestinationFolder;
+        m_setDestinationFolder;
 }
 
 void RarBinding::AddLine(const std::string& line)

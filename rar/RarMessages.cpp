@@ -21,7 +21,8 @@ constexpr RarCodeRow kRows[] = {
     {RAR_EOPEN, false, "Cannot open %V", kCannotOpenRar, kCannotOpenRar, kCannotOpenRar},
     {RAR_ECREATE, false, nullptr, "Unable to create \"%E\" on the hard disk drive.", nullptr, nullptr},
     {RAR_ECLOSE, false, nullptr, "%V: File close error", nullptr, nullptr},
-    {RAR_EREAD, false, nullptr, "Unable to extract \"%E\" because of a read error.", "%V: read error", "%V: read error"},
+    {RAR_EREAD, false, nullptr, "Unable to extract \"%E\" because of a read error.", "%V: read error",
+        "%V: read error"},
     {RAR_EWRITE, false, nullptr, "Unable to write %E to the hard disk drive.", nullptr, nullptr},
     {RAR_UNKNOWN, false, "%V: Unknown error", "%V: Unknown error", nullptr, nullptr},
     // However the engine came to give up on the password, the user is asked.
@@ -30,16 +31,20 @@ constexpr RarCodeRow kRows[] = {
     {RAR_LARGE_DICT, false, nullptr, "%E: needs %M of memory to unpack", kNeedsMemory, kNeedsMemory},
     // Every other code.
     {-1, false, "%V: Error opening archive", "%E: damaged or unsupported data", "%V: damaged or unsupported data",
-     "%V: damaged or unsupported data"},
+        "%V: damaged or unsupported data"},
 };
 
 const char* At(const RarCodeRow& row, RarCodeAt at)
 {
     switch (at) {
-    case RarCodeAt::Open: return row.open;
-    case RarCodeAt::Entry: return row.entry;
-    case RarCodeAt::ListWalk: return row.listWalk;
-    case RarCodeAt::ExtractWalk: return row.extractWalk;
+    case RarCodeAt::Open:
+        return row.open;
+    case RarCodeAt::Entry:
+        return row.entry;
+    case RarCodeAt::ListWalk:
+        return row.listWalk;
+    case RarCodeAt::ExtractWalk:
+        return row.extractWalk;
     }
     return nullptr;
 }
@@ -68,7 +73,8 @@ const char* RarLineTemplate(int code, RarCodeAt at)
     return line ? line : At(kRows[std::size(kRows) - 1], at);
 }
 
-std::string RarLine(const char* lineTemplate, const std::string& volume, const std::string& entry, const std::string& memory)
+std::string RarLine(const char* lineTemplate, const std::string& volume, const std::string& entry,
+    const std::string& memory)
 {
     // One pass over the template: a name holding "%E" is never filled in again.
     std::string line;

@@ -11,9 +11,10 @@
 
 namespace rartext {
 inline constexpr const char* kNoMemory = "Failed to allocate memory";  // an exception ended the pass or the job
-inline constexpr const char* kFileMissing = "File missing: ";         // followed by the volume's file name
+inline constexpr const char* kFileMissing = "File missing: ";  // followed by the volume's file name
 inline constexpr const char* kWrongPasswordHint = " (wrong password?)";  // after a CRC error, once the user was asked
-inline constexpr const char* kEndedEarly = "%V: File is broken";       // the extraction reached fewer entries than the listing
+inline constexpr const char* kEndedEarly =
+    "%V: File is broken";  // the extraction reached fewer entries than the listing
 inline constexpr const char* kNoEngine = "RAR support is not available: the RAR engine library could not be loaded";
 }  // namespace rartext
 
@@ -37,7 +38,7 @@ std::span<const RarCodeRow> RarCodeTable();
 const char* RarLineTemplate(int code, RarCodeAt at);
 // A template filled in.
 std::string RarLine(const char* lineTemplate, const std::string& volume, const std::string& entry = {},
-                    const std::string& memory = {});
+    const std::string& memory = {});
 
 // "12 GiB" for what is 1 GiB or more (whole GiB, rounded up), else "300 MiB".
 std::string MemoryFigure(std::uint64_t bytes);

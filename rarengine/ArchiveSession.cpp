@@ -41,7 +41,7 @@ int WalkCode(int code)
 }  // namespace
 
 std::unique_ptr<ArchiveSession> ArchiveSession::Open(const std::string& path, unsigned mode, RarCallback callback,
-                                                     std::ptrdiff_t userData, int& code)
+    std::ptrdiff_t userData, int& code)
 {
     if (mode != RAR_OM_LIST && mode != RAR_OM_EXTRACT && mode != RAR_OM_LIST_INCSPLIT) {
         code = RAR_UNKNOWN;
@@ -52,11 +52,20 @@ std::unique_ptr<ArchiveSession> ArchiveSession::Open(const std::string& path, un
     session->m_callback = callback;
     session->m_userData = userData;
     switch (OpenArchiveVolume(path, session->m_volume)) {
-    case VolumeOpenResult::Ok: break;
-    case VolumeOpenResult::CannotOpen: code = RAR_EOPEN; return nullptr;
-    case VolumeOpenResult::NotRar: code = RAR_BAD_ARCHIVE; return nullptr;
-    case VolumeOpenResult::BrokenHeader: code = RAR_BAD_DATA; return nullptr;
-    case VolumeOpenResult::ReadError: code = RAR_EREAD; return nullptr;
+    case VolumeOpenResult::Ok:
+        break;
+    case VolumeOpenResult::CannotOpen:
+        code = RAR_EOPEN;
+        return nullptr;
+    case VolumeOpenResult::NotRar:
+        code = RAR_BAD_ARCHIVE;
+        return nullptr;
+    case VolumeOpenResult::BrokenHeader:
+        code = RAR_BAD_DATA;
+        return nullptr;
+    case VolumeOpenResult::ReadError:
+        code = RAR_EREAD;
+        return nullptr;
     }
     session->m_format = session->m_volume.format;
     session->m_firstMain = session->m_volume.main;
@@ -78,8 +87,8 @@ unsigned ArchiveSession::ArchiveFlags() const
                        kFirstVolume = 0x100;
     const MainHeaderInfo& m = m_firstMain;
     return (m.volume ? kVolume : 0u) | (m.locked ? kLock : 0u) | (m.solid ? kSolid : 0u) |
-           (m.newNumbering ? kNewNumbering : 0u) | (m.headersEncrypted ? kEncHeaders : 0u) |
-           (m.firstVolume ? kFirstVolume : 0u);
+        (m.newNumbering ? kNewNumbering : 0u) | (m.headersEncrypted ? kEncHeaders : 0u) |
+        (m.firstVolume ? kFirstVolume : 0u);
 }
 
 void ArchiveSession::SetCallback(RarCallback callback, std::ptrdiff_t userData)
@@ -111,7 +120,7 @@ bool ArchiveSession::AskPassword()
 {
     std::array<char, kPasswordBuffer> buffer{};
     const int answer = Notify(UCM_NEEDPASSWORD, reinterpret_cast<std::ptrdiff_t>(buffer.data()),
-                              static_cast<std::ptrdiff_t>(buffer.size()));
+        static_cast<std::ptrdiff_t>(buffer.size()));
     buffer.back() = '\0';
     const bool given = answer != -1 && buffer[0] != '\0';
     if (given)
@@ -200,7 +209,8 @@ int ArchiveSession::OpenNextVolume()
 {
     if (m_volumeFailed)
         return RAR_EOPEN;
-    std::string name = NextVolumeName(m_volume.file.Path(), m_format == ArchiveFormat::Rar5 || m_firstMain.newNumbering);
+    std::string name =
+        NextVolumeName(m_volume.file.Path(), m_format == ArchiveFormat::Rar5 || m_firstMain.newNumbering);
     std::vector<char> buffer(kVolumeNameBuffer);
     for (int asks = 0;; ++asks) {
         OpenedVolume next;

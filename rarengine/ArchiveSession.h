@@ -25,7 +25,7 @@ class ArchiveSession final : public PartChain {
 public:
     // code: 0, or the open code (RAR_EOPEN, RAR_BAD_ARCHIVE, RAR_BAD_DATA, ...).
     static std::unique_ptr<ArchiveSession> Open(const std::string& path, unsigned mode, RarCallback callback,
-                                                std::ptrdiff_t userData, int& code);
+        std::ptrdiff_t userData, int& code);
     ~ArchiveSession() override;
 
     // RAR_OPEN_ARCHIVE flags (volume, solid, encrypted headers, ...) for the open request.
@@ -97,7 +97,7 @@ private:
     int PrepareDecryption(const ArchiveEntry& entry);
     Decoder* DecoderFor(const ArchiveEntry& entry, bool& solid, int& code);
     int OpenOutput(const char* destPath, const char* destName, std::vector<std::string>& components,
-                   const ArchiveEntry& entry);
+        const ArchiveEntry& entry);
 
     unsigned m_mode = RAR_OM_EXTRACT;
     RarCallback m_callback = nullptr;
@@ -107,34 +107,34 @@ private:
 
     OpenedVolume m_volume;
     ArchiveFormat m_format = ArchiveFormat::Rar5;
-    MainHeaderInfo m_firstMain;        // the first volume's flags: solid, numbering
-    std::uint64_t m_volumeIndex = 0;   // 0 for the volume that was opened
-    bool m_volumeCheckPending = false; // an encrypted main header still has to show its number
-    bool m_volumeFailed = false;       // a volume could not be opened: the walk stops there
-    std::uint64_t m_pos = 0;           // the next block of the walk
-    bool m_lastSplitAfter = false;     // the last file part read continues in the next volume
+    MainHeaderInfo m_firstMain;  // the first volume's flags: solid, numbering
+    std::uint64_t m_volumeIndex = 0;  // 0 for the volume that was opened
+    bool m_volumeCheckPending = false;  // an encrypted main header still has to show its number
+    bool m_volumeFailed = false;  // a volume could not be opened: the walk stops there
+    std::uint64_t m_pos = 0;  // the next block of the walk
+    bool m_lastSplitAfter = false;  // the last file part read continues in the next volume
     std::string m_lastEntryName;
-    LegacyNameDecoder m_names;         // RAR 1.5-4.x names without Unicode data
+    LegacyNameDecoder m_names;  // RAR 1.5-4.x names without Unicode data
 
-    bool m_headerPending = false;      // a header was read and not yet processed
+    bool m_headerPending = false;  // a header was read and not yet processed
     ArchiveEntry m_entry;
     std::uint64_t m_entryDataPos = 0;
 
     KeyRing m_keys;
-    std::shared_ptr<const Rar5Keys> m_rar5Keys;   // of the entry being processed
+    std::shared_ptr<const Rar5Keys> m_rar5Keys;  // of the entry being processed
     std::shared_ptr<const Rar3Keys> m_rar3Keys;
     bool m_headerPasswordChecked = false;  // the password decrypted a sound header, or matched the check value
-    int m_passwordRetries = 0;             // new passwords tried in the current call
-    bool m_lastDecodeSolid = false;        // the last entry decoded continued an earlier one's state
+    int m_passwordRetries = 0;  // new passwords tried in the current call
+    bool m_lastDecodeSolid = false;  // the last entry decoded continued an earlier one's state
 
     std::unique_ptr<Decoder> m_decoder;
     int m_decoderAlgorithm = 0;
     std::uint64_t m_decoderDictionary = 0;
-    bool m_decodedBefore = false;      // RAR 1.5 solid archives: an earlier entry went through the decoder
+    bool m_decodedBefore = false;  // RAR 1.5 solid archives: an earlier entry went through the decoder
 
     std::unique_ptr<OutputTree> m_output;
-    UniqueFd m_destinationFolder;             // set by the caller's descriptor; invalid: destPath names it
-    std::vector<std::uint8_t> m_copyBuffer;   // packed data on its way, and file copies
+    UniqueFd m_destinationFolder;  // set by the caller's descriptor; invalid: destPath names it
+    std::vector<std::uint8_t> m_copyBuffer;  // packed data on its way, and file copies
     std::vector<std::uint8_t> m_blockBuffer;  // unpacked data on its way to the output
 };
 

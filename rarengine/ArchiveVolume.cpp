@@ -68,7 +68,8 @@ VolumeOpenResult OpenArchiveVolume(const std::string& path, OpenedVolume& out)
             return result;
     }
 
-    const std::uint64_t searchSize = std::min<std::uint64_t>(out.file.Size(), kSignatureSearchRange + sizeof kRar5Signature);
+    const std::uint64_t searchSize =
+        std::min<std::uint64_t>(out.file.Size(), kSignatureSearchRange + sizeof kRar5Signature);
     std::vector<std::uint8_t> head(static_cast<std::size_t>(searchSize));
     const std::ptrdiff_t got = out.file.ReadAt(0, head.data(), head.size());
     if (got < 0)

@@ -15,14 +15,14 @@ struct OpenedVolume {
     VolumeFile file;
     ArchiveFormat format = ArchiveFormat::Rar5;
     MainHeaderInfo main;
-    std::uint64_t firstBlockPos = 0;   // the block after the main header (RAR 5 encrypted: after the encryption header)
+    std::uint64_t firstBlockPos = 0;  // the block after the main header (RAR 5 encrypted: after the encryption header)
 };
 
 enum class VolumeOpenResult {
     Ok,
-    CannotOpen,     // missing, unreadable or not a regular file
-    NotRar,         // no signature within the search range
-    BrokenHeader,   // a signature, but its main header is damaged
+    CannotOpen,  // missing, unreadable or not a regular file
+    NotRar,  // no signature within the search range
+    BrokenHeader,  // a signature, but its main header is damaged
     ReadError,
 };
 

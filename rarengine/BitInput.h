@@ -211,8 +211,8 @@ private:
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
-    std::uint64_t m_bits = 0;      // valid bits left-aligned from bit 63
-    unsigned m_count = 0;          // number of valid bits in m_bits
+    std::uint64_t m_bits = 0;  // valid bits left-aligned from bit 63
+    unsigned m_count = 0;  // number of valid bits in m_bits
     std::uint64_t m_bytesTaken = 0;  // bytes moved into the accumulator, zero padding included
     std::uint64_t m_inputBytes = 0;
     bool m_inputEnded = false;

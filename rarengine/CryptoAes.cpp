@@ -3,8 +3,7 @@
 
 namespace rarengine {
 
-AesCbcDecryptor::AesCbcDecryptor()
-    : m_ctx(EVP_CIPHER_CTX_new())
+AesCbcDecryptor::AesCbcDecryptor() : m_ctx(EVP_CIPHER_CTX_new())
 {
 }
 

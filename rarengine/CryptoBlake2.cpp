@@ -23,8 +23,7 @@ struct Blake2spHasher::State {
     std::size_t fill = 0;
 };
 
-Blake2spHasher::Blake2spHasher()
-    : m_state(std::make_unique<State>())
+Blake2spHasher::Blake2spHasher() : m_state(std::make_unique<State>())
 {
     blake2sp_init(&m_state->s, kBlake2spDigestSize);
 }

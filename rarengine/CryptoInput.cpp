@@ -23,7 +23,7 @@ std::uint64_t RoundUpToBlocks(std::uint64_t size, std::size_t block)
 }
 
 std::unique_ptr<StreamDecryptor> StartedAes(std::span<const std::uint8_t> key,
-                                            std::span<const std::uint8_t, kAesBlockSize> iv)
+    std::span<const std::uint8_t, kAesBlockSize> iv)
 {
     auto aes = std::make_unique<AesCbcDecryptor>();
     if (!aes->Start(key, iv))
@@ -33,8 +33,8 @@ std::unique_ptr<StreamDecryptor> StartedAes(std::span<const std::uint8_t> key,
 
 }  // namespace
 
-DecryptingInput::DecryptingInput(PackedInput& source, std::uint64_t plainSize,
-                                 std::span<const std::uint8_t> key, std::span<const std::uint8_t, kAesBlockSize> iv)
+DecryptingInput::DecryptingInput(PackedInput& source, std::uint64_t plainSize, std::span<const std::uint8_t> key,
+    std::span<const std::uint8_t, kAesBlockSize> iv)
     : DecryptingInput(source, plainSize, StartedAes(key, iv))
 {
 }

@@ -22,8 +22,8 @@ public:
     // padding; nothing past the last block is ever requested from source. key is
     // 16 bytes (RAR 3.x/4.x) or 32 bytes (RAR 5); neither key nor iv is kept
     // beyond the cipher's own state.
-    DecryptingInput(PackedInput& source, std::uint64_t plainSize,
-                    std::span<const std::uint8_t> key, std::span<const std::uint8_t, kAesBlockSize> iv);
+    DecryptingInput(PackedInput& source, std::uint64_t plainSize, std::span<const std::uint8_t> key,
+        std::span<const std::uint8_t, kAesBlockSize> iv);
     // The same over another cipher (null: not ready); the data is padded to its
     // block size.
     DecryptingInput(PackedInput& source, std::uint64_t plainSize, std::unique_ptr<StreamDecryptor> cipher);
@@ -41,7 +41,7 @@ private:
     PackedInput& m_source;
     std::unique_ptr<StreamDecryptor> m_cipher;
     std::uint64_t m_cipherLeft;  // ciphertext still to fetch from source
-    std::uint64_t m_plainLeft;   // plaintext still to deliver
+    std::uint64_t m_plainLeft;  // plaintext still to deliver
     std::vector<std::uint8_t> m_cipherText;
     std::vector<std::uint8_t> m_plain;
     std::size_t m_plainPos = 0;

@@ -80,16 +80,18 @@ std::shared_ptr<const Rar3Keys> DeriveRar3Keys(const Password& password, std::sp
     std::uint64_t hashed = 0;
     for (std::uint32_t round = 0; round < kRounds; ++round) {
         const std::uint8_t counter[3] = {
-            static_cast<std::uint8_t>(round), static_cast<std::uint8_t>(round >> 8), static_cast<std::uint8_t>(round >> 16),
+            static_cast<std::uint8_t>(round),
+            static_cast<std::uint8_t>(round >> 8),
+            static_cast<std::uint8_t>(round >> 16),
         };
-        if ((seed.size() != 0 && EVP_DigestUpdate(sha.get(), seed.data(), seed.size()) != 1)
-            || EVP_DigestUpdate(sha.get(), counter, sizeof counter) != 1)
+        if ((seed.size() != 0 && EVP_DigestUpdate(sha.get(), seed.data(), seed.size()) != 1) ||
+            EVP_DigestUpdate(sha.get(), counter, sizeof counter) != 1)
             return nullptr;
         ScrambleDirectBlocks(seed, hashed);
         hashed += seed.size() + sizeof counter;
         if (round % kRoundsPerIvByte == 0) {
-            if (EVP_MD_CTX_copy_ex(snapshot.get(), sha.get()) != 1
-                || EVP_DigestFinal_ex(snapshot.get(), digest.data(), &digestSize) != 1 || digestSize != 20)
+            if (EVP_MD_CTX_copy_ex(snapshot.get(), sha.get()) != 1 ||
+                EVP_DigestFinal_ex(snapshot.get(), digest.data(), &digestSize) != 1 || digestSize != 20)
                 return nullptr;
             keys->iv.bytes[round / kRoundsPerIvByte] = digest.bytes[19];
         }

@@ -45,10 +45,8 @@ public:
     {
         std::size_t outSize = 0;
         // Re-initialising without a key reuses the key set above.
-        return EVP_MAC_init(m_ctx.get(), nullptr, 0, nullptr) == 1
-            && EVP_MAC_update(m_ctx.get(), data, size) == 1
-            && EVP_MAC_final(m_ctx.get(), out, &outSize, kDigestSize) == 1
-            && outSize == kDigestSize;
+        return EVP_MAC_init(m_ctx.get(), nullptr, 0, nullptr) == 1 && EVP_MAC_update(m_ctx.get(), data, size) == 1 &&
+            EVP_MAC_final(m_ctx.get(), out, &outSize, kDigestSize) == 1 && outSize == kDigestSize;
     }
 
 private:
@@ -65,8 +63,7 @@ void XorInto(std::uint8_t* acc, const std::uint8_t* value, std::size_t size)
 }  // namespace
 
 std::shared_ptr<const Rar5Keys> DeriveRar5Keys(const Password& password,
-                                               std::span<const std::uint8_t, kRar5SaltSize> salt,
-                                               unsigned lg2Count)
+    std::span<const std::uint8_t, kRar5SaltSize> salt, unsigned lg2Count)
 {
     if (lg2Count > kRar5MaxLg2Count)
         return nullptr;
@@ -113,18 +110,20 @@ PasswordCheck CheckRar5Password(const Rar5Keys& keys, std::span<const std::uint8
 {
     std::uint8_t digest[EVP_MAX_MD_SIZE];
     unsigned int digestSize = 0;
-    if (EVP_Digest(record.data(), kRar5CheckSize, digest, &digestSize, EVP_sha256(), nullptr) != 1
-        || digestSize < 4 || std::memcmp(digest, record.data() + kRar5CheckSize, 4) != 0)
+    if (EVP_Digest(record.data(), kRar5CheckSize, digest, &digestSize, EVP_sha256(), nullptr) != 1 || digestSize < 4 ||
+        std::memcmp(digest, record.data() + kRar5CheckSize, 4) != 0)
         return PasswordCheck::Unknown;
     return CRYPTO_memcmp(keys.check.data(), record.data(), kRar5CheckSize) == 0 ? PasswordCheck::Correct
-                                                                               : PasswordCheck::Wrong;
+                                                                                : PasswordCheck::Wrong;
 }
 
 std::optional<std::uint32_t> ConvertRar5Crc32(const Rar5Keys& keys, std::uint32_t crc)
 {
     const std::uint8_t raw[4] = {
-        static_cast<std::uint8_t>(crc), static_cast<std::uint8_t>(crc >> 8),
-        static_cast<std::uint8_t>(crc >> 16), static_cast<std::uint8_t>(crc >> 24),
+        static_cast<std::uint8_t>(crc),
+        static_cast<std::uint8_t>(crc >> 8),
+        static_cast<std::uint8_t>(crc >> 16),
+        static_cast<std::uint8_t>(crc >> 24),
     };
     HmacSha256 hmac;
     std::uint8_t mac[kDigestSize];
@@ -137,11 +136,12 @@ std::optional<std::uint32_t> ConvertRar5Crc32(const Rar5Keys& keys, std::uint32_
 }
 
 std::optional<std::array<std::uint8_t, 32>> ConvertRar5Blake2sp(const Rar5Keys& keys,
-                                                                std::span<const std::uint8_t, 32> digest)
+    std::span<const std::uint8_t, 32> digest)
 {
     std::array<std::uint8_t, 32> result{};
     HmacSha256 hmac;
-    if (!hmac.SetKey(keys.hashKey.data(), keys.hashKey.size()) || !hmac.Compute(digest.data(), digest.size(), result.data()))
+    if (!hmac.SetKey(keys.hashKey.data(), keys.hashKey.size()) ||
+        !hmac.Compute(digest.data(), digest.size(), result.data()))
         return std::nullopt;
     return result;
 }

@@ -36,8 +36,7 @@ struct Rar5Keys {
 // Null when lg2Count exceeds kRar5MaxLg2Count or the library fails. Slow by
 // design (32768 iterations and more): go through KeyRing, which caches.
 std::shared_ptr<const Rar5Keys> DeriveRar5Keys(const Password& password,
-                                               std::span<const std::uint8_t, kRar5SaltSize> salt,
-                                               unsigned lg2Count);
+    std::span<const std::uint8_t, kRar5SaltSize> salt, unsigned lg2Count);
 
 enum class PasswordCheck {
     Correct,
@@ -53,6 +52,6 @@ PasswordCheck CheckRar5Password(const Rar5Keys& keys, std::span<const std::uint8
 // with the stored one. Empty only when the library fails (out of memory).
 std::optional<std::uint32_t> ConvertRar5Crc32(const Rar5Keys& keys, std::uint32_t crc);
 std::optional<std::array<std::uint8_t, 32>> ConvertRar5Blake2sp(const Rar5Keys& keys,
-                                                                std::span<const std::uint8_t, 32> digest);
+    std::span<const std::uint8_t, 32> digest);
 
 }  // namespace rarengine

@@ -19,8 +19,7 @@ SecretBuffer::SecretBuffer(std::size_t size)
 {
 }
 
-SecretBuffer::SecretBuffer(const std::uint8_t* data, std::size_t size)
-    : SecretBuffer(size)
+SecretBuffer::SecretBuffer(const std::uint8_t* data, std::size_t size) : SecretBuffer(size)
 {
     if (size != 0)
         std::memcpy(m_data.get(), data, size);

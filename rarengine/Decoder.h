@@ -25,12 +25,12 @@ public:
 };
 
 enum class DecodeResult {
-    Ok,         // exactly the requested number of bytes was produced
+    Ok,  // exactly the requested number of bytes was produced
     DataError,  // the packed data is damaged or truncated
-    Stopped,    // the output refused more data
+    Stopped,  // the output refused more data
     ReadError,  // the input reported a read error
-    NoMemory,   // the dictionary could not be allocated
-    TooLarge,   // the window or model asked for exceeds the memory limit; nothing was allocated for it
+    NoMemory,  // the dictionary could not be allocated
+    TooLarge,  // the window or model asked for exceeds the memory limit; nothing was allocated for it
 };
 
 // How a decoder's work on one entry ended, before it is reported.
@@ -81,11 +81,12 @@ std::uint64_t DecoderMemoryLimit();
 // and is taken only as the archive declares it. A window or model beyond
 // memoryLimit is refused with TooLarge before it is allocated. Null for an unknown version.
 std::unique_ptr<Decoder> MakeDecoder(int unpackVersion, std::uint64_t dictionarySize,
-                                     std::uint64_t memoryLimit = DecoderMemoryLimit());
+    std::uint64_t memoryLimit = DecoderMemoryLimit());
 
 // One factory per family; MakeDecoder dispatches to them.
 std::unique_ptr<Decoder> MakeRar5Decoder(std::uint64_t dictionarySize);
-std::unique_ptr<Decoder> MakeRar29Decoder(std::uint64_t dictionarySize, std::uint64_t memoryLimit = DecoderMemoryLimit());
+std::unique_ptr<Decoder> MakeRar29Decoder(std::uint64_t dictionarySize,
+    std::uint64_t memoryLimit = DecoderMemoryLimit());
 std::unique_ptr<Decoder> MakeRar20Decoder();
 std::unique_ptr<Decoder> MakeRar15Decoder();
 

@@ -23,15 +23,20 @@ std::uint64_t DecoderMemoryLimit()
 std::unique_ptr<Decoder> MakeDecoder(int unpackVersion, std::uint64_t dictionarySize, std::uint64_t memoryLimit)
 {
     switch (unpackVersion) {
-    case 15: return MakeRar15Decoder();
+    case 15:
+        return MakeRar15Decoder();
     case 20:
-    case 26: return MakeRar20Decoder();
+    case 26:
+        return MakeRar20Decoder();
     case 29:
-    case 36: return MakeRar29Decoder(dictionarySize, memoryLimit);
+    case 36:
+        return MakeRar29Decoder(dictionarySize, memoryLimit);
     case 50:
     // The newer format keeps the RAR 5 coding with more distance slots.
-    case 70: return MakeRar5Decoder(dictionarySize, unpackVersion, memoryLimit);
-    default: return nullptr;
+    case 70:
+        return MakeRar5Decoder(dictionarySize, unpackVersion, memoryLimit);
+    default:
+        return nullptr;
     }
 }
 

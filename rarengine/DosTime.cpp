@@ -30,8 +30,8 @@ std::uint32_t UnixToDosTime(std::int64_t unixSeconds)
     if (t.tm_year > 80 + 127)
         t.tm_year = 80 + 127;
     return (static_cast<std::uint32_t>(t.tm_year - 80) << 25) | (static_cast<std::uint32_t>(t.tm_mon + 1) << 21) |
-           (static_cast<std::uint32_t>(t.tm_mday) << 16) | (static_cast<std::uint32_t>(t.tm_hour) << 11) |
-           (static_cast<std::uint32_t>(t.tm_min) << 5) | static_cast<std::uint32_t>(t.tm_sec / 2);
+        (static_cast<std::uint32_t>(t.tm_mday) << 16) | (static_cast<std::uint32_t>(t.tm_hour) << 11) |
+        (static_cast<std::uint32_t>(t.tm_min) << 5) | static_cast<std::uint32_t>(t.tm_sec / 2);
 }
 
 std::uint64_t UnixToFileTime(std::int64_t unixSeconds, std::uint32_t nanoseconds)

@@ -16,16 +16,22 @@
 namespace rarengine {
 namespace {
 
-std::uint64_t RoundUp16(std::uint64_t n) { return (n + 15) & ~std::uint64_t{15}; }
+std::uint64_t RoundUp16(std::uint64_t n)
+{
+    return (n + 15) & ~std::uint64_t{15};
+}
 
 }  // namespace
 
 bool ArchiveSession::CanDecrypt(const EncryptionParams& encryption)
 {
     switch (encryption.scheme) {
-    case EncryptionScheme::None: return false;
-    case EncryptionScheme::Rar5Aes: return encryption.kdfLog2 <= kRar5MaxLg2Count;
-    default: return true;
+    case EncryptionScheme::None:
+        return false;
+    case EncryptionScheme::Rar5Aes:
+        return encryption.kdfLog2 <= kRar5MaxLg2Count;
+    default:
+        return true;
     }
 }
 
@@ -42,8 +48,8 @@ BlockStatus ArchiveSession::ReadEncryptedRar5Block(std::uint64_t pos, Block& blo
     std::array<std::uint8_t, 32> start{};  // IV, then the first cipher block
     if (m_volume.file.ReadAt(pos, start.data(), start.size()) != static_cast<std::ptrdiff_t>(start.size()))
         return BlockStatus::Broken;
-    const auto keys = m_keys.Rar5(std::span<const std::uint8_t, kRar5SaltSize>(enc.salt.data(), kRar5SaltSize),
-                                  enc.kdfLog2);
+    const auto keys =
+        m_keys.Rar5(std::span<const std::uint8_t, kRar5SaltSize>(enc.salt.data(), kRar5SaltSize), enc.kdfLog2);
     if (!keys) {
         code = RAR_UNKNOWN_FORMAT;
         return BlockStatus::Encrypted;
@@ -90,7 +96,7 @@ BlockStatus ArchiveSession::ReadEncryptedRar5Block(std::uint64_t pos, Block& blo
     m_headerPasswordChecked = true;
     std::uint64_t dataSize = 0;
     const BlockStatus status = ParseRar5Header(plain.data() + 4 + sizeFieldLength, static_cast<std::size_t>(headerSize),
-                                               block, m_volume.main, dataSize);
+        block, m_volume.main, dataSize);
     WipeSecret(plain.data(), plain.size());
     if (status != BlockStatus::Ok)
         return status;
@@ -119,7 +125,8 @@ BlockStatus ArchiveSession::ReadEncryptedRar4Block(std::uint64_t pos, Block& blo
         return BlockStatus::Encrypted;
     }
     AesCbcDecryptor aes;
-    if (!aes.Start(keys->key.bytes, std::span<const std::uint8_t, kAesBlockSize>(keys->iv.bytes.data(), kAesBlockSize))) {
+    if (!aes.Start(keys->key.bytes,
+            std::span<const std::uint8_t, kAesBlockSize>(keys->iv.bytes.data(), kAesBlockSize))) {
         code = RAR_NO_MEMORY;
         return BlockStatus::Encrypted;
     }

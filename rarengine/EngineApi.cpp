@@ -42,7 +42,10 @@ auto Guarded(int failure, Fn&& fn) noexcept -> decltype(fn())
     }
 }
 
-ArchiveSession* SessionOf(void* handle) { return static_cast<ArchiveSession*>(handle); }
+ArchiveSession* SessionOf(void* handle)
+{
+    return static_cast<ArchiveSession*>(handle);
+}
 
 std::string WideToUtf8(const wchar_t* text)
 {
@@ -163,7 +166,7 @@ int RARProcessFileW(void* archive, int operation, wchar_t* destPath, wchar_t* de
         const std::string path = WideToUtf8(destPath);
         const std::string name = WideToUtf8(destName);
         return SessionOf(archive)->ProcessFile(operation, destPath ? path.c_str() : nullptr,
-                                               destName ? name.c_str() : nullptr);
+            destName ? name.c_str() : nullptr);
     });
 }
 

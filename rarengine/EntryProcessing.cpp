@@ -17,12 +17,18 @@ namespace {
 int DecodeResultCode(DecodeResult result)
 {
     switch (result) {
-    case DecodeResult::Ok: return 0;
-    case DecodeResult::DataError: return RAR_BAD_DATA;
-    case DecodeResult::ReadError: return RAR_EREAD;
-    case DecodeResult::NoMemory: return RAR_NO_MEMORY;
-    case DecodeResult::TooLarge: return RAR_LARGE_DICT;
-    case DecodeResult::Stopped: return RAR_UNKNOWN;
+    case DecodeResult::Ok:
+        return 0;
+    case DecodeResult::DataError:
+        return RAR_BAD_DATA;
+    case DecodeResult::ReadError:
+        return RAR_EREAD;
+    case DecodeResult::NoMemory:
+        return RAR_NO_MEMORY;
+    case DecodeResult::TooLarge:
+        return RAR_LARGE_DICT;
+    case DecodeResult::Stopped:
+        return RAR_UNKNOWN;
     }
     return RAR_UNKNOWN;
 }
@@ -54,11 +60,10 @@ int ArchiveSession::SkipEntry(const ArchiveEntry& entry)
     // In a solid archive the next entry builds on this one's data: decode it
     // to nowhere so the decoder state carries on.
     const bool keepsSolidState = m_mode == RAR_OM_EXTRACT && m_firstMain.solid && entry.method > 0 &&
-                                 !entry.directory && !entry.splitBefore &&
-                                 (!entry.encrypted || m_keys.HasPassword());
+        !entry.directory && !entry.splitBefore && (!entry.encrypted || m_keys.HasPassword());
     if (keepsSolidState) {
         EntrySink sink(EntrySink::Target::Discard, -1, entry.unpSizeKnown ? entry.unpSize : ~std::uint64_t{0}, false,
-                       nullptr, m_blockBuffer);
+            nullptr, m_blockBuffer);
         ArchiveEntry lastPart;
         const int code = Unpack(entry, sink, lastPart);
         // A damaged entry here shows when the entries that build on it fail their checks.
@@ -69,7 +74,7 @@ int ArchiveSession::SkipEntry(const ArchiveEntry& entry)
 }
 
 int ArchiveSession::OpenOutput(const char* destPath, const char* destName, std::vector<std::string>& components,
-                               const ArchiveEntry& entry)
+    const ArchiveEntry& entry)
 {
     std::string folder;
     const bool explicitName = destName && *destName;
@@ -153,8 +158,9 @@ int ArchiveSession::TestOrExtract(const ArchiveEntry& entry, bool extract, const
 
 int ArchiveSession::TestFile(const ArchiveEntry& entry)
 {
-    EntrySink sink(EntrySink::Target::Discard, -1, entry.unpSizeKnown ? entry.unpSize : ~std::uint64_t{0},
-                   entry.hasBlake2, [this](const std::uint8_t* d, std::size_t n) { return ReportData(d, n); }, m_blockBuffer);
+    EntrySink sink(
+        EntrySink::Target::Discard, -1, entry.unpSizeKnown ? entry.unpSize : ~std::uint64_t{0}, entry.hasBlake2,
+        [this](const std::uint8_t* d, std::size_t n) { return ReportData(d, n); }, m_blockBuffer);
     ArchiveEntry lastPart;
     int code = Unpack(entry, sink, lastPart);
     if (code == 0)
@@ -176,8 +182,8 @@ bool ArchiveSession::DataFailureMeansWrongPassword(const ArchiveEntry& entry, in
 
 ArchiveSession::EntryStart ArchiveSession::SaveEntryStart() const
 {
-    return EntryStart{m_volume.file.Path(), m_volume.main, m_volumeIndex, m_pos, m_entryDataPos,
-                      m_lastSplitAfter, m_volumeCheckPending};
+    return EntryStart{m_volume.file.Path(), m_volume.main, m_volumeIndex, m_pos, m_entryDataPos, m_lastSplitAfter,
+        m_volumeCheckPending};
 }
 
 int ArchiveSession::RestoreEntryStart(const EntryStart& start)
@@ -230,8 +236,9 @@ int ArchiveSession::ExtractFile(const ArchiveEntry& entry, const std::vector<std
         return RAR_ECREATE;
     }
     const std::string& leaf = components.back();
-    EntrySink sink(EntrySink::Target::File, file.Get(), entry.unpSizeKnown ? entry.unpSize : ~std::uint64_t{0},
-                   entry.hasBlake2, [this](const std::uint8_t* d, std::size_t n) { return ReportData(d, n); }, m_blockBuffer);
+    EntrySink sink(
+        EntrySink::Target::File, file.Get(), entry.unpSizeKnown ? entry.unpSize : ~std::uint64_t{0}, entry.hasBlake2,
+        [this](const std::uint8_t* d, std::size_t n) { return ReportData(d, n); }, m_blockBuffer);
     ArchiveEntry lastPart;
     int code = Unpack(entry, sink, lastPart);
     if (code == 0)
@@ -262,14 +269,14 @@ int ArchiveSession::PrepareDecryption(const ArchiveEntry& entry)
     switch (enc.scheme) {
     case EncryptionScheme::Rar5Aes:
         while (true) {
-            m_rar5Keys = m_keys.Rar5(std::span<const std::uint8_t, kRar5SaltSize>(enc.salt.data(), kRar5SaltSize),
-                                     enc.kdfLog2);
+            m_rar5Keys =
+                m_keys.Rar5(std::span<const std::uint8_t, kRar5SaltSize>(enc.salt.data(), kRar5SaltSize), enc.kdfLog2);
             if (!m_rar5Keys)
                 return RAR_UNKNOWN_FORMAT;
             // A wrong password is known before anything is written.
             if (!enc.hasCheck ||
-                CheckRar5Password(*m_rar5Keys, std::span<const std::uint8_t, kRar5CheckRecordSize>(enc.check.data(), 12)) !=
-                    PasswordCheck::Wrong)
+                CheckRar5Password(*m_rar5Keys,
+                    std::span<const std::uint8_t, kRar5CheckRecordSize>(enc.check.data(), 12)) != PasswordCheck::Wrong)
                 return 0;
             m_rar5Keys.reset();
             if (!RetryWithAnotherPassword())
@@ -296,8 +303,8 @@ Decoder* ArchiveSession::DecoderFor(const ArchiveEntry& entry, bool& solid, int&
     }
     // RAR 1.5 marks solid archives only in the main header.
     solid = entry.algorithm == 15 ? (m_firstMain.solid && m_decodedBefore) : entry.solid;
-    const bool reusable = m_decoder && m_decoderAlgorithm == entry.algorithm &&
-                          (solid || entry.dictionarySize <= m_decoderDictionary);
+    const bool reusable =
+        m_decoder && m_decoderAlgorithm == entry.algorithm && (solid || entry.dictionarySize <= m_decoderDictionary);
     if (!reusable) {
         if (solid && m_decoder) {
             code = RAR_BAD_DATA;  // a solid entry cannot continue another algorithm's state
@@ -330,19 +337,17 @@ int ArchiveSession::Unpack(const ArchiveEntry& entry, EntrySink& sink, ArchiveEn
         // Stored data is its unpacked size long; compressed data runs to the end
         // of the data area, which for a split entry is known only at its last part.
         const std::uint64_t plainSize = entry.method == 0 ? entry.unpSize
-                                        : entry.splitAfter ? (std::uint64_t{1} << 62)
-                                                           : entry.packSize;
+            : entry.splitAfter                            ? (std::uint64_t{1} << 62)
+                                                          : entry.packSize;
         if (m_rar5Keys)
-            decrypting = std::make_unique<DecryptingInput>(
-                raw, plainSize, m_rar5Keys->key.bytes,
+            decrypting = std::make_unique<DecryptingInput>(raw, plainSize, m_rar5Keys->key.bytes,
                 std::span<const std::uint8_t, kAesBlockSize>(entry.encryption.iv.data(), kAesBlockSize));
         else if (m_rar3Keys)
-            decrypting = std::make_unique<DecryptingInput>(
-                raw, plainSize, m_rar3Keys->key.bytes,
+            decrypting = std::make_unique<DecryptingInput>(raw, plainSize, m_rar3Keys->key.bytes,
                 std::span<const std::uint8_t, kAesBlockSize>(m_rar3Keys->iv.bytes.data(), kAesBlockSize));
         else
-            decrypting = std::make_unique<DecryptingInput>(
-                raw, plainSize, MakeLegacyDecryptor(entry.encryption.scheme, m_keys.Current()));
+            decrypting = std::make_unique<DecryptingInput>(raw, plainSize,
+                MakeLegacyDecryptor(entry.encryption.scheme, m_keys.Current()));
         if (!decrypting->Ready()) {
             raw.SkipRest();
             return RAR_NO_MEMORY;
@@ -385,7 +390,8 @@ int ArchiveSession::Unpack(const ArchiveEntry& entry, EntrySink& sink, ArchiveEn
         Decoder* decoder = DecoderFor(entry, solid, code);
         m_lastDecodeSolid = solid;
         if (decoder) {
-            code = DecodeResultCode(decoder->Decode(*input, sink, entry.unpSizeKnown ? entry.unpSize : ~std::uint64_t{0}, solid));
+            code = DecodeResultCode(
+                decoder->Decode(*input, sink, entry.unpSizeKnown ? entry.unpSize : ~std::uint64_t{0}, solid));
             m_decodedBefore = true;
         }
     }

@@ -11,7 +11,7 @@
 namespace rarengine {
 
 EntrySink::EntrySink(Target target, int fd, std::uint64_t limit, bool wantBlake2, Progress progress,
-                     std::vector<std::uint8_t>& buffer)
+    std::vector<std::uint8_t>& buffer)
     : m_target(target), m_fd(fd), m_limit(limit), m_progress(std::move(progress)), m_buffer(buffer)
 {
     if (wantBlake2)

@@ -30,7 +30,7 @@ public:
     // buffer: the block buffer, kept by the caller across entries so a small
     // entry costs no large allocation.
     EntrySink(Target target, int fd, std::uint64_t limit, bool wantBlake2, Progress progress,
-              std::vector<std::uint8_t>& buffer);
+        std::vector<std::uint8_t>& buffer);
 
     bool Write(const std::uint8_t* data, std::size_t n) override;
     // Writes what is buffered; false as Write.
@@ -47,7 +47,7 @@ public:
     const std::string& Memory() const { return m_memory; }
 
     bool Overflowed() const { return m_overflow; }
-    bool Stopped() const { return m_stopped; }     // the progress callback refused
+    bool Stopped() const { return m_stopped; }  // the progress callback refused
     int WriteErrno() const { return m_writeErrno; }
 
     // Large enough for few system calls, small enough to stay in cache.

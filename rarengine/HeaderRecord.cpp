@@ -32,8 +32,7 @@ void FillEntryHeader(const ArchiveEntry& entry, const std::string& volumePath, R
 
     auto flag = [](bool set, unsigned value) { return set ? value : 0u; };
     header.Flags = flag(entry.splitBefore, RHDF_SPLITBEFORE) | flag(entry.splitAfter, RHDF_SPLITAFTER) |
-                   flag(entry.encrypted, RHDF_ENCRYPTED) | flag(entry.solid, RHDF_SOLID) |
-                   flag(entry.directory, RHDF_DIRECTORY);
+        flag(entry.encrypted, RHDF_ENCRYPTED) | flag(entry.solid, RHDF_SOLID) | flag(entry.directory, RHDF_DIRECTORY);
     header.PackSize = static_cast<unsigned>(entry.packSize);
     header.PackSizeHigh = static_cast<unsigned>(entry.packSize >> 32);
     header.UnpSize = static_cast<unsigned>(entry.unpSize);

@@ -20,7 +20,7 @@ int ArchiveSession::ExtractLink(const ArchiveEntry& entry, const std::vector<std
         if (const int code = PrepareDecryption(entry); code != 0)
             return code;
         EntrySink sink(EntrySink::Target::Memory, -1, entry.unpSizeKnown ? entry.unpSize : EntrySink::kMemoryLimit,
-                       false, nullptr, m_blockBuffer);
+            false, nullptr, m_blockBuffer);
         ArchiveEntry lastPart;
         int code = Unpack(entry, sink, lastPart);
         if (code == 0)
@@ -95,8 +95,9 @@ int ArchiveSession::ExtractCopy(const ArchiveEntry& entry, const std::vector<std
     UniqueFd file(CreateNewFile(parent, leaf, FileModeFor(entry)));
     if (!file)
         return RAR_ECREATE;
-    EntrySink sink(EntrySink::Target::File, file.Get(), ~std::uint64_t{0}, false,
-                   [this](const std::uint8_t* d, std::size_t n) { return ReportData(d, n); }, m_blockBuffer);
+    EntrySink sink(
+        EntrySink::Target::File, file.Get(), ~std::uint64_t{0}, false,
+        [this](const std::uint8_t* d, std::size_t n) { return ReportData(d, n); }, m_blockBuffer);
     if (m_copyBuffer.size() < kCopyBufferSize)
         m_copyBuffer.resize(kCopyBufferSize);
     int code = 0;

@@ -18,7 +18,10 @@ constexpr unsigned kBinScale = 1u << (kIntBits + kPeriodBits);
 constexpr std::uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
 constexpr std::uint16_t kInitBinEsc[8] = {0x3CDD, 0x1F3F, 0x59BF, 0x48F3, 0x64A1, 0x5ABC, 0x6632, 0x6051};
 
-unsigned GetMean(unsigned prob) { return (prob + (1u << (kPeriodBits - 2))) >> kPeriodBits; }
+unsigned GetMean(unsigned prob)
+{
+    return (prob + (1u << (kPeriodBits - 2))) >> kPeriodBits;
+}
 
 }  // namespace
 
@@ -81,10 +84,22 @@ bool PpmdModel::Allocate(std::uint32_t memorySize)
     return true;
 }
 
-PpmdModel::Context* PpmdModel::Ctx(std::uint32_t offset) const { return reinterpret_cast<Context*>(m_base + offset); }
-PpmdModel::State* PpmdModel::Stats(const Context* c) const { return reinterpret_cast<State*>(m_base + c->stats); }
-PpmdModel::State* PpmdModel::OneState(Context* c) { return reinterpret_cast<State*>(&c->summFreq); }
-PpmdModel::Context* PpmdModel::Suffix(const Context* c) const { return Ctx(c->suffix); }
+PpmdModel::Context* PpmdModel::Ctx(std::uint32_t offset) const
+{
+    return reinterpret_cast<Context*>(m_base + offset);
+}
+PpmdModel::State* PpmdModel::Stats(const Context* c) const
+{
+    return reinterpret_cast<State*>(m_base + c->stats);
+}
+PpmdModel::State* PpmdModel::OneState(Context* c)
+{
+    return reinterpret_cast<State*>(&c->summFreq);
+}
+PpmdModel::Context* PpmdModel::Suffix(const Context* c) const
+{
+    return Ctx(c->suffix);
+}
 
 std::uint32_t PpmdModel::Successor(const State* s)
 {
@@ -310,8 +325,7 @@ PpmdModel::Context* PpmdModel::CreateSuccessors(bool skip)
         c = Suffix(c);
         State* s;
         if (c->numStats != 1) {
-            for (s = Stats(c); s->symbol != m_foundState->symbol; ++s) {
-            }
+            for (s = Stats(c); s->symbol != m_foundState->symbol; ++s) {}
         } else {
             s = OneState(c);
         }
@@ -333,8 +347,7 @@ PpmdModel::Context* PpmdModel::CreateSuccessors(bool skip)
         upState.freq = OneState(c)->freq;
     } else {
         State* s;
-        for (s = Stats(c); s->symbol != upState.symbol; ++s) {
-        }
+        for (s = Stats(c); s->symbol != upState.symbol; ++s) {}
         const std::uint32_t cf = s->freq - 1u;
         const std::uint32_t s0 = c->summFreq - c->numStats - cf;
         upState.freq = static_cast<std::uint8_t>(
@@ -450,7 +463,7 @@ void PpmdModel::UpdateModel()
                 }
             }
             c->summFreq = static_cast<std::uint16_t>(c->summFreq + (2 * ns1 < ns ? 1 : 0) +
-                                                     2 * ((4 * ns1 <= ns ? 1 : 0) & (c->summFreq <= 8 * ns1 ? 1 : 0)));
+                2 * ((4 * ns1 <= ns ? 1 : 0) & (c->summFreq <= 8 * ns1 ? 1 : 0)));
         } else {
             auto* s = static_cast<State*>(AllocUnits(0));
             if (s == nullptr) {
@@ -551,9 +564,8 @@ PpmdModel::See* PpmdModel::MakeEscFreq(unsigned numMasked, std::uint32_t* escFre
     }
     const unsigned nonMasked = numStats - numMasked;
     See* see = m_see[m_ns2Indx[nonMasked - 1]] +
-               (nonMasked < static_cast<unsigned>(Suffix(m_minContext)->numStats) - numStats ? 1 : 0) +
-               2 * (m_minContext->summFreq < 11 * numStats ? 1 : 0) + 4 * (numMasked > nonMasked ? 1 : 0) +
-               m_hiBitsFlag;
+        (nonMasked < static_cast<unsigned>(Suffix(m_minContext)->numStats) - numStats ? 1 : 0) +
+        2 * (m_minContext->summFreq < 11 * numStats ? 1 : 0) + 4 * (numMasked > nonMasked ? 1 : 0) + m_hiBitsFlag;
     const unsigned r = static_cast<unsigned>(see->summ) >> see->shift;
     see->summ = static_cast<std::uint16_t>(see->summ - r);
     *escFreq = r + (r == 0 ? 1 : 0);
@@ -618,7 +630,7 @@ std::uint16_t* PpmdModel::BinSumm()
     State* s = OneState(m_minContext);
     m_hiBitsFlag = m_hb2Flag[m_foundState->symbol];
     return &m_binSumm[s->freq - 1][m_prevSuccess + m_ns2BSIndx[Suffix(m_minContext)->numStats - 1] + m_hiBitsFlag +
-                                   2 * m_hb2Flag[s->symbol] + ((m_runLength >> 26) & 0x20)];
+        2 * m_hb2Flag[s->symbol] + ((m_runLength >> 26) & 0x20)];
 }
 
 int PpmdModel::DecodeSymbol(PpmdRangeDecoder& rc)
@@ -703,8 +715,7 @@ int PpmdModel::DecodeSymbol(PpmdRangeDecoder& rc)
 
         if (count < hiCnt) {
             State** pps = ps;
-            for (hiCnt = 0; (hiCnt += (*pps)->freq) <= count; ++pps) {
-            }
+            for (hiCnt = 0; (hiCnt += (*pps)->freq) <= count; ++pps) {}
             s = *pps;
             rc.Decode(hiCnt - s->freq, s->freq);
             if (see->shift < kPeriodBits && --see->count == 0) {

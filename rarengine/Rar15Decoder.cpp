@@ -69,16 +69,16 @@ constexpr ShortTable MakeShortTable(const Pattern (&codes)[15])
 // Symbols 0..8: new short matches of 2..10 bytes; 9: the last match again;
 // 10..13: one of the last four distances; 14: a far match.
 constexpr Pattern kShortA[2][15] = {
-    {{0x00, 1}, {0xA0, 3}, {0xD0, 4}, {0xE0, 4}, {0xF0, 5}, {0xF8, 6}, {0xFC, 7}, {0xFE, 8},
-     {0xFF, 8}, {0xC0, 4}, {0x80, 4}, {0x90, 5}, {0x98, 6}, {0x9C, 6}, {0xB0, 4}},
-    {{0x00, 1}, {0xA0, 4}, {0xD0, 4}, {0xE0, 4}, {0xF0, 5}, {0xF8, 6}, {0xFC, 7}, {0xFE, 8},
-     {0xFF, 8}, {0xC0, 4}, {0x80, 4}, {0x90, 5}, {0x98, 6}, {0x9C, 6}, {0xB0, 4}},
+    {{0x00, 1}, {0xA0, 3}, {0xD0, 4}, {0xE0, 4}, {0xF0, 5}, {0xF8, 6}, {0xFC, 7}, {0xFE, 8}, {0xFF, 8}, {0xC0, 4},
+        {0x80, 4}, {0x90, 5}, {0x98, 6}, {0x9C, 6}, {0xB0, 4}},
+    {{0x00, 1}, {0xA0, 4}, {0xD0, 4}, {0xE0, 4}, {0xF0, 5}, {0xF8, 6}, {0xFC, 7}, {0xFE, 8}, {0xFF, 8}, {0xC0, 4},
+        {0x80, 4}, {0x90, 5}, {0x98, 6}, {0x9C, 6}, {0xB0, 4}},
 };
 constexpr Pattern kShortB[2][15] = {
-    {{0x00, 2}, {0x40, 3}, {0x60, 3}, {0xA0, 3}, {0xD0, 4}, {0xE0, 4}, {0xF0, 5}, {0xF8, 6},
-     {0xFC, 6}, {0xC0, 4}, {0x80, 4}, {0x90, 5}, {0x98, 6}, {0x9C, 6}, {0xB0, 4}},
-    {{0x00, 2}, {0x40, 3}, {0x60, 3}, {0xA0, 4}, {0xD0, 4}, {0xE0, 4}, {0xF0, 5}, {0xF8, 6},
-     {0xFC, 6}, {0xC0, 4}, {0x80, 4}, {0x90, 5}, {0x98, 6}, {0x9C, 6}, {0xB0, 4}},
+    {{0x00, 2}, {0x40, 3}, {0x60, 3}, {0xA0, 3}, {0xD0, 4}, {0xE0, 4}, {0xF0, 5}, {0xF8, 6}, {0xFC, 6}, {0xC0, 4},
+        {0x80, 4}, {0x90, 5}, {0x98, 6}, {0x9C, 6}, {0xB0, 4}},
+    {{0x00, 2}, {0x40, 3}, {0x60, 3}, {0xA0, 4}, {0xD0, 4}, {0xE0, 4}, {0xF0, 5}, {0xF8, 6}, {0xFC, 6}, {0xC0, 4},
+        {0x80, 4}, {0x90, 5}, {0x98, 6}, {0x9C, 6}, {0xB0, 4}},
 };
 
 constexpr ShortTable kShortTables[2][2] = {
@@ -92,7 +92,10 @@ constexpr unsigned kFarMatch = 14;
 
 }  // namespace
 
-std::unique_ptr<Decoder> MakeRar15Decoder() { return std::make_unique<Rar15Decoder>(); }
+std::unique_ptr<Decoder> MakeRar15Decoder()
+{
+    return std::make_unique<Rar15Decoder>();
+}
 
 void Rar15Decoder::RankedList::Reset(unsigned step)
 {
@@ -239,10 +242,10 @@ Rar15Decoder::Stop Rar15Decoder::Step(BitInput& in)
 Rar15Decoder::Stop Rar15Decoder::Literal(BitInput& in)
 {
     const unsigned table = m_literalPlaceAvg > 0x75FF ? 4
-                           : m_literalPlaceAvg > 0x5DFF ? 3
-                           : m_literalPlaceAvg > 0x35FF ? 2
-                           : m_literalPlaceAvg > 0x0DFF ? 1
-                                                        : 0;
+        : m_literalPlaceAvg > 0x5DFF                  ? 3
+        : m_literalPlaceAvg > 0x35FF                  ? 2
+        : m_literalPlaceAvg > 0x0DFF                  ? 1
+                                                      : 0;
     const int sym = m_placeCode[table].Decode(in);
     if (sym < 0)
         return Stop::DataError;

@@ -74,14 +74,14 @@ private:
     std::uint32_t m_nearMatchAvg = 0;
     std::uint32_t m_literalScore = 0;  // the two scores decide what a flag bit selects
     std::uint32_t m_matchScore = 0;
-    std::uint32_t m_farDistance = 0;   // distances from here on add to the length
+    std::uint32_t m_farDistance = 0;  // distances from here on add to the length
     std::uint32_t m_literalRun = 0;
-    bool m_longShortCodes = false;     // the short match codes' alternative layout
+    bool m_longShortCodes = false;  // the short match codes' alternative layout
 
     // Per entry.
     std::uint32_t m_flags = 0;
     int m_flagsLeft = 0;
-    bool m_literalMode = false;        // a run of literals coded without flag bits
+    bool m_literalMode = false;  // a run of literals coded without flag bits
     unsigned m_repeats = 0;
 
     std::array<std::uint32_t, 4> m_oldDist{};

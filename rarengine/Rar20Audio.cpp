@@ -21,7 +21,7 @@ std::uint8_t Rar20Audio::Decode(unsigned channel, std::uint8_t coded)
     c.delta[0] = c.lastDelta;
 
     const int sum = 8 * c.lastByte + c.weight[0] * c.delta[0] + c.weight[1] * c.delta[1] + c.weight[2] * c.delta[2] +
-                    c.weight[3] * c.delta[3] + c.weight[4] * m_lastDelta;
+        c.weight[3] * c.delta[3] + c.weight[4] * m_lastDelta;
     const int predicted = (sum >> 3) & 0xFF;
     const int value = (predicted - coded) & 0xFF;
 

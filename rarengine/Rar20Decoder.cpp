@@ -15,16 +15,16 @@ constexpr std::size_t kBitLengthCodeSize = 19;
 
 // Main code symbols: literals, then the match kinds.
 constexpr int kRepeatLast = 256;
-constexpr int kFirstOldDist = 257;   // 257..260: one of the last four distances
-constexpr int kFirstShort = 261;     // 261..268: two bytes from a short distance
+constexpr int kFirstOldDist = 257;  // 257..260: one of the last four distances
+constexpr int kFirstShort = 261;  // 261..268: two bytes from a short distance
 constexpr int kNewTable = 269;
-constexpr int kFirstLength = 270;    // 270..297: a new match's length slot
+constexpr int kFirstLength = 270;  // 270..297: a new match's length slot
 constexpr int kAudioNewTable = 256;  // in a channel's code
 
-constexpr std::uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20,
-                                          24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-constexpr std::uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
-                                          2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+constexpr std::uint8_t kLengthBase[28] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48, 56, 64, 80,
+    96, 112, 128, 160, 192, 224};
+constexpr std::uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5,
+    5, 5};
 constexpr std::uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
 constexpr std::uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
 
@@ -53,7 +53,10 @@ static_assert(kDist.base[47] + (1u << kDist.bits[47]) == Rar20Decoder::kWindowSi
 
 }  // namespace
 
-std::unique_ptr<Decoder> MakeRar20Decoder() { return std::make_unique<Rar20Decoder>(); }
+std::unique_ptr<Decoder> MakeRar20Decoder()
+{
+    return std::make_unique<Rar20Decoder>();
+}
 
 void Rar20Decoder::ResetStream()
 {
@@ -191,7 +194,7 @@ Rar20Decoder::Stop Rar20Decoder::CommitTables(const PendingTables& t)
             if (!m_audioCodes[c].Build(l + c * kAudioCodeSize, kAudioCodeSize))
                 return Stop::DataError;
     } else if (!m_mainCode.Build(l, kMainCodeSize) || !m_distCode.Build(l + kMainCodeSize, kDistCodeSize) ||
-               !m_repLenCode.Build(l + kMainCodeSize + kDistCodeSize, kRepLenCodeSize)) {
+        !m_repLenCode.Build(l + kMainCodeSize + kDistCodeSize, kRepLenCodeSize)) {
         return Stop::DataError;
     }
     m_tablesRead = true;

@@ -17,10 +17,10 @@ constexpr std::size_t kRepLenCodeSize = 28;
 constexpr std::size_t kTableSize = kMainCodeSize + kDistCodeSize + kLowDistCodeSize + kRepLenCodeSize;
 constexpr std::size_t kBitLengthCodeSize = 20;
 
-constexpr std::uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20,
-                                          24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-constexpr std::uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
-                                          2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+constexpr std::uint8_t kLengthBase[28] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48, 56, 64, 80,
+    96, 112, 128, 160, 192, 224};
+constexpr std::uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5,
+    5, 5};
 constexpr std::uint8_t kShortDistBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
 constexpr std::uint8_t kShortDistBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
 
@@ -335,9 +335,9 @@ Rar29Decoder::Stop Rar29Decoder::ReadLzTables()
 
     const std::uint8_t* lengths = m_lengths;
     const bool built = m_mainCode.Build(lengths, kMainCodeSize) &&
-                       m_distCode.Build(lengths + kMainCodeSize, kDistCodeSize) &&
-                       m_lowDistCode.Build(lengths + kMainCodeSize + kDistCodeSize, kLowDistCodeSize) &&
-                       m_repLenCode.Build(lengths + kMainCodeSize + kDistCodeSize + kLowDistCodeSize, kRepLenCodeSize);
+        m_distCode.Build(lengths + kMainCodeSize, kDistCodeSize) &&
+        m_lowDistCode.Build(lengths + kMainCodeSize + kDistCodeSize, kLowDistCodeSize) &&
+        m_repLenCode.Build(lengths + kMainCodeSize + kDistCodeSize + kLowDistCodeSize, kRepLenCodeSize);
     // Always from the main code as it now stands, an emptied one included.
     m_literalPairs.Build(m_mainCode);
     if (!built)
@@ -398,7 +398,7 @@ inline void CopyInChunks(std::uint8_t* dst, const std::uint8_t* src, std::uint32
 // before the stream's start or beyond the window. Kept free of the decoder's
 // members so that the LZ loop can call it with its position in a register.
 inline bool CopyInWindow(std::uint8_t* w, std::size_t size, std::uint64_t mask, std::uint64_t pos,
-                         std::uint32_t distance, std::uint32_t length)
+    std::uint32_t distance, std::uint32_t length)
 {
     // One test for a distance of 0, before the stream's start or beyond the window.
     if (distance - 1u >= std::min<std::uint64_t>(pos, size))
@@ -876,8 +876,8 @@ Rar29Decoder::Stop Rar29Decoder::Flush()
         // Filters defined back to back for the same block run one after the other.
         std::uint32_t resultOffset = 0;
         bool firstRun = true;
-        while (k < m_pending.size() && (firstRun || (m_pending[k].start == first.start &&
-                                                     m_pending[k].length == first.length))) {
+        while (k < m_pending.size() &&
+            (firstRun || (m_pending[k].start == first.start && m_pending[k].length == first.length))) {
             if (!firstRun && resultOffset != 0)
                 std::memmove(m_filterWork.data(), m_filterWork.data() + resultOffset, first.length);
             RarVmFilterRun run;

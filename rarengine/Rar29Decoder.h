@@ -73,7 +73,7 @@ private:
     std::uint64_t m_entryStart = 0;
     std::uint64_t m_entryEnd = 0;
     bool m_entryEndCode = false;  // the stream marked the end of this entry
-    bool m_broken = false;        // an earlier entry failed: solid continuation is impossible
+    bool m_broken = false;  // an earlier entry failed: solid continuation is impossible
     std::uint64_t m_waitFor = 0;  // a filter block ends here and is not decoded yet
 
     // Window.
@@ -81,7 +81,7 @@ private:
     std::uint64_t m_memoryLimit;
     std::vector<std::uint8_t> m_window;
     std::uint32_t m_mask = 0;
-    std::uint64_t m_pos = 0;      // decoded so far, from the start of the stream
+    std::uint64_t m_pos = 0;  // decoded so far, from the start of the stream
     std::uint64_t m_written = 0;  // handed on (or passed over) so far
 
     // LZ state.

@@ -121,7 +121,11 @@ bool ParseFileFields(FieldReader& r, std::uint16_t flags, ArchiveEntry& e, Legac
     e.apiMethod = method;
     e.method = method >= 0x30 && method <= 0x35 ? method - 0x30 : -1;
     switch (e.unpVer) {
-    case 15: case 20: case 26: case 29: case 36:
+    case 15:
+    case 20:
+    case 26:
+    case 29:
+    case 36:
         e.algorithm = static_cast<int>(e.unpVer);
         break;
     default:
@@ -151,7 +155,7 @@ std::size_t CommentFreeLength(const std::vector<std::uint8_t>& header)
 }  // namespace
 
 BlockStatus ParseRar4Header(const std::uint8_t* header, std::size_t size, std::uint64_t dataPos, Block& block,
-                            MainHeaderInfo& main, LegacyNameDecoder& names)
+    MainHeaderInfo& main, LegacyNameDecoder& names)
 {
     FieldReader r(header, size);
     r.U16();  // CRC, checked by the caller
@@ -216,7 +220,7 @@ BlockStatus ParseRar4Header(const std::uint8_t* header, std::size_t size, std::u
 }
 
 BlockStatus ReadRar4Block(const VolumeFile& file, std::uint64_t pos, Block& block, MainHeaderInfo& main,
-                          LegacyNameDecoder& names)
+    LegacyNameDecoder& names)
 {
     if (pos == file.Size())
         return BlockStatus::EndOfData;

@@ -144,7 +144,7 @@ bool ParseFileExtras(const std::uint8_t* extra, std::size_t size, ArchiveEntry& 
 }
 
 bool ParseFileHeader(FieldReader& r, const std::uint8_t* extra, std::size_t extraSize, std::uint64_t headerFlags,
-                     ArchiveEntry& entry)
+    ArchiveEntry& entry)
 {
     const std::uint64_t fileFlags = r.VInt();
     entry.unpSize = r.VInt();
@@ -172,7 +172,9 @@ bool ParseFileHeader(FieldReader& r, const std::uint8_t* extra, std::size_t extr
     entry.splitBefore = (headerFlags & kHflSplitBefore) != 0;
     entry.splitAfter = (headerFlags & kHflSplitAfter) != 0;
     entry.unixHost = host == 1;
-    entry.hostOs = host == 0 ? std::uint32_t{RAR_HOST_WIN32} : host == 1 ? std::uint32_t{RAR_HOST_UNIX} : static_cast<std::uint32_t>(host);
+    entry.hostOs = host == 0 ? std::uint32_t{RAR_HOST_WIN32}
+        : host == 1          ? std::uint32_t{RAR_HOST_UNIX}
+                             : static_cast<std::uint32_t>(host);
 
     const unsigned version = static_cast<unsigned>(compression & 0x3F);
     entry.solid = (compression & 0x40) != 0;
@@ -199,7 +201,7 @@ bool ParseFileHeader(FieldReader& r, const std::uint8_t* extra, std::size_t extr
 }  // namespace
 
 BlockStatus ParseRar5Header(const std::uint8_t* body, std::size_t size, Block& block, MainHeaderInfo& main,
-                            std::uint64_t& dataSize)
+    std::uint64_t& dataSize)
 {
     FieldReader r(body, size);
     const std::uint64_t type = r.VInt();
@@ -290,8 +292,8 @@ BlockStatus ReadRar5Block(const VolumeFile& file, std::uint64_t pos, Block& bloc
         return BlockStatus::Broken;
 
     std::uint64_t dataSize = 0;
-    const BlockStatus status =
-        ParseRar5Header(header.data() + 4 + sizeFieldLength, static_cast<std::size_t>(headerSize), block, main, dataSize);
+    const BlockStatus status = ParseRar5Header(header.data() + 4 + sizeFieldLength,
+        static_cast<std::size_t>(headerSize), block, main, dataSize);
     if (status != BlockStatus::Ok)
         return status;
     block.dataPos = pos + total;

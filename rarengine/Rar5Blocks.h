@@ -23,6 +23,6 @@ BlockStatus ReadRar5Block(const VolumeFile& file, std::uint64_t pos, Block& bloc
 // and has size bytes. dataPos is where the block's data area starts; the
 // caller sets nextPos from it and the returned data size.
 BlockStatus ParseRar5Header(const std::uint8_t* body, std::size_t size, Block& block, MainHeaderInfo& main,
-                            std::uint64_t& dataSize);
+    std::uint64_t& dataSize);
 
 }  // namespace rarengine

@@ -9,7 +9,7 @@ namespace rarengine {
 
 namespace {
 
-constexpr unsigned kMainSymbols = 306;     // 256 literals, filter, 5 repeats, 44 length slots
+constexpr unsigned kMainSymbols = 306;  // 256 literals, filter, 5 repeats, 44 length slots
 constexpr unsigned kLowDistanceSymbols = 16;
 constexpr unsigned kRepeatLengthSymbols = 44;
 constexpr unsigned kLevelSymbols = 20;

@@ -22,8 +22,7 @@ class Rar5Decoder final : public Decoder {
 public:
     // algorithmVersion is 50, or 70 for the variant whose distance alphabet
     // reaches dictionaries beyond 4 GiB. A window beyond memoryLimit is refused.
-    Rar5Decoder(std::uint64_t dictionarySize, int algorithmVersion,
-                std::uint64_t memoryLimit = DecoderMemoryLimit());
+    Rar5Decoder(std::uint64_t dictionarySize, int algorithmVersion, std::uint64_t memoryLimit = DecoderMemoryLimit());
 
     // An unpackedSize of kUnknownSize stands for a size the archive did not
     // record: the entry then ends with the last block of its data.
@@ -84,7 +83,7 @@ private:
     std::uint64_t m_written = 0;  // stream position up to which output went out
     std::deque<rar5::Filter> m_filters;
     std::uint64_t m_filtersEnd = 0;  // end of the last filter's range
-    std::size_t m_filterPause = 0;   // filter count at which decoding pauses for output
+    std::size_t m_filterPause = 0;  // filter count at which decoding pauses for output
 
     // The block being read, in bit positions of the entry's packed data.
     bool m_inBlock = false;
@@ -104,6 +103,6 @@ private:
 // The same factory with the algorithm version; the one-argument factory in
 // Decoder.h makes version 50.
 std::unique_ptr<Decoder> MakeRar5Decoder(std::uint64_t dictionarySize, int algorithmVersion,
-                                         std::uint64_t memoryLimit = DecoderMemoryLimit());
+    std::uint64_t memoryLimit = DecoderMemoryLimit());
 
 }  // namespace rarengine

@@ -12,9 +12,9 @@ namespace rarengine::rar5 {
 
 enum class FilterType : std::uint8_t {
     Delta = 0,
-    E8 = 1,    // x86 CALL targets
+    E8 = 1,  // x86 CALL targets
     E8E9 = 2,  // x86 CALL and JMP targets
-    Arm = 3,   // ARM BL targets
+    Arm = 3,  // ARM BL targets
 };
 
 // One pending filter, in positions of the decoder's stream.

@@ -29,7 +29,7 @@ constexpr KnownProgram kKnownPrograms[] = {
 std::uint32_t Load32(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 void Store32(std::uint8_t* p, std::uint32_t v)
@@ -110,7 +110,7 @@ void RunDelta(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t length, 
 }
 
 void RunRgb(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t length, std::uint32_t rowBytes,
-            std::uint32_t redPos)
+    std::uint32_t redPos)
 {
     for (std::uint32_t ch = 0; ch < 3; ++ch) {
         std::uint32_t prev = 0;
@@ -184,13 +184,32 @@ void RunAudio(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t length, 
                     dif[j] = 0;
                 }
                 switch (best) {
-                case 1: if (k1 >= -16) --k1; break;
-                case 2: if (k1 < 16) ++k1; break;
-                case 3: if (k2 >= -16) --k2; break;
-                case 4: if (k2 < 16) ++k2; break;
-                case 5: if (k3 >= -16) --k3; break;
-                case 6: if (k3 < 16) ++k3; break;
-                default: break;
+                case 1:
+                    if (k1 >= -16)
+                        --k1;
+                    break;
+                case 2:
+                    if (k1 < 16)
+                        ++k1;
+                    break;
+                case 3:
+                    if (k2 >= -16)
+                        --k2;
+                    break;
+                case 4:
+                    if (k2 < 16)
+                        ++k2;
+                    break;
+                case 5:
+                    if (k3 >= -16)
+                        --k3;
+                    break;
+                case 6:
+                    if (k3 < 16)
+                        ++k3;
+                    break;
+                default:
+                    break;
                 }
             }
         }
@@ -234,7 +253,7 @@ std::uint32_t RarVmFilterMaxBlock(RarVmFilterType type)
 }
 
 bool RunRarVmFilter(const RarVmFilterRun& run, std::vector<std::uint8_t>& work, std::uint32_t length,
-                    std::uint32_t* resultOffset)
+    std::uint32_t* resultOffset)
 {
     if (length > RarVmFilterMaxBlock(run.type))
         return false;

@@ -16,8 +16,8 @@ std::string LegacyNameDecoder::Decode(std::string_view raw)
     return m_oem->Decode(raw);
 }
 
-std::string DecodePackedUnicodeName(const std::uint8_t* name8, std::size_t name8Size,
-                                    const std::uint8_t* packed, std::size_t packedSize)
+std::string DecodePackedUnicodeName(const std::uint8_t* name8, std::size_t name8Size, const std::uint8_t* packed,
+    std::size_t packedSize)
 {
     // Names are at most a few thousand characters; the bound keeps a forged
     // length run from growing without end.
@@ -38,26 +38,32 @@ std::string DecodePackedUnicodeName(const std::uint8_t* name8, std::size_t name8
         flagBits -= 2;
         switch ((flags >> flagBits) & 3) {
         case 0:
-            if (pos >= packedSize) return {};
+            if (pos >= packedSize)
+                return {};
             units.push_back(static_cast<char16_t>(packed[pos++]));
             break;
         case 1:
-            if (pos >= packedSize) return {};
+            if (pos >= packedSize)
+                return {};
             units.push_back(static_cast<char16_t>(packed[pos++] | (highByte << 8)));
             break;
         case 2:
-            if (pos + 1 >= packedSize) return {};
+            if (pos + 1 >= packedSize)
+                return {};
             units.push_back(static_cast<char16_t>(packed[pos] | (packed[pos + 1] << 8)));
             pos += 2;
             break;
         default: {
-            if (pos >= packedSize) return {};
+            if (pos >= packedSize)
+                return {};
             unsigned length = packed[pos++];
             if (length & 0x80) {
-                if (pos >= packedSize) return {};
+                if (pos >= packedSize)
+                    return {};
                 const unsigned correction = packed[pos++];
                 for (length = (length & 0x7F) + 2; length > 0 && units.size() < kMaxUnits; --length)
-                    units.push_back(static_cast<char16_t>(((name8At(units.size()) + correction) & 0xFF) | (highByte << 8)));
+                    units.push_back(
+                        static_cast<char16_t>(((name8At(units.size()) + correction) & 0xFF) | (highByte << 8)));
             } else {
                 for (length += 2; length > 0 && units.size() < kMaxUnits; --length)
                     units.push_back(static_cast<char16_t>(name8At(units.size())));

@@ -27,8 +27,8 @@ private:
 
 // The RAR 3 Unicode name: an 8-bit name followed by a compact UTF-16 encoding
 // that refers back to it. Returns UTF-8; invalid code units become U+FFFD.
-std::string DecodePackedUnicodeName(const std::uint8_t* name8, std::size_t name8Size,
-                                    const std::uint8_t* packed, std::size_t packedSize);
+std::string DecodePackedUnicodeName(const std::uint8_t* name8, std::size_t name8Size, const std::uint8_t* packed,
+    std::size_t packedSize);
 
 // Fills out (capacity cap, always NUL-terminated when cap > 0) with the code
 // points of a UTF-8 text; invalid sequences become U+FFFD.

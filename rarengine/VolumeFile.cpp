@@ -38,7 +38,8 @@ std::ptrdiff_t VolumeFile::ReadAt(std::uint64_t offset, void* buf, std::size_t n
         return -1;
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::pread(m_fd.Get(), static_cast<char*>(buf) + done, n - done, static_cast<off_t>(offset + done));
+        const ssize_t got =
+            ::pread(m_fd.Get(), static_cast<char*>(buf) + done, n - done, static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR)
                 continue;

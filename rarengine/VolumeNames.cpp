@@ -61,8 +61,8 @@ std::string NextVolumeName(const std::string& path, bool newNumbering)
     }
     const std::size_t ext = dot + 1;
     const bool numbered = next.size() == ext + 3 && std::isalpha(static_cast<unsigned char>(next[ext])) &&
-                          std::isdigit(static_cast<unsigned char>(next[ext + 1])) &&
-                          std::isdigit(static_cast<unsigned char>(next[ext + 2]));
+        std::isdigit(static_cast<unsigned char>(next[ext + 1])) &&
+        std::isdigit(static_cast<unsigned char>(next[ext + 2]));
     if (!numbered) {
         // .rar (or a self-extractor's own extension) is followed by .r00; keep the case of the name.
         const bool upper = next.size() > ext && std::isupper(static_cast<unsigned char>(next[ext]));

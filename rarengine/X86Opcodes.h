@@ -24,8 +24,8 @@ inline std::size_t FindX86Opcode(const std::uint8_t* data, std::size_t pos, std:
         // 0x80 in exactly the bytes of x that are zero (no borrow between bytes).
         const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
         if (zero != 0) {
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(zero)
-                                                                        : std::countl_zero(zero);
+            const int bit =
+                std::endian::native == std::endian::little ? std::countr_zero(zero) : std::countl_zero(zero);
             return pos + static_cast<std::size_t>(bit / 8);
         }
     }

@@ -26,10 +26,7 @@ QByteArray ReadSvg(const QString& resource, const QColor& textColor)
 
 class SvgIconEngine : public QIconEngine {
 public:
-    explicit SvgIconEngine(const QByteArray& svg)
-        : m_renderer(std::make_shared<QSvgRenderer>(svg))
-    {
-    }
+    explicit SvgIconEngine(const QByteArray& svg) : m_renderer(std::make_shared<QSvgRenderer>(svg)) {}
 
     bool IsValid() const { return m_renderer->isValid(); }
 
@@ -37,7 +34,7 @@ public:
     {
         QSize fitted = m_renderer->defaultSize().scaled(rect.size(), Qt::KeepAspectRatio);
         QRectF target(rect.x() + (rect.width() - fitted.width()) / 2.0,
-                      rect.y() + (rect.height() - fitted.height()) / 2.0, fitted.width(), fitted.height());
+            rect.y() + (rect.height() - fitted.height()) / 2.0, fitted.width(), fitted.height());
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (mode == QIcon::Disabled)

@@ -20,7 +20,14 @@ namespace testsupport {
 class Rar5TestWriter {
 public:
     enum HostOs : std::uint64_t { kWindows = 0, kUnix = 1 };
-    enum Redirection : std::uint64_t { kNone = 0, kUnixSymlink = 1, kWindowsSymlink = 2, kJunction = 3, kHardLink = 4, kFileCopy = 5 };
+    enum Redirection : std::uint64_t {
+        kNone = 0,
+        kUnixSymlink = 1,
+        kWindowsSymlink = 2,
+        kJunction = 3,
+        kHardLink = 4,
+        kFileCopy = 5
+    };
 
     struct Entry {
         std::string name;
@@ -30,14 +37,14 @@ public:
         std::uint64_t host = kUnix;
         std::uint32_t mtime = 1700000000;
         Redirection redirection = kNone;
-        std::string target;                  // link or copy target
-        std::uint64_t compression = 0;       // compression information vint: 0 is stored, RAR 5.0, 128 KiB
+        std::string target;  // link or copy target
+        std::uint64_t compression = 0;  // compression information vint: 0 is stored, RAR 5.0, 128 KiB
         bool withCrc = true;
-        bool badCrc = false;                 // store a CRC that does not match the data
+        bool badCrc = false;  // store a CRC that does not match the data
         std::uint64_t declaredSize = ~std::uint64_t{0};  // unpacked size to declare; default: the data's
-        bool unknownSize = false;            // the header says the unpacked size is not known
-        std::uint64_t version = 0;           // non-zero: an older version of the file, with its version record
-        std::string record;                  // one more extra record: type vint and fields (its size is added)
+        bool unknownSize = false;  // the header says the unpacked size is not known
+        std::uint64_t version = 0;  // non-zero: an older version of the file, with its version record
+        std::string record;  // one more extra record: type vint and fields (its size is added)
     };
 
     Rar5TestWriter& Add(Entry e)
@@ -179,7 +186,7 @@ public:
     }
     // A complete header: CRC32, size, type, flags, [extra size], [data size], fields, extra.
     static std::string Header(std::uint64_t type, std::uint64_t flags, const std::string& fields,
-                              std::uint64_t dataSize = 0, const std::string& extra = {})
+        std::uint64_t dataSize = 0, const std::string& extra = {})
     {
         if (!extra.empty())
             flags |= 0x0001;
@@ -217,7 +224,7 @@ private:
     }
 
     static std::string FileHeader(const Entry& e, std::uint64_t partSize, std::uint32_t crc, bool splitBefore,
-                                  bool splitAfter)
+        bool splitAfter)
     {
         const bool hasCrc = e.withCrc && !e.folder;
         const std::uint64_t fileFlags = (e.folder ? 0x1 : 0) | 0x2 | (hasCrc ? 0x4 : 0) | (e.unknownSize ? 0x8 : 0);

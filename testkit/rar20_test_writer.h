@@ -18,14 +18,17 @@ using rar29test::CanonicalCodes;
 inline constexpr std::size_t kMain = 298, kDist = 48, kRepLen = 28, kAudio = 257;
 inline constexpr std::size_t kLzTable = kMain + kDist + kRepLen;
 
-inline constexpr std::uint32_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20,
-                                                  24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-inline constexpr unsigned kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
-                                             2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+inline constexpr std::uint32_t kLengthBase[28] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48, 56,
+    64, 80, 96, 112, 128, 160, 192, 224};
+inline constexpr unsigned kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5,
+    5, 5, 5};
 inline constexpr std::uint32_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
 inline constexpr unsigned kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
 
-inline unsigned DistBits(unsigned slot) { return slot < 4 ? 0 : slot < 36 ? slot / 2 - 1 : 16; }
+inline unsigned DistBits(unsigned slot)
+{
+    return slot < 4 ? 0 : slot < 36 ? slot / 2 - 1 : 16;
+}
 inline std::uint32_t DistBase(unsigned slot)
 {
     std::uint32_t base = 0;
@@ -71,7 +74,7 @@ public:
     // A table header. lengths has kLzTable entries (LZ) or kAudio per channel.
     // With runs, repeats and zeros use the run symbols 16..18 where they can.
     void Table(const std::vector<std::uint8_t>& lengths, bool audio, unsigned channels = 1, bool keepOld = false,
-               bool runs = false)
+        bool runs = false)
     {
         w.Put(audio ? 1 : 0, 1);
         w.Put(keepOld ? 1 : 0, 1);
@@ -124,7 +127,7 @@ public:
             const std::size_t parts[3][2] = {{0, kMain}, {kMain, kDist}, {kMain + kDist, kRepLen}};
             for (int t = 0; t < 3; ++t) {
                 m_lens[t].assign(lengths.begin() + static_cast<std::ptrdiff_t>(parts[t][0]),
-                                 lengths.begin() + static_cast<std::ptrdiff_t>(parts[t][0] + parts[t][1]));
+                    lengths.begin() + static_cast<std::ptrdiff_t>(parts[t][0] + parts[t][1]));
                 m_codes[t] = CanonicalCodes(m_lens[t]);
             }
         }
@@ -168,7 +171,8 @@ public:
     void OldDistance(unsigned back, std::uint32_t length)
     {
         const std::uint32_t distance = m_oldDist[(m_oldNext - back) & 3];
-        const std::uint32_t bonus = (distance >= 0x101 ? 1u : 0u) + (distance >= 0x2000 ? 1u : 0u) + (distance >= 0x40000 ? 1u : 0u);
+        const std::uint32_t bonus =
+            (distance >= 0x101 ? 1u : 0u) + (distance >= 0x2000 ? 1u : 0u) + (distance >= 0x40000 ? 1u : 0u);
         if (length < 2 + bonus)
             throw std::logic_error("length too short for this distance");
         const std::uint32_t adjusted = length - 2 - bonus;

@@ -253,11 +253,10 @@ private:
     }
 
 public:
-    int restarts = 0;     // times the model ran out of memory and started over
+    int restarts = 0;  // times the model ran out of memory and started over
     bool failed = false;  // a byte the model could not code (never expected)
 
 private:
-
     Rar3Writer& m_w;
     rarengine::PpmdModel& m_model;
     std::vector<std::uint8_t> m_bytes;

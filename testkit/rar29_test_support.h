@@ -113,9 +113,11 @@ inline std::vector<Rar4File> ReadRar4Files(const std::vector<std::uint8_t>& d)
             for (std::size_t i = at; i < nameEnd && d[i] != 0; ++i)
                 f.name.push_back(d[i] == '\\' ? '/' : static_cast<char>(d[i]));
             const std::size_t dataStart = p + headSize;
-            const std::size_t dataEnd = static_cast<std::size_t>(std::min<std::uint64_t>(dataStart + packSize, d.size()));
+            const std::size_t dataEnd =
+                static_cast<std::size_t>(std::min<std::uint64_t>(dataStart + packSize, d.size()));
             if (dataStart <= dataEnd)
-                f.packed.assign(d.begin() + static_cast<std::ptrdiff_t>(dataStart), d.begin() + static_cast<std::ptrdiff_t>(dataEnd));
+                f.packed.assign(d.begin() + static_cast<std::ptrdiff_t>(dataStart),
+                    d.begin() + static_cast<std::ptrdiff_t>(dataEnd));
             addSize = packSize;
             if (type == 0x74)
                 files.push_back(std::move(f));
@@ -177,7 +179,6 @@ inline std::vector<std::uint32_t> CanonicalCodes(const std::vector<std::uint8_t>
     return codes;
 }
 
-
 // Filter definitions as the stream carries them (the bytes after symbol 257).
 inline void PutNumber(BitWriter& w, std::uint32_t v)
 {
@@ -197,7 +198,7 @@ inline void PutNumber(BitWriter& w, std::uint32_t v)
 }
 
 struct FilterDefinition {
-    bool numbered = true;         // writes `number` (0 = clear all, n = program n - 1)
+    bool numbered = true;  // writes `number` (0 = clear all, n = program n - 1)
     std::uint32_t number = 0;
     std::uint32_t blockStart = 0;  // relative to the current position
     bool withLength = true;
@@ -291,12 +292,18 @@ enum class Program { E8, E8E9, Itanium, Delta, Rgb, Audio };
 inline std::vector<std::uint8_t> StandardProgram(Program which)
 {
     switch (which) {
-    case Program::E8: return MakeProgram(53, 0xAD576887u);
-    case Program::E8E9: return MakeProgram(57, 0x3CD7E57Eu);
-    case Program::Itanium: return MakeProgram(120, 0x3769893Fu);
-    case Program::Delta: return MakeProgram(29, 0x0E06077Du);
-    case Program::Rgb: return MakeProgram(149, 0x1C2C5DC8u);
-    case Program::Audio: return MakeProgram(216, 0xBC85E701u);
+    case Program::E8:
+        return MakeProgram(53, 0xAD576887u);
+    case Program::E8E9:
+        return MakeProgram(57, 0x3CD7E57Eu);
+    case Program::Itanium:
+        return MakeProgram(120, 0x3769893Fu);
+    case Program::Delta:
+        return MakeProgram(29, 0x0E06077Du);
+    case Program::Rgb:
+        return MakeProgram(149, 0x1C2C5DC8u);
+    case Program::Audio:
+        return MakeProgram(216, 0xBC85E701u);
     }
     return {};
 }
@@ -351,14 +358,14 @@ public:
         m_lengths = lengths;
         for (int t = 0; t < 4; ++t) {
             std::vector<std::uint8_t> part(lengths.begin() + static_cast<std::ptrdiff_t>(kParts[t][0]),
-                                           lengths.begin() + static_cast<std::ptrdiff_t>(kParts[t][0] + kParts[t][1]));
+                lengths.begin() + static_cast<std::ptrdiff_t>(kParts[t][0] + kParts[t][1]));
             m_lens[t] = part;
             m_codes[t] = CanonicalCodes(part);
         }
     }
 
     static std::vector<std::uint8_t> FlatLengths(std::uint8_t main = 9, std::uint8_t dist = 6, std::uint8_t low = 5,
-                                                 std::uint8_t rep = 5)
+        std::uint8_t rep = 5)
     {
         std::vector<std::uint8_t> l(kTableSize);
         for (std::size_t t = 0; t < 4; ++t)
@@ -510,13 +517,13 @@ public:
 
     BitWriter w;
     std::vector<std::uint8_t> expected;  // every byte of the stream, over all entries
-    int ppmEscape = 2;                   // the PPMd escape byte in force
+    int ppmEscape = 2;  // the PPMd escape byte in force
 
 private:
-    static constexpr std::uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20,
-                                                     24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-    static constexpr std::uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
-                                                     2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+    static constexpr std::uint8_t kLengthBase[28] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48,
+        56, 64, 80, 96, 112, 128, 160, 192, 224};
+    static constexpr std::uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4,
+        4, 4, 5, 5, 5, 5};
     static unsigned DistBits(unsigned s) { return s < 4 ? 0 : s < 36 ? s / 2 - 1 : s < 48 ? 16 : 18; }
     static std::uint32_t DistBase(unsigned s)
     {
@@ -565,9 +572,9 @@ private:
 
 struct Rar4Member {
     std::string name;
-    std::vector<std::uint8_t> packed;    // the entry's RAR 3.x stream
+    std::vector<std::uint8_t> packed;  // the entry's RAR 3.x stream
     std::vector<std::uint8_t> unpacked;  // what it decodes to
-    std::uint16_t extraFlags = 0;        // further file header flags (0x0800: an older version)
+    std::uint16_t extraFlags = 0;  // further file header flags (0x0800: an older version)
 };
 
 // A RAR 4 archive around packed RAR 3.x streams, for readers that take whole
@@ -619,7 +626,7 @@ inline std::vector<std::uint8_t> WrapInRar4(const std::vector<Rar4Member>& membe
 }
 
 inline std::vector<std::uint8_t> WrapInRar4(const std::string& name, const std::vector<std::uint8_t>& packed,
-                                            const std::vector<std::uint8_t>& unpacked)
+    const std::vector<std::uint8_t>& unpacked)
 {
     return WrapInRar4(std::vector<Rar4Member>{{name, packed, unpacked}});
 }
@@ -631,7 +638,7 @@ struct Outcome {
 };
 
 inline Outcome DecodeWith(rarengine::Decoder& decoder, const std::vector<std::uint8_t>& packed, std::uint64_t size,
-                          bool solid, std::size_t chunk = 1 << 20)
+    bool solid, std::size_t chunk = 1 << 20)
 {
     MemoryInput in(packed, chunk);
     MemoryOutput out;

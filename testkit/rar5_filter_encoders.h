@@ -37,7 +37,7 @@ inline std::uint32_t AbsoluteX86Address(std::int32_t relative, std::int64_t at)
 
 // Relative CALL (and JMP) targets become absolute positions in a 16 MiB image.
 inline std::vector<std::uint8_t> ForwardE8E9(const std::vector<std::uint8_t>& original, std::uint64_t fileOffset,
-                                             bool withE9)
+    bool withE9)
 {
     constexpr std::int64_t kImage = 0x1000000;
     std::vector<std::uint8_t> out = original;
@@ -48,9 +48,9 @@ inline std::vector<std::uint8_t> ForwardE8E9(const std::vector<std::uint8_t>& or
         if (op != 0xE8 && !(withE9 && op == 0xE9))
             continue;
         const auto at = static_cast<std::int64_t>((fileOffset + i) % kImage);
-        const auto relative = static_cast<std::int32_t>(std::uint32_t{original[i]} | std::uint32_t{original[i + 1]} << 8 |
-                                                        std::uint32_t{original[i + 2]} << 16 |
-                                                        std::uint32_t{original[i + 3]} << 24);
+        const auto relative =
+            static_cast<std::int32_t>(std::uint32_t{original[i]} | std::uint32_t{original[i + 1]} << 8 |
+                std::uint32_t{original[i + 2]} << 16 | std::uint32_t{original[i + 3]} << 24);
         const std::uint32_t v = AbsoluteX86Address(relative, at);
         for (unsigned k = 0; k < 4; ++k)
             out[i + k] = static_cast<std::uint8_t>(v >> (8 * k));
@@ -66,7 +66,8 @@ inline std::vector<std::uint8_t> ForwardArm(const std::vector<std::uint8_t>& ori
     for (std::size_t i = 0; i + 3 < original.size(); i += 4) {
         if (original[i + 3] != 0xEB)
             continue;
-        std::uint32_t offset = std::uint32_t{original[i]} | std::uint32_t{original[i + 1]} << 8 | std::uint32_t{original[i + 2]} << 16;
+        std::uint32_t offset =
+            std::uint32_t{original[i]} | std::uint32_t{original[i + 1]} << 8 | std::uint32_t{original[i + 2]} << 16;
         offset += static_cast<std::uint32_t>((fileOffset + i) / 4);
         out[i] = static_cast<std::uint8_t>(offset);
         out[i + 1] = static_cast<std::uint8_t>(offset >> 8);

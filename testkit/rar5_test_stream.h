@@ -32,7 +32,11 @@ public:
     }
     std::uint64_t Used() const { return m_used; }
     const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
-    void Clear() { m_bytes.clear(); m_used = 0; }
+    void Clear()
+    {
+        m_bytes.clear();
+        m_used = 0;
+    }
 
 private:
     std::vector<std::uint8_t> m_bytes;
@@ -42,16 +46,16 @@ private:
 // Deliberate damage to a block header.
 struct HeaderTweak {
     std::uint8_t checkXor = 0;  // spoils the check byte
-    int bitsDelta = 0;          // declares more or fewer bits than the body holds
-    unsigned sizeBytes = 0;     // forces the width of the size field (1..4)
+    int bitsDelta = 0;  // declares more or fewer bits than the body holds
+    unsigned sizeBytes = 0;  // forces the width of the size field (1..4)
 };
 
 // Code lengths of the four tables a block may carry.
 struct TableLengths {
-    std::vector<std::uint8_t> main;      // 306
+    std::vector<std::uint8_t> main;  // 306
     std::vector<std::uint8_t> distance;  // 64, or 80 for version 70
-    std::vector<std::uint8_t> low;       // 16
-    std::vector<std::uint8_t> repeat;    // 44
+    std::vector<std::uint8_t> low;  // 16
+    std::vector<std::uint8_t> repeat;  // 44
 };
 
 // Canonical codes from lengths, assigned independently of the decoder.
@@ -87,7 +91,11 @@ public:
     // Starts the next entry of a solid stream: new packed data, same history.
     void NextEntry() { m_stream.clear(); }
 
-    void BeginBlock() { m_body.Clear(); m_blockTables = false; }
+    void BeginBlock()
+    {
+        m_body.Clear();
+        m_blockTables = false;
+    }
     BitWriter& Body() { return m_body; }
 
     // Flat codes: every main symbol mainBits long, the others of fixed lengths.
@@ -129,8 +137,8 @@ public:
         unsigned sizeBytes = size < 0x100 ? 1 : size < 0x10000 ? 2 : 3;
         if (tweak.sizeBytes != 0)
             sizeBytes = tweak.sizeBytes;
-        const auto flags = static_cast<std::uint8_t>((lastBits - 1) | (sizeBytes - 1) << 3 |
-                                                     (last ? 0x40 : 0) | (m_blockTables ? 0x80 : 0));
+        const auto flags = static_cast<std::uint8_t>(
+            (lastBits - 1) | (sizeBytes - 1) << 3 | (last ? 0x40 : 0) | (m_blockTables ? 0x80 : 0));
         std::uint8_t check = 0x5A ^ flags;
         for (unsigned i = 0; i < sizeBytes; ++i)
             check ^= static_cast<std::uint8_t>(size >> (8 * i));
@@ -319,7 +327,9 @@ private:
 class MemoryInput : public rarengine::PackedInput {
 public:
     explicit MemoryInput(std::vector<std::uint8_t> data, std::size_t slice = SIZE_MAX, bool failAtEnd = false)
-        : m_data(std::move(data)), m_slice(slice), m_failAtEnd(failAtEnd) {}
+        : m_data(std::move(data)), m_slice(slice), m_failAtEnd(failAtEnd)
+    {
+    }
     std::ptrdiff_t Read(std::uint8_t* buf, std::size_t n) override
     {
         if (m_pos == m_data.size())

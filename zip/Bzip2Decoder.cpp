@@ -26,7 +26,7 @@ public:
     Bzip2Decoder& operator=(const Bzip2Decoder&) = delete;
 
     Status Decode(const std::uint8_t* in, std::size_t inSize, std::size_t* consumed, std::uint8_t* out,
-                  std::size_t outSize, std::size_t* produced) override
+        std::size_t outSize, std::size_t* produced) override
     {
         *consumed = *produced = 0;
         if (!m_ready)

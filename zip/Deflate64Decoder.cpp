@@ -25,17 +25,16 @@ constexpr std::size_t MAX_LITERAL_CODES = 288;
 constexpr std::size_t MAX_DISTANCE_CODES = 32;
 constexpr std::uint16_t END_OF_BLOCK = 256;
 
-constexpr std::array<std::uint16_t, 29> LENGTH_BASE = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 3};
-constexpr std::array<std::uint8_t, 29> LENGTH_EXTRA = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 16};
-constexpr std::array<std::uint32_t, 32> DISTANCE_BASE = {
-    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,    65,    97,    129,   193,
-    257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
-constexpr std::array<std::uint8_t, 32> DISTANCE_EXTRA = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,  6,
-                                                         7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
-constexpr std::array<std::uint8_t, 19> CODE_LENGTH_ORDER = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
-                                                            11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr std::array<std::uint16_t, 29> LENGTH_BASE = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43,
+    51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 3};
+constexpr std::array<std::uint8_t, 29> LENGTH_EXTRA = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4,
+    4, 4, 5, 5, 5, 5, 16};
+constexpr std::array<std::uint32_t, 32> DISTANCE_BASE = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257,
+    385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
+constexpr std::array<std::uint8_t, 32> DISTANCE_EXTRA = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9,
+    9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
+constexpr std::array<std::uint8_t, 19> CODE_LENGTH_ORDER = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14,
+    1, 15};
 
 // A canonical Huffman code: a table for codes up to FAST_BITS long, and the
 // counts and sorted symbols for walking the longer ones.
@@ -101,7 +100,7 @@ public:
     }
 
     Status Decode(const std::uint8_t* in, std::size_t inSize, std::size_t* consumed, std::uint8_t* out,
-                  std::size_t outSize, std::size_t* produced) override
+        std::size_t outSize, std::size_t* produced) override
     {
         *consumed = RefillInput(m_input.get(), INPUT_SIZE, &m_pos, &m_end, in, inSize);
         m_out = out;
@@ -184,11 +183,19 @@ private:
         for (;;) {
             StepResult r = StepResult::Done;
             switch (m_state) {
-            case State::BlockHeader: r = BlockHeader(); break;
-            case State::Stored: r = Stored(); break;
-            case State::Codes: r = Codes(); break;
-            case State::Finished: return StepResult::Done;
-            case State::Failed: return StepResult::Bad;
+            case State::BlockHeader:
+                r = BlockHeader();
+                break;
+            case State::Stored:
+                r = Stored();
+                break;
+            case State::Codes:
+                r = Codes();
+                break;
+            case State::Finished:
+                return StepResult::Done;
+            case State::Failed:
+                return StepResult::Bad;
             }
             if (r == StepResult::Bad)
                 m_state = State::Failed;
@@ -233,7 +240,8 @@ private:
                 m_state = State::Codes;
             return r;
         }
-        default: return StepResult::Bad;
+        default:
+            return StepResult::Bad;
         }
     }
 

@@ -28,8 +28,7 @@ z_stream* ThreadCompressor(int* status)
         *status = deflateReset(codec.Stream());
         return codec.Stream();
     }
-    *status = deflateInit2(codec.Stream(), COMPRESSION_LEVEL, Z_DEFLATED, -MAX_WBITS, MEMORY_LEVEL,
-                           Z_DEFAULT_STRATEGY);
+    *status = deflateInit2(codec.Stream(), COMPRESSION_LEVEL, Z_DEFLATED, -MAX_WBITS, MEMORY_LEVEL, Z_DEFAULT_STRATEGY);
     if (*status == Z_OK) {
         codec.MarkReady();
         ready = true;

@@ -16,13 +16,13 @@
 namespace zipdetail {
 
 struct DeflateTask {
-    std::vector<std::uint8_t> input;   // dictionarySize bytes of dictionary, then the block's data
+    std::vector<std::uint8_t> input;  // dictionarySize bytes of dictionary, then the block's data
     std::size_t dictionarySize = 0;
-    bool final = false;                // the stream's last block: finished instead of sync-flushed
+    bool final = false;  // the stream's last block: finished instead of sync-flushed
     std::vector<std::uint8_t> output;  // the compressed piece
     bool ok = false;
-    int zlibStatus = 0;                // zlib's code when not ok
-    bool done = false;                 // set under the workers' lock once a worker has finished
+    int zlibStatus = 0;  // zlib's code when not ok
+    bool done = false;  // set under the workers' lock once a worker has finished
 };
 
 class DeflateWorkers {

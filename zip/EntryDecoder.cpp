@@ -14,18 +14,25 @@ namespace zipdetail {
 std::unique_ptr<EntryDecoder> MakeEntryDecoder(std::uint16_t method, const DecoderLimits& limits)
 {
     switch (method) {
-    case METHOD_DEFLATE64: return MakeDeflate64Decoder();
-    case METHOD_BZIP2: return MakeBzip2Decoder();
-    case METHOD_LZMA: return MakeLzmaDecoder(limits);
-    case METHOD_XZ: return MakeXzDecoder(limits);
-    case METHOD_ZSTD: return MakeZstdDecoder(limits);
-    case METHOD_PPMD: return MakePpmdDecoder(limits);
-    default: return nullptr;
+    case METHOD_DEFLATE64:
+        return MakeDeflate64Decoder();
+    case METHOD_BZIP2:
+        return MakeBzip2Decoder();
+    case METHOD_LZMA:
+        return MakeLzmaDecoder(limits);
+    case METHOD_XZ:
+        return MakeXzDecoder(limits);
+    case METHOD_ZSTD:
+        return MakeZstdDecoder(limits);
+    case METHOD_PPMD:
+        return MakePpmdDecoder(limits);
+    default:
+        return nullptr;
     }
 }
 
 std::size_t RefillInput(std::uint8_t* buffer, std::size_t capacity, std::size_t* pos, std::size_t* end,
-                        const std::uint8_t* in, std::size_t inSize)
+    const std::uint8_t* in, std::size_t inSize)
 {
     if (*pos > 0) {
         std::memmove(buffer, buffer + *pos, *end - *pos);

@@ -23,7 +23,7 @@ public:
 
 protected:
     Status Run(const std::uint8_t* in, std::size_t inSize, std::size_t* consumed, std::uint8_t* out,
-               std::size_t outSize, std::size_t* produced)
+        std::size_t outSize, std::size_t* produced)
     {
         m_stream.next_in = in;
         m_stream.avail_in = inSize;
@@ -34,11 +34,15 @@ protected:
         *produced += outSize - m_stream.avail_out;
         switch (status) {
         case LZMA_OK:
-        case LZMA_BUF_ERROR: return Status::Progress;
-        case LZMA_STREAM_END: return Status::End;
+        case LZMA_BUF_ERROR:
+            return Status::Progress;
+        case LZMA_STREAM_END:
+            return Status::End;
         case LZMA_MEM_ERROR:
-        case LZMA_MEMLIMIT_ERROR: return Status::TooLarge;
-        default: return Status::Error;
+        case LZMA_MEMLIMIT_ERROR:
+            return Status::TooLarge;
+        default:
+            return Status::Error;
         }
     }
 
@@ -54,7 +58,7 @@ public:
     explicit LzmaDecoder(const DecoderLimits& limits) : m_limits(limits) {}
 
     Status Decode(const std::uint8_t* in, std::size_t inSize, std::size_t* consumed, std::uint8_t* out,
-                  std::size_t outSize, std::size_t* produced) override
+        std::size_t outSize, std::size_t* produced) override
     {
         *consumed = *produced = 0;
         if (m_headerHave < m_header.size()) {
@@ -89,7 +93,7 @@ private:
         options->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
         lzma_set_ext_size(*options, m_limits.uncompressedSize);
         const std::array<lzma_filter, 2> filters = {lzma_filter{LZMA_FILTER_LZMA1EXT, options},
-                                                    lzma_filter{LZMA_VLI_UNKNOWN, nullptr}};
+            lzma_filter{LZMA_VLI_UNKNOWN, nullptr}};
         Status result = Status::Progress;
         if (lzma_raw_decoder_memusage(filters.data()) > m_limits.memoryLimit)
             result = Status::TooLarge;
@@ -113,7 +117,7 @@ public:
     }
 
     Status Decode(const std::uint8_t* in, std::size_t inSize, std::size_t* consumed, std::uint8_t* out,
-                  std::size_t outSize, std::size_t* produced) override
+        std::size_t outSize, std::size_t* produced) override
     {
         *consumed = *produced = 0;
         if (!m_ready)

@@ -7,8 +7,7 @@
 namespace zipdetail {
 
 ParallelDeflate::ParallelDeflate(DeflateWorkers& workers, std::size_t blockSize)
-    : m_workers(workers),
-      m_blockSize(std::max<std::size_t>(blockSize, 1)),
+    : m_workers(workers), m_blockSize(std::max<std::size_t>(blockSize, 1)),
       // Enough blocks queued to keep every worker busy while the caller reads
       // the next one; more would only hold memory.
       m_maxInFlight(2 * static_cast<std::size_t>(std::max(workers.Threads(), 1u)))

@@ -63,10 +63,10 @@ private:
     std::size_t m_blockSize;
     std::size_t m_maxInFlight;
     Sink m_sink;
-    std::shared_ptr<DeflateTask> m_current;             // being filled
-    std::size_t m_filled = 0;                           // data bytes in it, after its dictionary
+    std::shared_ptr<DeflateTask> m_current;  // being filled
+    std::size_t m_filled = 0;  // data bytes in it, after its dictionary
     std::deque<std::shared_ptr<DeflateTask>> m_inFlight;  // submitted, in stream order
-    std::vector<std::shared_ptr<DeflateTask>> m_spare;    // finished, buffers kept for reuse
+    std::vector<std::shared_ptr<DeflateTask>> m_spare;  // finished, buffers kept for reuse
     bool m_failed = false;
     int m_zlibStatus = 0;
 };

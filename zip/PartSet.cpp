@@ -89,7 +89,7 @@ long long PartSet::ReadAcross(std::uint8_t* out, std::size_t size, std::uint64_t
 {
     // The last part whose start is at or before the position.
     auto part = std::upper_bound(m_parts.begin(), m_parts.end(), position,
-                                 [](std::uint64_t at, const Part& p) { return at < p.start; });
+        [](std::uint64_t at, const Part& p) { return at < p.start; });
     if (part == m_parts.begin())
         return 0;
     --part;
@@ -100,8 +100,7 @@ long long PartSet::ReadAcross(std::uint8_t* out, std::size_t size, std::uint64_t
             continue;  // an empty part, or one already passed
         const std::uint64_t offset = at - part->start;
         // A part read past the size it had at the open would shift every later byte.
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(size - done, part->size - offset));
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, part->size - offset));
         const long long n = ReadFully(part->fd.Get(), out + done, want, offset);
         if (n < 0)
             return -1;

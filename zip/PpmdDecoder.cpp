@@ -27,7 +27,7 @@ public:
     }
 
     Status Decode(const std::uint8_t* in, std::size_t inSize, std::size_t* consumed, std::uint8_t* out,
-                  std::size_t outSize, std::size_t* produced) override
+        std::size_t outSize, std::size_t* produced) override
     {
         *consumed = *produced = 0;
         if (m_phase == Phase::Ended || m_phase == Phase::Failed || m_phase == Phase::TooLarge)
@@ -53,10 +53,14 @@ private:
     Status Finished() const
     {
         switch (m_phase) {
-        case Phase::Ended: return Status::End;
-        case Phase::Failed: return Status::Error;
-        case Phase::TooLarge: return Status::TooLarge;
-        default: return Status::Progress;
+        case Phase::Ended:
+            return Status::End;
+        case Phase::Failed:
+            return Status::Error;
+        case Phase::TooLarge:
+            return Status::TooLarge;
+        default:
+            return Status::Progress;
         }
     }
 

@@ -1002,7 +1002,7 @@ std::uint16_t* PpmdVariantI::BinaryProbability()
     const State* s = OneState(m_minContext);
     const unsigned row = m_ns2Index[std::clamp<unsigned>(s->freq, 1, 256) - 1];
     const unsigned column = m_prevSuccess + m_ns2BinIndex[Suffix(m_minContext)->numStats] + m_minContext->flags +
-                            static_cast<unsigned>((m_runLength >> 26) & 0x20);
+        static_cast<unsigned>((m_runLength >> 26) & 0x20);
     if (row >= 25 || column >= 64) {
         m_broken = true;
         return &m_binSumm[0][0];
@@ -1030,7 +1030,7 @@ PpmdVariantI::See* PpmdVariantI::EscapeSee(unsigned numMasked, std::uint32_t* es
         return &m_dummySee;
     }
     const unsigned column = (mc->summFreq > 11 * (ns + 1) ? 1u : 0u) +
-                            2 * (2 * ns < Suffix(mc)->numStats + numMasked ? 1u : 0u) + mc->flags;
+        2 * (2 * ns < Suffix(mc)->numStats + numMasked ? 1u : 0u) + mc->flags;
     See* see = &m_see[m_ns2Index[ns + 2] - 3][std::min(column, 31u)];
     NoteSee(see);
     const unsigned r = static_cast<unsigned>(see->summ) >> see->shift;

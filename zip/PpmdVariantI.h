@@ -65,8 +65,8 @@ public:
     enum class Restore { Restart, CutOff };
 
     // DecodeSymbol's answers besides a byte.
-    static constexpr int END_MARK = -1;    // the encoder's end of data
-    static constexpr int DAMAGED = -2;     // a value no interval holds
+    static constexpr int END_MARK = -1;  // the encoder's end of data
+    static constexpr int DAMAGED = -2;  // a value no interval holds
     static constexpr int NEED_INPUT = -3;  // the input ran out; nothing was changed
 
     PpmdVariantI();

@@ -27,10 +27,14 @@ std::size_t KeySize(std::uint8_t strength)
 const EVP_CIPHER* CipherFor(std::uint8_t strength)
 {
     switch (strength) {
-    case 1: return EVP_aes_128_ecb();
-    case 2: return EVP_aes_192_ecb();
-    case 3: return EVP_aes_256_ecb();
-    default: return nullptr;
+    case 1:
+        return EVP_aes_128_ecb();
+    case 2:
+        return EVP_aes_192_ecb();
+    case 3:
+        return EVP_aes_256_ecb();
+    default:
+        return nullptr;
     }
 }
 
@@ -48,16 +52,14 @@ std::size_t WinZipAes::SaltSize(std::uint8_t strength)
 }
 
 WinZipAes::WinZipAes(std::uint8_t strength)
-    : m_contexts(std::make_unique<Contexts>()),
-      m_strength(strength),
+    : m_contexts(std::make_unique<Contexts>()), m_strength(strength),
       m_keystream(std::make_unique_for_overwrite<std::uint8_t[]>(KEYSTREAM_BLOCKS * BLOCK_SIZE))
 {
 }
 
 WinZipAes::~WinZipAes() = default;
 
-WinZipAes::KeyResult WinZipAes::Start(std::string_view password, const std::uint8_t* salt,
-                                      const std::uint8_t* verifier)
+WinZipAes::KeyResult WinZipAes::Start(std::string_view password, const std::uint8_t* salt, const std::uint8_t* verifier)
 {
     const std::size_t keySize = KeySize(m_strength);
     const EVP_CIPHER* cipher = CipherFor(m_strength);
@@ -68,7 +70,7 @@ WinZipAes::KeyResult WinZipAes::Start(std::string_view password, const std::uint
     const std::size_t materialSize = 2 * keySize + VERIFIER_SIZE;
     const char* text = password.empty() ? "" : password.data();
     if (PKCS5_PBKDF2_HMAC_SHA1(text, static_cast<int>(password.size()), salt, static_cast<int>(SaltSize(m_strength)),
-                               KEY_DERIVATION_ROUNDS, static_cast<int>(materialSize), material.data()) != 1)
+            KEY_DERIVATION_ROUNDS, static_cast<int>(materialSize), material.data()) != 1)
         return KeyResult::Failed;
     KeyResult result = KeyResult::Ready;
     if (std::memcmp(material.data() + 2 * keySize, verifier, VERIFIER_SIZE) != 0) {
@@ -77,7 +79,7 @@ WinZipAes::KeyResult WinZipAes::Start(std::string_view password, const std::uint
         m_contexts->macContext.reset(EVP_MAC_CTX_new(m_contexts->mac.get()));
         char digest[] = "SHA1";
         const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                                     OSSL_PARAM_construct_end()};
+            OSSL_PARAM_construct_end()};
         if (!m_contexts->macContext ||
             EVP_MAC_init(m_contexts->macContext.get(), material.data() + keySize, keySize, params) != 1 ||
             EVP_EncryptInit_ex(m_contexts->cipher.get(), cipher, nullptr, material.data(), nullptr) != 1 ||

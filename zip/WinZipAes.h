@@ -42,7 +42,7 @@ private:
     std::unique_ptr<Contexts> m_contexts;
     std::uint8_t m_strength;
     bool m_ready = false;
-    std::uint64_t m_counter = 0;          // the last counter value used, low 64 bits of the 128-bit counter
+    std::uint64_t m_counter = 0;  // the last counter value used, low 64 bits of the 128-bit counter
     std::unique_ptr<std::uint8_t[]> m_keystream;
     std::size_t m_keystreamPos = 0;
     std::size_t m_keystreamEnd = 0;

@@ -8,7 +8,7 @@ namespace zipdetail {
 namespace {
 
 constexpr std::uint32_t UNIX_DIRECTORY = 0x40000000;  // S_IFDIR << 16
-constexpr std::uint32_t UNIX_REGULAR = 0x80000000;    // S_IFREG << 16
+constexpr std::uint32_t UNIX_REGULAR = 0x80000000;  // S_IFREG << 16
 constexpr std::uint32_t UNIX_OWNER_WRITE = 0x00800000;
 constexpr mode_t PERMISSION_BITS = 0777;  // rwx of owner, group and others; never set-id or sticky
 
@@ -23,7 +23,8 @@ bool HostUsesDosAttributes(std::uint8_t host)
 std::uint32_t AttributesFromExternal(std::uint8_t host, std::uint32_t external)
 {
     if (HostUsesDosAttributes(host))
-        return external & (ATTRIBUTE_READONLY | ATTRIBUTE_HIDDEN | ATTRIBUTE_SYSTEM | ATTRIBUTE_DIRECTORY | ATTRIBUTE_ARCHIVE);
+        return external &
+            (ATTRIBUTE_READONLY | ATTRIBUTE_HIDDEN | ATTRIBUTE_SYSTEM | ATTRIBUTE_DIRECTORY | ATTRIBUTE_ARCHIVE);
     std::uint32_t attributes = ATTRIBUTE_ARCHIVE;
     if (external & UNIX_DIRECTORY)
         attributes |= ATTRIBUTE_DIRECTORY;

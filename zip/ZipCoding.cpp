@@ -18,8 +18,10 @@ bool IsDecodableMethod(std::uint16_t method)
     case METHOD_LZMA:
     case METHOD_ZSTD:
     case METHOD_XZ:
-    case METHOD_PPMD: return true;
-    default: return false;
+    case METHOD_PPMD:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -31,7 +33,7 @@ bool IsReadableMethod(std::uint16_t method)
 }
 
 bool ResolveCoding(std::uint16_t flags, std::uint16_t method, const std::uint8_t* extra, std::size_t extraSize,
-                   EntryCoding* coding)
+    EntryCoding* coding)
 {
     *coding = EntryCoding{};
     const bool encrypted = flags & FLAG_ENCRYPTED;
@@ -43,7 +45,8 @@ bool ResolveCoding(std::uint16_t flags, std::uint16_t method, const std::uint8_t
     // Version (1 or 2), vendor "AE", strength, then the real method.
     std::size_t size = 0;
     const std::uint8_t* block = nullptr;
-    if (!encrypted || !FindExtraBlock(extra, extraSize, EXTRA_TAG_WINZIP_AES, &block, &size) || size < 7 || block[2] != 'A' || block[3] != 'E')
+    if (!encrypted || !FindExtraBlock(extra, extraSize, EXTRA_TAG_WINZIP_AES, &block, &size) || size < 7 ||
+        block[2] != 'A' || block[3] != 'E')
         return false;
     const std::uint16_t version = Get16(block);
     if ((version != 1 && version != 2) || WinZipAes::SaltSize(block[4]) == 0)

@@ -13,7 +13,7 @@ DeflateWorkers& ZipDeflater::Workers()
 }
 
 ZipResult ZipDeflater::Compress(ZipSourceReader& source, ZipOutputFile& out, const EntryLimits& limits,
-                                std::uint64_t* compressedSize)
+    std::uint64_t* compressedSize)
 {
     *compressedSize = 0;
     if (!m_stream)

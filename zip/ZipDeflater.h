@@ -17,7 +17,7 @@ namespace zipdetail {
 
 struct EntryLimits {
     std::uint64_t maxSourceBytes = 0;  // more from the source fails the entry
-    std::uint64_t maxDataBytes = 0;    // more compressed output fails the entry
+    std::uint64_t maxDataBytes = 0;  // more compressed output fails the entry
 };
 
 class ZipDeflater {
@@ -26,7 +26,7 @@ public:
     // ZIPRESULT_OK, ZIPRESULT_READ_FAILED (source read failed) or
     // ZIPRESULT_WRITE_FAILED (output, compressor or a limit failed).
     ZipResult Compress(ZipSourceReader& source, ZipOutputFile& out, const EntryLimits& limits,
-                       std::uint64_t* compressedSize);
+        std::uint64_t* compressedSize);
 
     // The compressor threads, made at the first deflated entry and kept for the archive.
     DeflateWorkers& Workers();

@@ -26,16 +26,10 @@ std::size_t AtMost(std::uint64_t left, std::size_t cap)
 }  // namespace
 
 ZipEntryStream::ZipEntryStream(FileWindow& window, ZipInflater& inflater, std::span<std::uint8_t> inflated,
-                               const EntryStreamSetup& setup, std::string_view password)
-    : m_window(window),
-      m_inflater(inflater),
-      m_inflated(inflated),
-      m_setup(setup),
-      m_dataPosition(setup.dataPosition),
-      m_compressedLeft(setup.compressedSize),
-      m_uncompressedLeft(setup.uncompressedSize),
-      m_inflateLeft(setup.uncompressedSize),
-      m_headerLeft(setup.coding.traditional ? ENCRYPTION_HEADER_SIZE : 0)
+    const EntryStreamSetup& setup, std::string_view password)
+    : m_window(window), m_inflater(inflater), m_inflated(inflated), m_setup(setup), m_dataPosition(setup.dataPosition),
+      m_compressedLeft(setup.compressedSize), m_uncompressedLeft(setup.uncompressedSize),
+      m_inflateLeft(setup.uncompressedSize), m_headerLeft(setup.coding.traditional ? ENCRYPTION_HEADER_SIZE : 0)
 {
     if (setup.coding.traditional) {
         m_cipher.emplace(password);
@@ -51,8 +45,8 @@ ZipResult ZipEntryStream::Start()
 {
     if (m_aes) {
         // Salt and verifier in front of the data, the authentication code behind it.
-        const std::size_t framing = WinZipAes::SaltSize(m_setup.coding.aesStrength) + WinZipAes::VERIFIER_SIZE +
-                                    WinZipAes::CODE_SIZE;
+        const std::size_t framing =
+            WinZipAes::SaltSize(m_setup.coding.aesStrength) + WinZipAes::VERIFIER_SIZE + WinZipAes::CODE_SIZE;
         if (m_setup.compressedSize < framing)
             return ZIPRESULT_CORRUPT;
         m_compressedLeft = m_setup.compressedSize - WinZipAes::CODE_SIZE;
@@ -94,9 +88,12 @@ ZipResult ZipEntryStream::StartAes()
     m_dataPosition += saltSize + WinZipAes::VERIFIER_SIZE;
     m_compressedLeft -= saltSize + WinZipAes::VERIFIER_SIZE;
     switch (m_aes->Start(m_aesPassword, head.data(), head.data() + saltSize)) {
-    case WinZipAes::KeyResult::Ready: return ZIPRESULT_OK;
-    case WinZipAes::KeyResult::WrongPassword: return ZIPRESULT_BAD_PASSWORD;
-    case WinZipAes::KeyResult::Failed: break;
+    case WinZipAes::KeyResult::Ready:
+        return ZIPRESULT_OK;
+    case WinZipAes::KeyResult::WrongPassword:
+        return ZIPRESULT_BAD_PASSWORD;
+    case WinZipAes::KeyResult::Failed:
+        break;
     }
     return ZIPRESULT_CODEC_FAILED;
 }
@@ -126,8 +123,8 @@ ZipResult ZipEntryStream::Refill()
             return ZIPRESULT_OK;
     }
     const bool encrypted = m_cipher || m_aes;
-    const std::size_t want = encrypted ? AtMost(m_compressedLeft, DECRYPT_BUFFER_SIZE)
-                                     : AtMost(m_compressedLeft, SIZE_MAX);
+    const std::size_t want =
+        encrypted ? AtMost(m_compressedLeft, DECRYPT_BUFFER_SIZE) : AtMost(m_compressedLeft, SIZE_MAX);
     const std::uint8_t* data = nullptr;
     const std::size_t got = m_window.View(m_dataPosition, want, &data);
     if (got == 0)
@@ -211,14 +208,17 @@ ZipResult ZipEntryStream::Read(std::uint8_t* out, std::size_t chunkSize, std::si
 }
 
 EntryDecoder::Status ZipEntryStream::Step(std::uint8_t* out, std::size_t space, std::size_t* consumed,
-                                          std::size_t* produced)
+    std::size_t* produced)
 {
     if (m_decoder)
         return m_decoder->Decode(m_inNext, m_inAvailable, consumed, out, space, produced);
     switch (m_inflater.Inflate(m_inNext, m_inAvailable, consumed, out, space, produced)) {
-    case ZipInflater::Status::Progress: return EntryDecoder::Status::Progress;
-    case ZipInflater::Status::End: return EntryDecoder::Status::End;
-    case ZipInflater::Status::Error: break;
+    case ZipInflater::Status::Progress:
+        return EntryDecoder::Status::Progress;
+    case ZipInflater::Status::End:
+        return EntryDecoder::Status::End;
+    case ZipInflater::Status::Error:
+        break;
     }
     NoteZlibStatus(m_inflater.LastError());
     return EntryDecoder::Status::Error;
@@ -237,9 +237,12 @@ ZipResult ZipEntryStream::Decode(std::uint8_t* out, std::size_t space, std::size
         m_streamEnded = true;
         // The stream ended before the size the directory promised.
         return m_inflateLeft > 0 ? Failure(ZIPRESULT_CORRUPT) : ZIPRESULT_MORE;
-    case EntryDecoder::Status::Error: return Failure(ZIPRESULT_CODEC_FAILED);
-    case EntryDecoder::Status::TooLarge: return ZIPRESULT_NO_MEMORY;
-    case EntryDecoder::Status::Progress: break;
+    case EntryDecoder::Status::Error:
+        return Failure(ZIPRESULT_CODEC_FAILED);
+    case EntryDecoder::Status::TooLarge:
+        return ZIPRESULT_NO_MEMORY;
+    case EntryDecoder::Status::Progress:
+        break;
     }
     if (consumed == 0 && *produced == 0 && (m_inAvailable > 0 || m_compressedLeft == 0)) {
         // No progress and nothing more to give it: the compressed data ended early.

@@ -24,12 +24,12 @@ namespace zipdetail {
 
 struct EntryStreamSetup {
     EntryCoding coding;
-    std::uint8_t checkByte = 0;         // expected last byte of the traditional encryption header
+    std::uint8_t checkByte = 0;  // expected last byte of the traditional encryption header
     std::uint32_t expectedCrc = 0;
-    std::uint64_t dataPosition = 0;     // file position of the first stored byte
+    std::uint64_t dataPosition = 0;  // file position of the first stored byte
     std::uint64_t compressedSize = 0;
     std::uint64_t uncompressedSize = 0;
-    std::uint64_t memoryLimit = 0;      // what a decoder may allocate for its window
+    std::uint64_t memoryLimit = 0;  // what a decoder may allocate for its window
 };
 
 class ZipEntryStream {
@@ -38,7 +38,7 @@ public:
     // reader's, shared by its entries. Decoding in runs as large as that buffer
     // lets the codec write in place instead of through its own history copies.
     ZipEntryStream(FileWindow& window, ZipInflater& inflater, std::span<std::uint8_t> inflated,
-                   const EntryStreamSetup& setup, std::string_view password);
+        const EntryStreamSetup& setup, std::string_view password);
     // Readies the decoder; ZIPRESULT_OK, or why the entry cannot be read.
     ZipResult Start();
     ZipEntryStream(const ZipEntryStream&) = delete;
@@ -78,7 +78,7 @@ private:
     std::uint64_t m_dataPosition;
     std::uint64_t m_compressedLeft;
     std::uint64_t m_uncompressedLeft;  // still to hand out
-    std::uint64_t m_inflateLeft;       // still to come out of the decoder
+    std::uint64_t m_inflateLeft;  // still to come out of the decoder
     std::uint32_t m_crc = 0;
     std::size_t m_headerLeft;
     bool m_streamEnded = false;

@@ -4,7 +4,7 @@
 namespace zipdetail {
 
 bool FindExtraBlock(const std::uint8_t* extra, std::size_t extraSize, std::uint16_t tag, const std::uint8_t** data,
-                    std::size_t* dataSize)
+    std::size_t* dataSize)
 {
     std::size_t p = 0;
     while (p + 4 <= extraSize) {

@@ -60,7 +60,7 @@ inline std::uint16_t Get16(const std::uint8_t* p)
 inline std::uint32_t Get32(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 inline std::uint64_t Get64(const std::uint8_t* p)
@@ -91,6 +91,6 @@ inline void Put64(std::uint8_t* p, std::uint64_t v)
 // The data of the first block with this tag in an extra field, read only from
 // within the field; false when there is none.
 bool FindExtraBlock(const std::uint8_t* extra, std::size_t extraSize, std::uint16_t tag, const std::uint8_t** data,
-                    std::size_t* dataSize);
+    std::size_t* dataSize);
 
 }  // namespace zipdetail

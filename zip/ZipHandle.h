@@ -18,8 +18,8 @@ public:
 };
 
 struct ZipHandle {
-    std::int32_t mode = 0;                   // ZIPHANDLE_READER or ZIPHANDLE_WRITER
-    std::unique_ptr<ZipHandleObject> object; // the reader or writer behind the handle
+    std::int32_t mode = 0;  // ZIPHANDLE_READER or ZIPHANDLE_WRITER
+    std::unique_ptr<ZipHandleObject> object;  // the reader or writer behind the handle
 };
 
 // The close that fits the handle: ZipWriter::Close for a writer handle,

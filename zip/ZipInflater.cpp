@@ -39,7 +39,7 @@ bool ZipInflater::Reset()
 }
 
 ZipInflater::Status ZipInflater::Inflate(const std::uint8_t* in, std::size_t inSize, std::size_t* consumed,
-                                         std::uint8_t* out, std::size_t outSize, std::size_t* produced)
+    std::uint8_t* out, std::size_t outSize, std::size_t* produced)
 {
     inflate_state& s = m_codec->state;
     s.next_in = const_cast<std::uint8_t*>(in);
@@ -96,7 +96,7 @@ bool ZipInflater::Reset()
 }
 
 ZipInflater::Status ZipInflater::Inflate(const std::uint8_t* in, std::size_t inSize, std::size_t* consumed,
-                                         std::uint8_t* out, std::size_t outSize, std::size_t* produced)
+    std::uint8_t* out, std::size_t outSize, std::size_t* produced)
 {
     z_stream* z = m_codec->zlib.Stream();
     z->next_in = const_cast<Bytef*>(in);

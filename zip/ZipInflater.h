@@ -14,8 +14,8 @@ class ZipInflater {
 public:
     enum class Status {
         Progress,  // consumed or produced what it could; call again with more input or room
-        End,       // the stream's final block is complete
-        Error,     // not a valid DEFLATE stream (see LastError)
+        End,  // the stream's final block is complete
+        Error,  // not a valid DEFLATE stream (see LastError)
     };
 
     ZipInflater();
@@ -27,7 +27,7 @@ public:
     bool Reset();
     // Decodes from in[0..inSize) into out[0..outSize); reports what was used.
     Status Inflate(const std::uint8_t* in, std::size_t inSize, std::size_t* consumed, std::uint8_t* out,
-                   std::size_t outSize, std::size_t* produced);
+        std::size_t outSize, std::size_t* produced);
     // The codec's own status code of the last failure.
     int LastError() const { return m_lastError; }
 

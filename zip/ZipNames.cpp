@@ -37,7 +37,7 @@ bool UnicodePathName(std::string_view stored, const std::uint8_t* extra, std::si
 }  // namespace
 
 std::string DecodeEntryName(std::string_view stored, const std::uint8_t* extra, std::size_t extraSize,
-                            textcodes::OemDecoder& oem)
+    textcodes::OemDecoder& oem)
 {
     std::string name;
     if (UnicodePathName(stored, extra, extraSize, &name))
@@ -53,7 +53,8 @@ std::string DecodeEntryName(std::string_view stored, const std::uint8_t* extra, 
 
 bool NeedsUtf8Flag(std::string_view name)
 {
-    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     return !ascii && textcodes::IsValidUtf8(name);
 }
 
@@ -67,7 +68,8 @@ std::string StoredEntryName(std::string_view path, bool folder)
     std::size_t start = 0;
     for (;;) {
         const std::size_t slash = name.find('/', start);
-        const std::string_view part = std::string_view(name).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string_view part =
+            std::string_view(name).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (part.empty() || part == "." || part == "..")
             return {};
         if (slash == std::string::npos)

@@ -16,7 +16,7 @@ namespace zipdetail {
 // bit 11, since many tools omit it), else the name field in the OEM code page.
 // The name field ends at its first NUL byte, as a C string would.
 std::string DecodeEntryName(std::string_view stored, const std::uint8_t* extra, std::size_t extraSize,
-                            textcodes::OemDecoder& oem);
+    textcodes::OemDecoder& oem);
 
 // The decoded name is sanitised by the policy both formats share (EntryNames.h).
 

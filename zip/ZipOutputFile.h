@@ -41,8 +41,8 @@ private:
     UniqueFd m_file;
     std::unique_ptr<std::uint8_t[]> m_buffer;
     std::uint64_t m_flushed = 0;  // bytes in the file
-    std::size_t m_pending = 0;    // bytes in the buffer after them
-    std::uint64_t m_reach = 0;    // how far the file may extend: a failed write may have written part
+    std::size_t m_pending = 0;  // bytes in the buffer after them
+    std::uint64_t m_reach = 0;  // how far the file may extend: a failed write may have written part
 };
 
 // pwrite until all is written; false with errno on failure.

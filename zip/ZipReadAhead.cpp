@@ -89,7 +89,7 @@ void ZipReadAhead::ReadEntries()
 bool ZipReadAhead::RoomToResume() const
 {
     return (m_slotsMade < SLOT_COUNT || m_freeSlots.size() >= RESUME_SLOTS) &&
-           m_steps.size() + RESUME_STEPS <= MAX_WAITING;
+        m_steps.size() + RESUME_STEPS <= MAX_WAITING;
 }
 
 void ZipReadAhead::WaitForRoom(std::unique_lock<std::mutex>& lock)

@@ -89,14 +89,14 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_hasSteps;  // a step added, the end; the caller waits on it
-    std::condition_variable m_hasRoom;   // room freed, the stop; the thread waits on it
+    std::condition_variable m_hasRoom;  // room freed, the stop; the thread waits on it
     bool m_callerWaiting = false;
     bool m_threadWaiting = false;
     std::deque<Step> m_steps;
     std::vector<std::unique_ptr<std::uint8_t[]>> m_freeSlots;
     std::size_t m_slotsMade = 0;
     bool m_stop = false;
-    bool m_done = false;               // the thread added its last step
+    bool m_done = false;  // the thread added its last step
     ZipResult m_failure = ZIPRESULT_OK;  // why it ended early, when it did
     std::thread m_thread;
 };

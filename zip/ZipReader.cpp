@@ -70,9 +70,8 @@ ZipHandle* NewReaderHandle(OpenState open)
 ZipHandle* ZipReader::Open(const std::string& path, const std::string* password)
 {
     zipdetail::ClearFailureCause();
-    return NewReaderHandle([&](std::unique_ptr<ZipReaderState>* state) {
-        return ZipReaderState::Open(path, password, state);
-    });
+    return NewReaderHandle(
+        [&](std::unique_ptr<ZipReaderState>* state) { return ZipReaderState::Open(path, password, state); });
 }
 
 ZipResult ZipReader::Open(const std::string& path, const std::string* password, ZipHandlePtr& handle)
@@ -81,8 +80,8 @@ ZipResult ZipReader::Open(const std::string& path, const std::string* password, 
     return LastReaderResult;
 }
 
-ZipResult ZipReader::OpenParts(const std::vector<std::string>& paths, ZipPartLayout layout,
-                               const std::string* password, ZipHandlePtr& handle)
+ZipResult ZipReader::OpenParts(const std::vector<std::string>& paths, ZipPartLayout layout, const std::string* password,
+    ZipHandlePtr& handle)
 {
     zipdetail::ClearFailureCause();
     handle.reset(NewReaderHandle([&](std::unique_ptr<ZipReaderState>* state) {
@@ -99,9 +98,8 @@ ZipResult ZipReader::OpenAgain(ZipHandle* handle, const std::string* password, Z
         again.reset();
         return Finish(r);
     }
-    again.reset(NewReaderHandle([&](std::unique_ptr<ZipReaderState>* state) {
-        return reader->OpenAgain(password, state);
-    }));
+    again.reset(
+        NewReaderHandle([&](std::unique_ptr<ZipReaderState>* state) { return reader->OpenAgain(password, state); }));
     return LastReaderResult;
 }
 

@@ -16,7 +16,7 @@ inline constexpr std::size_t ZIP_CHUNK_SIZE = 16384;
 
 // How the files of a set hold one archive.
 enum class ZipPartLayout {
-    Pieces,   // one archive cut into pieces: its offsets run through them in order
+    Pieces,  // one archive cut into pieces: its offsets run through them in order
     Spanned,  // one disk per file, last disk last: offsets count from their disk's start
 };
 
@@ -32,8 +32,8 @@ public:
     // A reader of an archive stored in several files, given in order. An end
     // record that cannot be found is damage here (a set's tail may be lost),
     // so that open gives ZIPRESULT_CORRUPT.
-    static ZipResult OpenParts(const std::vector<std::string>& paths, ZipPartLayout layout,
-                               const std::string* password, ZipHandlePtr& handle);
+    static ZipResult OpenParts(const std::vector<std::string>& paths, ZipPartLayout layout, const std::string* password,
+        ZipHandlePtr& handle);
     // A second reader of the file a reader handle has open, even if its name now
     // leads elsewhere, for another thread; the two handles share nothing else.
     static ZipResult OpenAgain(ZipHandle* handle, const std::string* password, ZipHandlePtr& again);

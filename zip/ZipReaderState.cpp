@@ -49,7 +49,7 @@ CentralRecord ParseCentralRecord(const std::uint8_t* p)
 bool HasZip64Markers(const CentralRecord& r)
 {
     return r.compressedSize == ZIP64_SIZE_MARKER || r.uncompressedSize == ZIP64_SIZE_MARKER ||
-           r.localHeaderOffset == ZIP64_SIZE_MARKER || r.diskStart == ZIP64_COUNT_MARKER;
+        r.localHeaderOffset == ZIP64_SIZE_MARKER || r.diskStart == ZIP64_COUNT_MARKER;
 }
 
 // The 64-bit values of the 0x0001 block stand in for the marked fields, in the
@@ -135,18 +135,14 @@ void ApplyNtfsTimes(const std::vector<std::uint8_t>& extra, ZipEntryInfo* info)
 }  // namespace
 
 ZipReaderState::ZipReaderState(PartSet parts, ZipPartLayout layout)
-    : m_parts(std::move(parts)),
-      m_layout(layout),
-      m_fileSize(m_parts.Size()),
-      m_directoryWindow(m_parts, DIRECTORY_WINDOW_SIZE),
-      m_dataWindow(m_parts, DATA_WINDOW_SIZE),
-      m_memoryLimit(EntryMemoryLimit()),
-      m_oem(textcodes::OemCodePageFromEnvironment())
+    : m_parts(std::move(parts)), m_layout(layout), m_fileSize(m_parts.Size()),
+      m_directoryWindow(m_parts, DIRECTORY_WINDOW_SIZE), m_dataWindow(m_parts, DATA_WINDOW_SIZE),
+      m_memoryLimit(EntryMemoryLimit()), m_oem(textcodes::OemCodePageFromEnvironment())
 {
 }
 
 ZipResult ZipReaderState::Open(const std::string& path, const std::string* password,
-                               std::unique_ptr<ZipReaderState>* out)
+    std::unique_ptr<ZipReaderState>* out)
 {
     PartSet parts;
     if (const ZipResult opened = PartSet::Open({path}, &parts); opened != ZIPRESULT_OK)
@@ -155,7 +151,7 @@ ZipResult ZipReaderState::Open(const std::string& path, const std::string* passw
 }
 
 ZipResult ZipReaderState::OpenParts(const std::vector<std::string>& paths, ZipPartLayout layout,
-                                    const std::string* password, std::unique_ptr<ZipReaderState>* out)
+    const std::string* password, std::unique_ptr<ZipReaderState>* out)
 {
     PartSet parts;
     if (const ZipResult opened = PartSet::Open(paths, &parts); opened != ZIPRESULT_OK)
@@ -172,7 +168,7 @@ ZipResult ZipReaderState::OpenAgain(const std::string* password, std::unique_ptr
 }
 
 ZipResult ZipReaderState::OpenFile(PartSet parts, ZipPartLayout layout, bool isSet, const std::string* password,
-                                   std::unique_ptr<ZipReaderState>* out)
+    std::unique_ptr<ZipReaderState>* out)
 {
     auto state = std::make_unique<ZipReaderState>(std::move(parts), layout);
     if (!state->FindEndRecord())
@@ -240,9 +236,12 @@ bool ZipReaderState::AcceptEndRecord(std::uint64_t position, const std::uint8_t*
     // A 64-bit end record, when present, holds the true values whatever the
     // plain record says (markers, or numbers a writer left inconsistent).
     switch (TakeZip64EndRecord(position)) {
-    case Zip64End::Taken: return true;
-    case Zip64End::Unusable: return false;
-    case Zip64End::Absent: break;
+    case Zip64End::Taken:
+        return true;
+    case Zip64End::Unusable:
+        return false;
+    case Zip64End::Absent:
+        break;
     }
     const std::uint16_t disk = Get16(record + 4);
     const std::uint16_t directoryDisk = Get16(record + 6);
@@ -322,10 +321,9 @@ ZipReaderState::Zip64End ZipReaderState::TakeZip64EndRecord(std::uint64_t endRec
 }
 
 bool ZipReaderState::TakeZip64EndRecordAt(std::uint64_t position, std::uint64_t storedPosition,
-                                          std::uint64_t locatorPosition)
+    std::uint64_t locatorPosition)
 {
-    if (position < storedPosition || position > locatorPosition ||
-        locatorPosition - position < ZIP64_END_RECORD_SIZE)
+    if (position < storedPosition || position > locatorPosition || locatorPosition - position < ZIP64_END_RECORD_SIZE)
         return false;
     const std::uint8_t* p = m_directoryWindow.Peek(position, ZIP64_END_RECORD_SIZE);
     if (!p || Get32(p) != ZIP64_END_RECORD_SIGNATURE)
@@ -369,11 +367,11 @@ void ZipReaderState::ReadCursorRecord()
         std::vector<std::uint8_t> extra(m_cursorRecord.extraLength);
         const std::uint64_t at = m_cursorPosition + m_shift + CENTRAL_HEADER_SIZE + m_cursorRecord.nameLength;
         m_cursorRecord.zip64Missing = !m_directoryWindow.ReadInto(at, extra.size(), extra.data()) ||
-                                      !ApplyZip64Extra(extra.data(), extra.size(), &m_cursorRecord);
+            !ApplyZip64Extra(extra.data(), extra.size(), &m_cursorRecord);
     }
     if (m_cursorValid)
         m_cursorRecord.outsideSet = !DiskPosition(m_cursorRecord.diskStart, m_cursorRecord.localHeaderOffset,
-                                                  &m_cursorRecord.localHeaderOffset);
+            &m_cursorRecord.localHeaderOffset);
 }
 
 bool ZipReaderState::MoveCursorTo(std::int32_t index)
@@ -386,8 +384,8 @@ bool ZipReaderState::MoveCursorTo(std::int32_t index)
     while (m_cursorIndex < index) {
         if (!m_cursorValid || m_cursorIndex + 1 >= m_entryCount)
             return false;
-        m_cursorPosition += CENTRAL_HEADER_SIZE + m_cursorRecord.nameLength + m_cursorRecord.extraLength +
-                            m_cursorRecord.commentLength;
+        m_cursorPosition +=
+            CENTRAL_HEADER_SIZE + m_cursorRecord.nameLength + m_cursorRecord.extraLength + m_cursorRecord.commentLength;
         ++m_cursorIndex;
         ReadCursorRecord();
     }
@@ -457,7 +455,7 @@ ZipResult ZipReaderState::DescribeFromDirectory(std::int32_t index, ZipEntryInfo
     // The name and the central extra field, which may hold the name in UTF-8.
     std::vector<std::uint8_t> nameAndExtra(std::size_t{central.nameLength} + central.extraLength);
     if (!m_directoryWindow.ReadInto(m_cursorPosition + m_shift + CENTRAL_HEADER_SIZE, nameAndExtra.size(),
-                                    nameAndExtra.data()))
+            nameAndExtra.data()))
         return ZIPRESULT_CORRUPT;
     const std::string_view stored(reinterpret_cast<const char*>(nameAndExtra.data()), central.nameLength);
 
@@ -504,8 +502,7 @@ ZipResult ZipReaderState::GetEntry(std::int32_t index, ZipEntryInfo* info)
     if (!CheckLocalHeader(central, &local))
         return ZIPRESULT_CORRUPT;
     std::vector<std::uint8_t> extra(local.extraLength);
-    const std::uint64_t extraPosition =
-        central.localHeaderOffset + m_shift + LOCAL_HEADER_SIZE + local.nameLength;
+    const std::uint64_t extraPosition = central.localHeaderOffset + m_shift + LOCAL_HEADER_SIZE + local.nameLength;
     if (!m_dataWindow.ReadInto(extraPosition, extra.size(), extra.data()))
         return ZIPRESULT_READ_FAILED;
     EntryCoding coding;
@@ -541,15 +538,15 @@ ZipResult ZipReaderState::OpenEntryStream(std::int32_t index)
     if (central.method == METHOD_WINZIP_AES) {
         extra.resize(local.extraLength);
         if (!m_dataWindow.ReadInto(central.localHeaderOffset + m_shift + LOCAL_HEADER_SIZE + local.nameLength,
-                                   extra.size(), extra.data()))
+                extra.size(), extra.data()))
             return ZIPRESULT_CODEC_FAILED;
     }
     if (!ResolveCoding(central.flags, central.method, extra.data(), extra.size(), &setup.coding))
         return ZIPRESULT_CODEC_FAILED;
     // Writers that stream (bit 3) do not know the CRC when they write the header,
     // so their check byte is the high byte of the DOS time instead.
-    setup.checkByte = static_cast<std::uint8_t>((central.flags & FLAG_DATA_DESCRIPTOR) ? (central.dosDateTime >> 8)
-                                                                                       : (central.crc >> 24));
+    setup.checkByte = static_cast<std::uint8_t>(
+        (central.flags & FLAG_DATA_DESCRIPTOR) ? (central.dosDateTime >> 8) : (central.crc >> 24));
     setup.expectedCrc = central.crc;
     setup.dataPosition = central.localHeaderOffset + m_shift + LOCAL_HEADER_SIZE + local.nameLength + local.extraLength;
     setup.compressedSize = central.compressedSize;
@@ -559,7 +556,7 @@ ZipResult ZipReaderState::OpenEntryStream(std::int32_t index)
         m_inflated = std::make_unique_for_overwrite<std::uint8_t[]>(INFLATE_RUN_SIZE);
     const std::span<std::uint8_t> inflated(m_inflated.get(), m_inflated ? INFLATE_RUN_SIZE : 0);
     auto stream = std::make_unique<ZipEntryStream>(m_dataWindow, m_inflater, inflated, setup,
-                                                   m_password ? *m_password : std::string());
+        m_password ? *m_password : std::string());
     if (const ZipResult started = stream->Start(); started != ZIPRESULT_OK)
         return started;
     m_stream = std::move(stream);

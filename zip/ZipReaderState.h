@@ -33,17 +33,16 @@ struct CentralRecord {
     std::uint16_t commentLength = 0;
     std::uint32_t externalAttributes = 0;
     std::uint64_t localHeaderOffset = 0;  // once read, counted from the set's first byte
-    std::uint32_t diskStart = 0;            // the disk the local header is on
+    std::uint32_t diskStart = 0;  // the disk the local header is on
     bool zip64Missing = false;  // a field says "see the 64-bit extra" and that extra lacks it
-    bool outsideSet = false;    // the local header's disk is not one of the set's
+    bool outsideSet = false;  // the local header's disk is not one of the set's
 };
 
 class ZipReaderState : public ZipHandleObject {
 public:
-    static ZipResult Open(const std::string& path, const std::string* password,
-                          std::unique_ptr<ZipReaderState>* out);
-    static ZipResult OpenParts(const std::vector<std::string>& paths, ZipPartLayout layout,
-                               const std::string* password, std::unique_ptr<ZipReaderState>* out);
+    static ZipResult Open(const std::string& path, const std::string* password, std::unique_ptr<ZipReaderState>* out);
+    static ZipResult OpenParts(const std::vector<std::string>& paths, ZipPartLayout layout, const std::string* password,
+        std::unique_ptr<ZipReaderState>* out);
     // A reader of its own over the files this one has open (duplicate descriptors:
     // all reads are positional, so the two never disturb each other).
     ZipResult OpenAgain(const std::string* password, std::unique_ptr<ZipReaderState>* out) const;
@@ -57,7 +56,7 @@ public:
 private:
     // isSet: the files were named as a set, so a missing end record is damage.
     static ZipResult OpenFile(PartSet parts, ZipPartLayout layout, bool isSet, const std::string* password,
-                              std::unique_ptr<ZipReaderState>* out);
+        std::unique_ptr<ZipReaderState>* out);
     // The number the end records give their own disk, and where an offset on a
     // disk lies in the set (false: the set has no such disk).
     std::uint32_t LastDisk() const;
@@ -91,7 +90,7 @@ private:
     ZipPartLayout m_layout;
     std::uint64_t m_fileSize;  // of the whole set
     FileWindow m_directoryWindow;  // central records and the end record
-    FileWindow m_dataWindow;       // local headers and entry data
+    FileWindow m_dataWindow;  // local headers and entry data
 
     std::int32_t m_entryCount = 0;
     std::uint64_t m_directoryOffset = 0;

@@ -9,20 +9,33 @@
 
 using ZipResult = std::uint32_t;
 
-inline constexpr ZipResult ZIPRESULT_OK = 0x0;                // success; from Extract: the entry's final bytes are in the buffer
-inline constexpr ZipResult ZIPRESULT_LAST = 0x1;              // never returned; asks DescribeZipResult for LastWriterResult
-inline constexpr ZipResult ZIPRESULT_OPEN_FAILED = 0x200;     // a file cannot be created or opened, or holds no usable end record (or a 64-bit one)
-inline constexpr ZipResult ZIPRESULT_NO_MEMORY = 0x300;       // an allocation failed (the library catches it rather than throw), or an entry's window would pass half the physical memory
-inline constexpr ZipResult ZIPRESULT_WRITE_FAILED = 0x400;    // writing headers, data or the directory failed, or the entry would pass the 32-bit limits
-inline constexpr ZipResult ZIPRESULT_MORE = 0x600;            // Extract filled the whole buffer and more of the entry follows
-inline constexpr ZipResult ZIPRESULT_CORRUPT = 0x700;         // local header disagrees with the directory, method or encryption not decodable, unreadable directory record, CRC or AES code mismatch, wrong decoded length
-inline constexpr ZipResult ZIPRESULT_READ_FAILED = 0x800;     // an entry's local extra field cannot be read, or a source gave fewer bytes than its size
-inline constexpr ZipResult ZIPRESULT_BAD_PASSWORD = 0x1000;   // an encrypted entry's check byte or AES verifier (or, traditionally encrypted, its data or CRC) shows the password is missing or wrong
-inline constexpr ZipResult ZIPRESULT_BAD_ARGUMENT = 0x10000;  // no handle, index out of range, empty name, unsupported source kind, missing source
-inline constexpr ZipResult ZIPRESULT_AFTER_FAILURE = 0x40000; // Add refused: an earlier output failure left the archive unusable
-inline constexpr ZipResult ZIPRESULT_WRONG_MODE = 0x80000;    // a reader operation got a writer handle or the reverse
-inline constexpr ZipResult ZIPRESULT_SEEK_FAILED = 0x2000000; // the writer cannot take back a failed entry's bytes (recorded; later Adds refused)
-inline constexpr ZipResult ZIPRESULT_CODEC_FAILED = 0x5000000; // Extract cannot produce the data: decoder error, data ending early, entry that failed to open
+inline constexpr ZipResult ZIPRESULT_OK = 0x0;  // success; from Extract: the entry's final bytes are in the buffer
+inline constexpr ZipResult ZIPRESULT_LAST = 0x1;  // never returned; asks DescribeZipResult for LastWriterResult
+inline constexpr ZipResult ZIPRESULT_OPEN_FAILED =
+    0x200;  // a file cannot be created or opened, or holds no usable end record (or a 64-bit one)
+inline constexpr ZipResult ZIPRESULT_NO_MEMORY =
+    0x300;  // an allocation failed (the library catches it rather than throw), or an entry's window would pass half the
+            // physical memory
+inline constexpr ZipResult ZIPRESULT_WRITE_FAILED =
+    0x400;  // writing headers, data or the directory failed, or the entry would pass the 32-bit limits
+inline constexpr ZipResult ZIPRESULT_MORE = 0x600;  // Extract filled the whole buffer and more of the entry follows
+inline constexpr ZipResult ZIPRESULT_CORRUPT =
+    0x700;  // local header disagrees with the directory, method or encryption not decodable, unreadable directory
+            // record, CRC or AES code mismatch, wrong decoded length
+inline constexpr ZipResult ZIPRESULT_READ_FAILED =
+    0x800;  // an entry's local extra field cannot be read, or a source gave fewer bytes than its size
+inline constexpr ZipResult ZIPRESULT_BAD_PASSWORD =
+    0x1000;  // an encrypted entry's check byte or AES verifier (or, traditionally encrypted, its data or CRC) shows the
+             // password is missing or wrong
+inline constexpr ZipResult ZIPRESULT_BAD_ARGUMENT =
+    0x10000;  // no handle, index out of range, empty name, unsupported source kind, missing source
+inline constexpr ZipResult ZIPRESULT_AFTER_FAILURE =
+    0x40000;  // Add refused: an earlier output failure left the archive unusable
+inline constexpr ZipResult ZIPRESULT_WRONG_MODE = 0x80000;  // a reader operation got a writer handle or the reverse
+inline constexpr ZipResult ZIPRESULT_SEEK_FAILED =
+    0x2000000;  // the writer cannot take back a failed entry's bytes (recorded; later Adds refused)
+inline constexpr ZipResult ZIPRESULT_CODEC_FAILED =
+    0x5000000;  // Extract cannot produce the data: decoder error, data ending early, entry that failed to open
 
 // Result of the last reader operation (Open, GetEntry, Extract, Close) and of the last writer one.
 extern ZipResult LastReaderResult;

@@ -13,11 +13,11 @@ namespace zipdetail {
 
 struct SourceDescription {
     std::uint32_t externalAttributes = 0;
-    std::int64_t accessTime = 0;        // Unix seconds
+    std::int64_t accessTime = 0;  // Unix seconds
     std::int64_t modificationTime = 0;
     std::int64_t creationTime = 0;
-    std::uint32_t dosDateTime = 0;      // modification time, local, packed
-    std::uint64_t size = 0;             // at open
+    std::uint32_t dosDateTime = 0;  // modification time, local, packed
+    std::uint64_t size = 0;  // at open
     bool regularFile = false;
 
     // How much of the source an entry takes: a file as large as it was when it

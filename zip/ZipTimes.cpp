@@ -26,8 +26,8 @@ int DaysInMonth(int year, int month)
 
 bool IsCalendarTime(int year, int month, int day, int hour, int minute, int second)
 {
-    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) && hour < 24 &&
-           minute < 60 && second < 60;
+    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) && hour < 24 && minute < 60 &&
+        second < 60;
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
@@ -112,11 +112,11 @@ std::uint32_t DosFromUnix(std::int64_t unixSeconds)
     if (year > 2107)
         return DOS_LATEST;
     const std::uint32_t date = (static_cast<std::uint32_t>(year - 1980) << 9) |
-                               (static_cast<std::uint32_t>(tm.tm_mon + 1) << 5) | static_cast<std::uint32_t>(tm.tm_mday);
+        (static_cast<std::uint32_t>(tm.tm_mon + 1) << 5) | static_cast<std::uint32_t>(tm.tm_mday);
     // A leap second (60) would overflow the 5-bit field.
     const int second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
     const std::uint32_t time = (static_cast<std::uint32_t>(tm.tm_hour) << 11) |
-                               (static_cast<std::uint32_t>(tm.tm_min) << 5) | static_cast<std::uint32_t>(second / 2);
+        (static_cast<std::uint32_t>(tm.tm_min) << 5) | static_cast<std::uint32_t>(second / 2);
     return (date << 16) | time;
 }
 

@@ -13,7 +13,7 @@
 
 enum ZipSourceKind {
     ZIPSOURCE_HANDLE = 1,  // any open descriptor; read from its start where it can be rewound
-    ZIPSOURCE_FILE = 2,    // an open regular file, read from its start; anything else is ZIPRESULT_OPEN_FAILED
+    ZIPSOURCE_FILE = 2,  // an open regular file, read from its start; anything else is ZIPRESULT_OPEN_FAILED
     ZIPSOURCE_MEMORY = 3,  // refused with ZIPRESULT_BAD_ARGUMENT
     ZIPSOURCE_FOLDER = 4,  // the entry is a folder; a descriptor given is the folder whose permission bits it keeps
 };

@@ -30,15 +30,13 @@ constexpr std::size_t PENDING_MAX_BYTES = 512 * 1024;
 constexpr std::size_t SPARE_TASKS = 16;
 constexpr std::size_t SPARE_MAX_CAPACITY = 64 * 1024;
 
-
 }  // namespace
 
 bool ZipWriterState::FitsAfterPending(const ZipWriterEntry& entry, std::uint64_t dataSize) const
 {
     const std::uint64_t data = DataBound(entry.method, dataSize);
-    const std::uint64_t end = m_output.Position() + m_pendingBound + LocalHeaderSize(entry) + data +
-                              m_directorySize + m_pendingDirectory + CentralRecordSize(entry) +
-                                      TrailerSize(m_entries.size() + m_pending.size() + 1);
+    const std::uint64_t end = m_output.Position() + m_pendingBound + LocalHeaderSize(entry) + data + m_directorySize +
+        m_pendingDirectory + CentralRecordSize(entry) + TrailerSize(m_entries.size() + m_pending.size() + 1);
     return data <= MAX_32BIT_VALUE && end <= MAX_ARCHIVE_SIZE;
 }
 
@@ -138,7 +136,7 @@ ZipResult ZipWriterState::WriteFinished(PendingEntry& pending)
     const std::uint64_t offset = m_output.Position();
     const std::size_t headerSize = LocalHeaderSize(entry);
     const std::uint64_t fixedParts = offset + headerSize + m_directorySize + CentralRecordSize(entry) +
-                                      TrailerSize(m_entries.size() + m_pending.size() + 1);
+        TrailerSize(m_entries.size() + m_pending.size() + 1);
     if (fixedParts > MAX_ARCHIVE_SIZE)
         return ZIPRESULT_WRITE_FAILED;
     const std::vector<std::uint8_t>* data = nullptr;
@@ -168,7 +166,8 @@ ZipResult ZipWriterState::WriteFinished(PendingEntry& pending)
 
 void ZipWriterState::FailPending(std::uint64_t offset)
 {
-    const bool promised = std::any_of(m_pending.begin(), m_pending.end(), [](const PendingEntry& p) { return p.promised; });
+    const bool promised =
+        std::any_of(m_pending.begin(), m_pending.end(), [](const PendingEntry& p) { return p.promised; });
     // Tasks still on a worker are let go, not reused.
     m_pending.clear();
     m_pendingBound = 0;

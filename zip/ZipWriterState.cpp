@@ -31,7 +31,7 @@ bool HasStoredSuffix(const std::string& name)
         return false;
     std::string suffix = name.substr(dot);
     std::transform(suffix.begin(), suffix.end(), suffix.begin(),
-                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+        [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
     return std::find(std::begin(SUFFIXES), std::end(SUFFIXES), suffix) != std::end(SUFFIXES);
 }
 
@@ -43,7 +43,7 @@ ZipWriterState::ZipWriterState(UniqueFd file, ZipWriterProgress* progress)
 }
 
 ZipResult ZipWriterState::Create(const std::string& path, ZipWriterProgress* progress,
-                                 std::unique_ptr<ZipWriterState>* out)
+    std::unique_ptr<ZipWriterState>* out)
 {
     // Exclusive: the writer never replaces a file that is already there.
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
@@ -127,7 +127,7 @@ ZipResult ZipWriterState::WriteEntry(ZipWriterEntry& entry, const SourceDescript
     const std::size_t headerSize = LocalHeaderSize(entry);
     // Room left for this entry's data once its header, the whole directory and the end record are counted.
     const std::uint64_t fixedParts = offset + headerSize + m_directorySize + CentralRecordSize(entry) +
-                                      TrailerSize(m_entries.size() + m_pending.size() + 1);
+        TrailerSize(m_entries.size() + m_pending.size() + 1);
     if (fixedParts > MAX_ARCHIVE_SIZE)
         return ZIPRESULT_WRITE_FAILED;
     EntryLimits limits;

@@ -36,8 +36,7 @@ struct ZipWriterEntry {
 
 class ZipWriterState : public ZipHandleObject {
 public:
-    static ZipResult Create(const std::string& path, ZipWriterProgress* progress,
-                            std::unique_ptr<ZipWriterState>* out);
+    static ZipResult Create(const std::string& path, ZipWriterProgress* progress, std::unique_ptr<ZipWriterState>* out);
     ZipWriterState(UniqueFd file, ZipWriterProgress* progress);
 
     ZipResult Add(const std::string& entryName, int sourceFd, ZipSourceKind kind);
@@ -50,9 +49,9 @@ private:
         ZipWriterEntry entry;
         SourceDescription source;
         std::shared_ptr<DeflateTask> task;  // the data (input) and, once deflated, the output; null for a folder
-        bool deflating = false;              // the task is on the workers
-        std::uint64_t bound = 0;             // most bytes it can take in the file
-        bool promised = false;               // its Add has returned OK
+        bool deflating = false;  // the task is on the workers
+        std::uint64_t bound = 0;  // most bytes it can take in the file
+        bool promised = false;  // its Add has returned OK
     };
 
     ZipResult WriteEntry(ZipWriterEntry& entry, const SourceDescription& source, int sourceFd);
@@ -76,9 +75,9 @@ private:
     ZipDeflater m_deflater;
     // Declared after the deflater: dropped before its workers stop.
     std::deque<PendingEntry> m_pending;
-    std::uint64_t m_pendingBound = 0;      // most bytes the pending entries can take
+    std::uint64_t m_pendingBound = 0;  // most bytes the pending entries can take
     std::uint64_t m_pendingDirectory = 0;  // their central records
-    std::size_t m_pendingBytes = 0;        // source bytes they hold
+    std::size_t m_pendingBytes = 0;  // source bytes they hold
     std::vector<std::shared_ptr<DeflateTask>> m_spareTasks;
 };
 

@@ -32,11 +32,11 @@ public:
     explicit ZstdDecoder(const DecoderLimits& limits) : m_ctx(ZSTD_createDCtx())
     {
         m_ready = m_ctx &&
-                  !ZSTD_isError(ZSTD_DCtx_setParameter(m_ctx.get(), ZSTD_d_windowLogMax, WindowLogFor(limits.memoryLimit)));
+            !ZSTD_isError(ZSTD_DCtx_setParameter(m_ctx.get(), ZSTD_d_windowLogMax, WindowLogFor(limits.memoryLimit)));
     }
 
     Status Decode(const std::uint8_t* in, std::size_t inSize, std::size_t* consumed, std::uint8_t* out,
-                  std::size_t outSize, std::size_t* produced) override
+        std::size_t outSize, std::size_t* produced) override
     {
         *consumed = *produced = 0;
         if (!m_ready)
@@ -51,8 +51,8 @@ public:
         if (ZSTD_isError(status)) {
             const ZSTD_ErrorCode code = ZSTD_getErrorCode(status);
             return code == ZSTD_error_frameParameter_windowTooLarge || code == ZSTD_error_memory_allocation
-                       ? Status::TooLarge
-                       : Status::Error;
+                ? Status::TooLarge
+                : Status::Error;
         }
         // 0: the frame is complete and all of it has been handed out.
         if (status == 0) {

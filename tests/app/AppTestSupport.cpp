@@ -82,8 +82,8 @@ Observed::Observed()
             auto* job = main ? main->findChild<ProgressWindow*>() : nullptr;
             if (!job)
                 continue;
-            jobsAtBox.push_back({job->Request().path, job->Request().kind,
-                                 Str(job->windowTitle()), Str(job->ItemLabelText()), job->findChild<QProgressBar*>("progressBar")->value()});
+            jobsAtBox.push_back({job->Request().path, job->Request().kind, Str(job->windowTitle()),
+                Str(job->ItemLabelText()), job->findChild<QProgressBar*>("progressBar")->value()});
         }
     });
     platform::SetFileManagerHook([this](platform::FileManagerAction action, const std::string& path) {
@@ -97,8 +97,7 @@ Observed::~Observed()
     platform::SetFileManagerHook(nullptr);
 }
 
-ScriptedPicker::ScriptedPicker(std::vector<std::string> answers)
-    : m_answers(answers.begin(), answers.end())
+ScriptedPicker::ScriptedPicker(std::vector<std::string> answers) : m_answers(answers.begin(), answers.end())
 {
     platform::SetFilePickerHook([this](const platform::PickRequest& request) {
         requests.push_back(request);

@@ -53,7 +53,7 @@ public:
 
     std::vector<Box> boxes;
     std::vector<std::string> launches;  // "open: <folder>" or "select: <path>"
-    std::vector<JobFields> jobsAtBox;   // one per box shown while a progress window existed
+    std::vector<JobFields> jobsAtBox;  // one per box shown while a progress window existed
 };
 
 // Answers picker requests in order; an unexpected request fails the test and cancels.
@@ -77,8 +77,7 @@ template <class T>
 class ModalResponder : public QObject {
 public:
     using Action = std::function<void(T*)>;
-    explicit ModalResponder(std::vector<Action> actions)
-        : m_actions(actions.begin(), actions.end())
+    explicit ModalResponder(std::vector<Action> actions) : m_actions(actions.begin(), actions.end())
     {
         App().installEventFilter(this);
     }

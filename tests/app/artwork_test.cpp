@@ -100,11 +100,11 @@ std::set<std::string> SplitList(const std::string& list)
     return items;
 }
 
-const std::set<std::string> kArchiveTypes = {
-    "application/zip", "application/x-zip-compressed", "application/vnd.rar", "application/x-rar",
-    "application/x-rar-compressed", "application/x-7z-compressed", "application/x-tar", "application/x-compressed-tar",
-    "application/x-bzip-compressed-tar", "application/x-xz-compressed-tar", "application/x-zstd-compressed-tar",
-    "application/x-lzip-compressed-tar", "application/gzip", "application/x-bzip", "application/x-xz", "application/zstd"};
+const std::set<std::string> kArchiveTypes = {"application/zip", "application/x-zip-compressed", "application/vnd.rar",
+    "application/x-rar", "application/x-rar-compressed", "application/x-7z-compressed", "application/x-tar",
+    "application/x-compressed-tar", "application/x-bzip-compressed-tar", "application/x-xz-compressed-tar",
+    "application/x-zstd-compressed-tar", "application/x-lzip-compressed-tar", "application/gzip", "application/x-bzip",
+    "application/x-xz", "application/zstd"};
 
 TEST(DesktopEntry, OpensZipAndRarFilesWithTheProgram)
 {
@@ -137,15 +137,15 @@ TEST(DesktopEntry, MenusCallTheCommandLine)
     const Row rows[] = {
         {"stavemere.desktop", "Desktop Action unpack", "Unpack with Stavemere", "stavemere -- %F", nullptr, nullptr},
         {"stavemere.desktop", "Desktop Action compress", "Compress to ZIP with Stavemere", "stavemere --zip -- %F",
-         nullptr, nullptr},
+            nullptr, nullptr},
         {"menus/stavemere-unpack.desktop", "Desktop Action unpack", "Unpack with Stavemere", "stavemere -- %F",
-         "MimeType", "Desktop Entry"},
+            "MimeType", "Desktop Entry"},
         {"menus/stavemere-compress.desktop", "Desktop Action compress", "Compress to ZIP with Stavemere",
-         "stavemere --zip -- %F", nullptr, nullptr},
+            "stavemere --zip -- %F", nullptr, nullptr},
         {"menus/stavemere-unpack.nemo_action", "Nemo Action", "Unpack with Stavemere", "stavemere -- %F", "Mimetypes",
-         "Nemo Action"},
+            "Nemo Action"},
         {"menus/stavemere-compress.nemo_action", "Nemo Action", "Compress to ZIP with Stavemere",
-         "stavemere --zip -- %F", nullptr, nullptr},
+            "stavemere --zip -- %F", nullptr, nullptr},
     };
     const std::string resources = std::string(STAVEMERE_SOURCE_DIR) + "/resources/";
     for (const Row& row : rows) {

@@ -27,8 +27,7 @@ Printed RunWithoutDisplay(const std::string& args)
     TempDir tmp;
     Printed p;
     p.status = testsupport::Run("{ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + ShellQuote(kProgram) + " " +
-                                args + " >" + ShellQuote((tmp / "out").string()) + " 2>" +
-                                ShellQuote((tmp / "err").string()) + "; }");
+        args + " >" + ShellQuote((tmp / "out").string()) + " 2>" + ShellQuote((tmp / "err").string()) + "; }");
     p.out = testsupport::ReadFileBytes(tmp / "out");
     p.err = testsupport::ReadFileBytes(tmp / "err");
     return p;
@@ -47,34 +46,40 @@ struct Session {
 Session RunUnderX(const fs::path& folder, const std::string& args)
 {
     TempDir tmp;
-    testsupport::WriteFileBytes(tmp / "bin/xdg-open", "#!/bin/sh\necho \"$1\" >> " +
-                                                         ShellQuote((tmp / "opened").string()) + "\n");
+    testsupport::WriteFileBytes(tmp / "bin/xdg-open",
+        "#!/bin/sh\necho \"$1\" >> " + ShellQuote((tmp / "opened").string()) + "\n");
     fs::permissions(tmp / "bin/xdg-open", fs::perms::owner_all);
     // The X server picks a free display itself and names it once it accepts
     // connections (-displayfd), so parallel tests cannot race for a number.
     const std::string shown = ShellQuote((tmp / "x-display").string());
     const std::string serverLog = ShellQuote((tmp / "x-server.log").string());
     testsupport::WriteFileBytes(tmp / "drive.sh",
-                                "Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>" + shown + " 2>" + serverLog +
-                                    " &\n"
-                                    "xpid=$!\n"
-                                    "trap 'kill $xpid 2>/dev/null' EXIT\n"
-                                    "while [ ! -s " + shown + " ]; do\n"
-                                    "    kill -0 $xpid 2>/dev/null || { cat " + serverLog + "; exit 97; }\n"
-                                    "    sleep 0.05\n"
-                                    "done\n"
-                                    "export DISPLAY=:$(cat " + shown + ")\n"
-                                    "\"$@\" &\n"
-                                    "pid=$!\n"
-                                    "while kill -0 $pid 2>/dev/null; do\n"
-                                    "    for id in $(xdotool search --onlyvisible --name '^Stavemere$' 2>/dev/null); do\n"
-                                    "        xdotool key --window \"$id\" Return 2>/dev/null\n"
-                                    "    done\n"
-                                    "    sleep 0.2\n"
-                                    "done\n"
-                                    "wait $pid\n");
-    const std::string command =
-        "cd " + ShellQuote(folder.string()) + " && env PATH=" + ShellQuote((tmp / "bin").string()) + ":\"$PATH\"" +
+        "Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>" + shown + " 2>" + serverLog +
+            " &\n"
+            "xpid=$!\n"
+            "trap 'kill $xpid 2>/dev/null' EXIT\n"
+            "while [ ! -s " +
+            shown +
+            " ]; do\n"
+            "    kill -0 $xpid 2>/dev/null || { cat " +
+            serverLog +
+            "; exit 97; }\n"
+            "    sleep 0.05\n"
+            "done\n"
+            "export DISPLAY=:$(cat " +
+            shown +
+            ")\n"
+            "\"$@\" &\n"
+            "pid=$!\n"
+            "while kill -0 $pid 2>/dev/null; do\n"
+            "    for id in $(xdotool search --onlyvisible --name '^Stavemere$' 2>/dev/null); do\n"
+            "        xdotool key --window \"$id\" Return 2>/dev/null\n"
+            "    done\n"
+            "    sleep 0.2\n"
+            "done\n"
+            "wait $pid\n");
+    const std::string command = "cd " + ShellQuote(folder.string()) +
+        " && env PATH=" + ShellQuote((tmp / "bin").string()) + ":\"$PATH\"" +
         " QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=unix:path=" + ShellQuote((tmp / "no-bus").string()) +
         " XDG_CONFIG_HOME=" + ShellQuote((tmp / "config").string()) + " timeout 120 sh " +
         ShellQuote((tmp / "drive.sh").string()) + " " + ShellQuote(kProgram) + " " + args;
@@ -93,7 +98,8 @@ std::string FileUrl(const fs::path& p)
 
 void MakeZip(const fs::path& folder, const std::string& name)
 {
-    ASSERT_EQ(testsupport::Run("cd " + ShellQuote(folder.string()) + " && zip -q -r " + ShellQuote(name) + " content"), 0);
+    ASSERT_EQ(testsupport::Run("cd " + ShellQuote(folder.string()) + " && zip -q -r " + ShellQuote(name) + " content"),
+        0);
 }
 
 }  // namespace

@@ -54,19 +54,22 @@ TEST(Drop, ArchivesAreUnpackedAndOtherItemsPackedInTheOrderDropped)
     SKIP_WITHOUT_FIXTURES();
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "content/a.txt", "alpha");
-    ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(tmp.path().string()) + " && zip -q -r Photos.ZIP content"), 0);
+    ASSERT_EQ(testsupport::Run(
+                  "cd " + testsupport::ShellQuote(tmp.path().string()) + " && zip -q -r Photos.ZIP content"),
+        0);
     fs::copy_file(testsupport::FixturesDir() / "rar/rar5-compressed.rar", tmp / "set.rar");
     testsupport::WriteFileBytes(tmp / "notes.txt", "remember the milk");
     fs::create_directories(tmp / "album.zip/inner");
     testsupport::WriteFileBytes(tmp / "album.zip/inner/b.txt", "beta");
     testsupport::WriteFileBytes(tmp / "memo.txt", "call back");
     ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(tmp.path().string()) +
-                               " && tar -czf src.tar.gz content && gzip memo.txt"), 0);
+                  " && tar -czf src.tar.gz content && gzip memo.txt"),
+        0);
 
     QMimeData data;
     data.setUrls({LocalUrl(tmp / "Photos.ZIP"), QUrl("https://example.org/page.zip"), LocalUrl(tmp / "notes.txt"),
-                  LocalUrl(tmp / "album.zip"), LocalUrl(tmp / "set.rar"), LocalUrl(tmp / "src.tar.gz"),
-                  LocalUrl(tmp / "memo.txt.gz")});
+        LocalUrl(tmp / "album.zip"), LocalUrl(tmp / "set.rar"), LocalUrl(tmp / "src.tar.gz"),
+        LocalUrl(tmp / "memo.txt.gz")});
     Observed observed;
     Watchdog watchdog;
     MainWindow dlg;

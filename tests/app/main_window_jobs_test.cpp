@@ -68,12 +68,13 @@ struct JobRow {
 
 const JobRow kJobs[] = {
     {"unpack", "unpackButton", platform::PickerKind::ModernFile, platform::PickerKind::OlderFile,
-     "Select a ZIP or RAR file to unpack", "ZIP and RAR files|*.zip;*.rar;|All supported archives|" + UnpackPatterns(),
-     "Zip and rar files|*.zip;*.rar|All supported archives|" + UnpackPatterns(), 0, -1, "Unpacking"},
+        "Select a ZIP or RAR file to unpack",
+        "ZIP and RAR files|*.zip;*.rar;|All supported archives|" + UnpackPatterns(),
+        "Zip and rar files|*.zip;*.rar|All supported archives|" + UnpackPatterns(), 0, -1, "Unpacking"},
     {"zip a file", "zipFileButton", platform::PickerKind::ModernFile, platform::PickerKind::OlderFile,
-     "Select a file to compress into a zip file", "All files|*.*", "All files|*.*", 1, 1, "Creating ZIP file"},
+        "Select a file to compress into a zip file", "All files|*.*", "All files|*.*", 1, 1, "Creating ZIP file"},
     {"zip a folder", "zipFolderButton", platform::PickerKind::ModernFolder, platform::PickerKind::OlderFolder,
-     "Select a folder to compress into a zip file", "|", "|", 1, 0, "Creating ZIP file"},
+        "Select a folder to compress into a zip file", "|", "|", 1, 0, "Creating ZIP file"},
 };
 
 class ButtonJobs : public ::testing::TestWithParam<std::tuple<int, bool>> {};
@@ -90,7 +91,11 @@ TEST_P(ButtonJobs, PickedPathRunsTheRightJobAndReports)
     if (row.createZip == 0) {
         MakeSourceTree(tmp / "src" / "content");
         std::string out;
-        ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote((tmp / "src").string()) + " && zip -q -r ../sample.zip content", &out), 0) << out;
+        ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote((tmp / "src").string()) +
+                          " && zip -q -r ../sample.zip content",
+                      &out),
+            0)
+            << out;
         picked = tmp / "sample.zip";
     } else if (row.sourceIsFile == 1) {
         testsupport::WriteFileBytes(tmp / "notes.txt", testsupport::MakeData(50000, 3));
@@ -126,7 +131,10 @@ TEST_P(ButtonJobs, PickedPathRunsTheRightJobAndReports)
     ASSERT_EQ(observed.jobsAtBox.size(), 1u);
     const auto& job = observed.jobsAtBox[0];
     EXPECT_EQ(job.path, picked.string());
-    EXPECT_EQ(job.kind, row.createZip == 0 ? JobKind::UnpackZip : row.sourceIsFile == 1 ? JobKind::PackFile : JobKind::PackFolder);
+    EXPECT_EQ(job.kind,
+        row.createZip == 0          ? JobKind::UnpackZip
+            : row.sourceIsFile == 1 ? JobKind::PackFile
+                                    : JobKind::PackFolder);
     EXPECT_EQ(job.title, row.windowTitle);
     EXPECT_EQ(job.itemLabel, picked.filename().string());
     EXPECT_EQ(job.progress, 100);
@@ -137,7 +145,7 @@ TEST_P(ButtonJobs, PickedPathRunsTheRightJobAndReports)
         EXPECT_EQ(WithoutTrailingSlash(observed.launches[0]), "open: " + (tmp / "sample").string());
         EXPECT_EQ(testsupport::ReadFileBytes(tmp / "sample" / "content" / "a.txt"), "alpha\n");
         EXPECT_EQ(testsupport::ReadFileBytes(tmp / "sample" / "content" / "inner" / "b.bin"),
-                  testsupport::MakeData(70000, 7));
+            testsupport::MakeData(70000, 7));
     } else if (row.sourceIsFile == 1) {
         EXPECT_EQ(observed.launches[0], "select: " + (tmp / "notes.zip").string());
         EXPECT_EQ(UnzipListing(tmp / "notes.zip"), "notes.txt\n");
@@ -152,13 +160,13 @@ TEST_P(ButtonJobs, PickedPathRunsTheRightJobAndReports)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllButtons, ButtonJobs, ::testing::Combine(::testing::Range(0, 3), ::testing::Bool()),
-                         [](const auto& paramInfo) {
-                             std::string name = kJobs[std::get<0>(paramInfo.param)].name;
-                             for (char& c : name)
-                                 if (c == ' ')
-                                     c = '_';
-                             return name + (std::get<1>(paramInfo.param) ? "_modern" : "_older");
-                         });
+    [](const auto& paramInfo) {
+        std::string name = kJobs[std::get<0>(paramInfo.param)].name;
+        for (char& c : name)
+            if (c == ' ')
+                c = '_';
+        return name + (std::get<1>(paramInfo.param) ? "_modern" : "_older");
+    });
 
 struct EmptyPickRow {
     const char* button;

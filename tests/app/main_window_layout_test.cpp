@@ -50,9 +50,10 @@ TEST(MainWindowLayout, TitleTextsAndCaptions)
         for (QLabel* label : dlg.findChildren<QLabel*>())
             if (!qobject_cast<IconLabel*>(label))
                 texts << label->text();
-        for (const char* expected : {"If you see a file with this image:", "Click this button and select a file to unpack",
-                                     "Click one of these buttons to create a ZIP from a file or folder",
-                                     "You only have to double-click it to unpack the file"})
+        for (const char* expected :
+            {"If you see a file with this image:", "Click this button and select a file to unpack",
+                "Click one of these buttons to create a ZIP from a file or folder",
+                "You only have to double-click it to unpack the file"})
             EXPECT_EQ(texts.count(expected), 1) << expected;
         EXPECT_EQ(texts.count("That's all there is to it!"), 2);
 
@@ -165,21 +166,22 @@ TEST(MainWindowLayout, ScreenReadersReadItTopToBottom)
             EXPECT_GE(box.bottom(), lastTop) << read.back();
             lastTop = std::max(lastTop, box.top());
         }
-        EXPECT_EQ(read, (std::vector<std::string>{
-                            "Unpack ZIP or RAR file",
-                            "Click this button and select a file to unpack",
-                            "Unpack ZIP or RAR file",
-                            "That's all there is to it!",
-                            "Create ZIP",
-                            "Click one of these buttons to create a ZIP from a file or folder",
-                            "Create ZIP from file",
-                            "Create ZIP from folder",
-                            "That's all there is to it!",
-                            "Tip",
-                            "If you see a file with this image:",
-                            "Stavemere archive icon",
-                            "You only have to double-click it to unpack the file",
-                        }));
+        EXPECT_EQ(read,
+            (std::vector<std::string>{
+                "Unpack ZIP or RAR file",
+                "Click this button and select a file to unpack",
+                "Unpack ZIP or RAR file",
+                "That's all there is to it!",
+                "Create ZIP",
+                "Click one of these buttons to create a ZIP from a file or folder",
+                "Create ZIP from file",
+                "Create ZIP from folder",
+                "That's all there is to it!",
+                "Tip",
+                "If you see a file with this image:",
+                "Stavemere archive icon",
+                "You only have to double-click it to unpack the file",
+            }));
     });
 }
 

@@ -48,7 +48,7 @@ PromptSeen Look(PasswordPrompt* prompt)
 
 // Runs the job without a window, the password answering its first prompt: whether it unpacked.
 bool UnpacksWith(JobOutcome (*job)(const std::string&, JobContext&, const JobSettings&), const fs::path& archive,
-                 const std::string& password, std::string* why = nullptr)
+    const std::string& password, std::string* why = nullptr)
 {
     UnattendedContext context({password});
     const JobOutcome outcome = job(archive.string(), context, JobSettings::ForThisMachine());
@@ -67,14 +67,25 @@ ModalResponder<PasswordPrompt>::Action Respond(std::vector<PromptSeen>& seen, co
         auto* field = prompt->findChild<QLineEdit*>("passwordField");
         TypeText(field, typed);
         switch (answer) {
-        case Answer::OkButton: prompt->findChild<QPushButton*>("okButton")->click(); break;
-        case Answer::EnterKey: PressKey(field, Qt::Key_Return, "\r"); break;
-        case Answer::CancelButton: prompt->findChild<QPushButton*>("cancelButton")->click(); break;
-        case Answer::EscapeKey: PressKey(field, Qt::Key_Escape); break;
-        case Answer::CloseBox: prompt->close(); break;
+        case Answer::OkButton:
+            prompt->findChild<QPushButton*>("okButton")->click();
+            break;
+        case Answer::EnterKey:
+            PressKey(field, Qt::Key_Return, "\r");
+            break;
+        case Answer::CancelButton:
+            prompt->findChild<QPushButton*>("cancelButton")->click();
+            break;
+        case Answer::EscapeKey:
+            PressKey(field, Qt::Key_Escape);
+            break;
+        case Answer::CloseBox:
+            prompt->close();
+            break;
         }
         EXPECT_FALSE(prompt->isVisible()) << "the answer ended the prompt";
-        EXPECT_TRUE(prompt->findChild<QLineEdit*>("passwordField")->text().isEmpty()) << "nothing typed stays in the field";
+        EXPECT_TRUE(prompt->findChild<QLineEdit*>("passwordField")->text().isEmpty())
+            << "nothing typed stays in the field";
     };
 }
 
@@ -90,8 +101,8 @@ fs::path MakeProtectedZip(const TempDir& tmp)
         fs::remove(archive);
         std::string out;
         if (testsupport::Run("cd " + testsupport::ShellQuote((tmp / "src").string()) +
-                                 " && zip -q -P secret ../locked.zip secret.txt",
-                             &out) != 0) {
+                    " && zip -q -P secret ../locked.zip secret.txt",
+                &out) != 0) {
             ADD_FAILURE() << out;
             return {};
         }
@@ -128,11 +139,12 @@ TEST(PasswordLoop, WrongThenEmptyThenRightPasswordUnpacksTheZip)
 
     Observed observed;
     std::vector<PromptSeen> seen;
-    UnpackWithPrompts(archive, {
-                                   Respond(seen, "wrong", Answer::OkButton),
-                                   Respond(seen, "", Answer::OkButton),
-                                   Respond(seen, "secret", Answer::EnterKey),
-                               });
+    UnpackWithPrompts(archive,
+        {
+            Respond(seen, "wrong", Answer::OkButton),
+            Respond(seen, "", Answer::OkButton),
+            Respond(seen, "secret", Answer::EnterKey),
+        });
 
     ASSERT_EQ(seen.size(), 3u);
     for (const auto& prompt : seen) {
@@ -146,14 +158,13 @@ TEST(PasswordLoop, WrongThenEmptyThenRightPasswordUnpacksTheZip)
     EXPECT_EQ(seen[1].firstLine, kIncorrectLine);
     EXPECT_EQ(seen[2].firstLine, kIncorrectLine) << "the empty OK retried with the previous password, which failed";
 
-
     ASSERT_EQ(observed.boxes.size(), 2u);
     EXPECT_EQ(observed.boxes[0].text, "Type a password");
     EXPECT_EQ(observed.boxes[0].icon, platform::MessageIcon::None);
     EXPECT_EQ(observed.boxes[1].text, "Completed successfully");
     ASSERT_EQ(observed.launches.size(), 1u);
     EXPECT_TRUE(observed.launches[0] == "open: " + (tmp / "locked").string() ||
-                observed.launches[0] == "open: " + (tmp / "locked").string() + "/")
+        observed.launches[0] == "open: " + (tmp / "locked").string() + "/")
         << observed.launches[0];
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "locked" / "secret.txt"), "the treasure is under the stave\n");
 }
@@ -167,10 +178,11 @@ TEST(PasswordLoop, EmptyOkOnTheFirstPromptAsksAgainAsIncorrect)
 
     Observed observed;
     std::vector<PromptSeen> seen;
-    UnpackWithPrompts(archive, {
-                                   Respond(seen, "", Answer::EnterKey),
-                                   Respond(seen, "secret", Answer::OkButton),
-                               });
+    UnpackWithPrompts(archive,
+        {
+            Respond(seen, "", Answer::EnterKey),
+            Respond(seen, "secret", Answer::OkButton),
+        });
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].firstLine, kFirstLine);
     EXPECT_EQ(seen[1].firstLine, kIncorrectLine);
@@ -195,10 +207,11 @@ TEST(PasswordLoop, GivingUpEndsTheJobSilently)
 
         Observed observed;
         std::vector<PromptSeen> seen;
-        UnpackWithPrompts(archive, {
-                                       Respond(seen, "wrong", Answer::OkButton),
-                                       Respond(seen, "half-typed", way),
-                                   });
+        UnpackWithPrompts(archive,
+            {
+                Respond(seen, "wrong", Answer::OkButton),
+                Respond(seen, "half-typed", way),
+            });
         ASSERT_EQ(seen.size(), 2u);
         EXPECT_TRUE(observed.boxes.empty()) << "no report after giving up";
         EXPECT_TRUE(observed.launches.empty());

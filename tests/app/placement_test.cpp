@@ -129,7 +129,8 @@ TEST(PlacementOfTheMainWindow, StoredValuesThatCannotBeUsedLeaveTheDefaultPlace)
     const std::pair<const char*, QByteArray> rows[] = {
         {"43 bytes", good.left(43)},
         {"48 bytes", good + Words({0})},
-        {"on a screen no longer there", EncodePlacement(At(screen.right() + 5000, screen.bottom() + 5000, 300, 400, kShowNormal))},
+        {"on a screen no longer there",
+            EncodePlacement(At(screen.right() + 5000, screen.bottom() + 5000, 300, 400, kShowNormal))},
     };
     for (const auto& [name, value] : rows) {
         SCOPED_TRACE(name);
@@ -148,7 +149,9 @@ TEST(PlacementOfTheMainWindow, AWindowNeverShownWritesNothing)
 {
     App();
     platform::WriteProfileBinary("Stavemere", "WP", QByteArray("keep"));
-    { MainWindow dlg; }
+    {
+        MainWindow dlg;
+    }
     EXPECT_EQ(platform::GetProfileBinary("Stavemere", "WP"), QByteArray("keep"));
 }
 

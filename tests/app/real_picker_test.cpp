@@ -64,18 +64,18 @@ TEST(RealPickers, FilePickersShowTheirTypesAndReturnThePickedFile)
     };
     const Row rows[] = {
         {platform::PickerKind::ModernFile, "ZIP and RAR files", "*.zip;*.rar;", "ZIP and RAR files (*.zip *.rar)",
-         QFileDialog::ExistingFile, false},
+            QFileDialog::ExistingFile, false},
         {platform::PickerKind::OlderFile, "Zip and rar files", "*.zip;*.rar", "Zip and rar files (*.zip *.rar)",
-         QFileDialog::AnyFile, true},
+            QFileDialog::AnyFile, true},
         // "*.*" would hide names without a dot here.
         {platform::PickerKind::ModernFile, "All files", "*.*", "All files (*)", QFileDialog::ExistingFile, false},
         {platform::PickerKind::OlderFile, "All files", "*.*", "All files (*)", QFileDialog::AnyFile, true},
         // The first entry stays first and chosen; the second follows it.
         {platform::PickerKind::ModernFile, "ZIP and RAR files", "*.zip;*.rar;", "ZIP and RAR files (*.zip *.rar)",
-         QFileDialog::ExistingFile, false, "All supported archives", "*.zip;*.7z;*.tar.gz;",
-         "All supported archives (*.zip *.7z *.tar.gz)"},
+            QFileDialog::ExistingFile, false, "All supported archives", "*.zip;*.7z;*.tar.gz;",
+            "All supported archives (*.zip *.7z *.tar.gz)"},
         {platform::PickerKind::OlderFile, "Zip and rar files", "*.zip;*.rar", "Zip and rar files (*.zip *.rar)",
-         QFileDialog::AnyFile, true, "All supported archives", "*.zip;*.7z", "All supported archives (*.zip *.7z)"},
+            QFileDialog::AnyFile, true, "All supported archives", "*.zip;*.7z", "All supported archives (*.zip *.7z)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.expectedFilter);
@@ -118,7 +118,7 @@ TEST(RealPickers, OlderFilePickerReturnsATypedNameThatDoesNotExist)
 TEST(RealPickers, CancelledPickersReturnNothing)
 {
     for (auto kind : {platform::PickerKind::ModernFile, platform::PickerKind::OlderFile,
-                      platform::PickerKind::ModernFolder, platform::PickerKind::OlderFolder}) {
+             platform::PickerKind::ModernFolder, platform::PickerKind::OlderFolder}) {
         DialogSeen seen;
         ModalResponder<QFileDialog> responder({PickIn(seen, fs::path())});
         platform::PickRequest request;

@@ -59,8 +59,8 @@ Outcome Start(std::vector<std::string> args)
 void MakeZip(const TempDir& tmp, const std::string& name, const std::string& options = "")
 {
     ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(tmp.path().string()) + " && zip -q -r " + options + " " +
-                               testsupport::ShellQuote(name) + " content"),
-              0);
+                  testsupport::ShellQuote(name) + " content"),
+        0);
 }
 }  // namespace
 
@@ -79,7 +79,7 @@ TEST(Startup, EachCommandLineArchiveIsUnpackedInTurnAndTheProgramEnds)
     const fs::path before = fs::current_path();
     fs::current_path(tmp.path());
     Outcome out = Start({(tmp / "Photos.2010.ZIP").string(), (tmp / "broken.zip").string(),
-                         (tmp / "locked.zip").string(), (tmp / "notes.txt").string(), "--", "-second.zip"});
+        (tmp / "locked.zip").string(), (tmp / "notes.txt").string(), "--", "-second.zip"});
     fs::current_path(before);
     EXPECT_EQ(out.status, 0);
     ASSERT_EQ(out.boxes.size(), 4u);
@@ -103,12 +103,13 @@ TEST(Startup, ZipOptionPacksEachFileOrFolderBesideItself)
     // Named like an archive, but a folder: packed like any folder.
     fs::create_directories(tmp / "old.zip/inner");
     testsupport::WriteFileBytes(tmp / "old.zip/inner/b.txt", "beta");
-    Outcome out = Start({"--zip", (tmp / "content").string(), (tmp / "report.txt").string(), (tmp / "old.zip").string()});
+    Outcome out =
+        Start({"--zip", (tmp / "content").string(), (tmp / "report.txt").string(), (tmp / "old.zip").string()});
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.boxes, std::vector<std::string>(3, "Completed successfully"));
-    EXPECT_EQ(out.launches, (std::vector<std::string>{"select: " + (tmp / "content.zip").string(),
-                                                       "select: " + (tmp / "report.zip").string(),
-                                                       "select: " + (tmp / "old.zip.zip").string()}));
+    EXPECT_EQ(out.launches,
+        (std::vector<std::string>{"select: " + (tmp / "content.zip").string(),
+            "select: " + (tmp / "report.zip").string(), "select: " + (tmp / "old.zip.zip").string()}));
     std::string listing;
     ASSERT_EQ(testsupport::Run("unzip -Z1 " + testsupport::ShellQuote((tmp / "content.zip").string()), &listing), 0);
     EXPECT_NE(listing.find("a.txt"), std::string::npos) << listing;
@@ -118,8 +119,8 @@ TEST(Startup, ZipOptionPacksEachFileOrFolderBesideItself)
 
 TEST(Startup, CommandLineOfAnotherTypeIsRefusedAndTheProgramEnds)
 {
-    for (std::vector<std::string> args : {std::vector<std::string>{"/tmp/readme.txt"}, {"/tmp/noextension"},
-                                          {"--", "-notes.zip.txt"}}) {
+    for (std::vector<std::string> args :
+        {std::vector<std::string>{"/tmp/readme.txt"}, {"/tmp/noextension"}, {"--", "-notes.zip.txt"}}) {
         Outcome out = Start(args);
         EXPECT_EQ(out.status, 0) << args.back();
         EXPECT_EQ(out.boxes, std::vector<std::string>{"Wrong type of file"}) << args.back();

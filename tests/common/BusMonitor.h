@@ -15,10 +15,7 @@ namespace testsupport {
 
 class BusMonitor {
 public:
-    explicit BusMonitor(const QString& match)
-    {
-        m_process.start("dbus-monitor", {"--session", match});
-    }
+    explicit BusMonitor(const QString& match) { m_process.start("dbus-monitor", {"--session", match}); }
     ~BusMonitor()
     {
         m_process.kill();
@@ -30,7 +27,8 @@ public:
     // True once the monitor listens; false when it did not start or never subscribed.
     bool WaitUntilListening(int milliseconds = 5000)
     {
-        return m_process.waitForStarted() && WaitFor([this] { return Seen().contains("member=NameLost"); }, milliseconds);
+        return m_process.waitForStarted() &&
+            WaitFor([this] { return Seen().contains("member=NameLost"); }, milliseconds);
     }
 
     // Everything the monitor has printed so far.

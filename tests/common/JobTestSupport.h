@@ -55,7 +55,7 @@ inline JobSettings Settings(bool readAhead = false, void* engine = nullptr)
 }
 
 inline FinishedJob Finish(const std::function<JobOutcome(JobContext&)>& job, std::vector<std::string> answers = {},
-                          ProgressObserver observer = {})
+    ProgressObserver observer = {})
 {
     FinishedJob finished;
     finished.answers = answers.size();

@@ -60,8 +60,7 @@ private:
 };
 
 // gtest owns the environment.
-[[maybe_unused]] ::testing::Environment* const g_fixtureLocale =
-    ::testing::AddGlobalTestEnvironment(new FixtureLocale);
+[[maybe_unused]] ::testing::Environment* const g_fixtureLocale = ::testing::AddGlobalTestEnvironment(new FixtureLocale);
 
 }  // namespace
 
@@ -296,7 +295,8 @@ std::vector<std::string> ListTree(const fs::path& root)
 {
     std::vector<std::string> out;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         std::string rel = fs::relative(it->path(), root).generic_string();
         if (it->is_directory(ec) && !it->is_symlink(ec))
             rel += "/";

@@ -52,12 +52,12 @@ bool RequireEverything();
 
 // One line of ARCHIVES.tsv.
 struct ArchiveRow {
-    std::string archive;   // relative to the fixtures folder, first volume
+    std::string archive;  // relative to the fixtures folder, first volume
     std::string format;
     std::string features;
     std::vector<std::string> volumes;
     std::string password;
-    std::string expect;    // "ok" or the expected failure
+    std::string expect;  // "ok" or the expected failure
     bool HasFeature(const std::string& f) const;
 };
 
@@ -103,15 +103,18 @@ std::vector<std::string> ListTree(const fs::path& root);
 
 // Skips on a developer's machine without the fixtures or a peer tool; where
 // everything is required (CI), the same absence fails the test instead.
-#define SKIP_WITHOUT_FIXTURES() \
-    do { \
-        if (!::testsupport::HaveFixtures()) { \
-            if (::testsupport::RequireEverything()) \
-                FAIL() << "fixtures folder " << ::testsupport::FixturesDir() << " is absent but required"; \
-            GTEST_SKIP() << "fixtures folder " << ::testsupport::FixturesDir() << " is absent"; \
-        } \
+#define SKIP_WITHOUT_FIXTURES()                                                                                        \
+    do {                                                                                                               \
+        if (!::testsupport::HaveFixtures()) {                                                                          \
+            if (::testsupport::RequireEverything())                                                                    \
+                FAIL() << "fixtures folder " << ::testsupport::FixturesDir() << " is absent but required";             \
+            GTEST_SKIP() << "fixtures folder " << ::testsupport::FixturesDir() << " is absent";                        \
+        }                                                                                                              \
     } while (0)
 
 // HaveTool itself records the failure when tools are required.
-#define SKIP_WITHOUT_TOOL(tool) \
-    do { if (!::testsupport::HaveTool(tool)) GTEST_SKIP() << "tool " << (tool) << " is not installed"; } while (0)
+#define SKIP_WITHOUT_TOOL(tool)                                                                                        \
+    do {                                                                                                               \
+        if (!::testsupport::HaveTool(tool))                                                                            \
+            GTEST_SKIP() << "tool " << (tool) << " is not installed";                                                  \
+    } while (0)

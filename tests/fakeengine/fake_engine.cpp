@@ -134,13 +134,14 @@ void* RAROpenArchiveEx(RarOpenRequest* request)
     request->OpenResult = g_archive.extract ? g_script.openExtract : g_script.openList;
     if (g_script.askAtOpen && request->OpenResult == 0) {
         char buffer[128] = {};
-        int result = request->Callback(UCM_NEEDPASSWORD, request->UserData, reinterpret_cast<ptrdiff_t>(buffer), sizeof(buffer));
+        int result =
+            request->Callback(UCM_NEEDPASSWORD, request->UserData, reinterpret_cast<ptrdiff_t>(buffer), sizeof(buffer));
         Log(std::string("open asked -> ") + std::to_string(result) + " given '" + buffer + "'");
         if (buffer[0] == '\0')
             request->OpenResult = RAR_MISSING_PASSWORD;
     }
-    Log(std::string("open ") + (g_archive.extract ? "extract " : "list ") + request->ArcName + " mode " + std::to_string(request->OpenMode) +
-        " comment " + std::to_string(request->CmtBufSize));
+    Log(std::string("open ") + (g_archive.extract ? "extract " : "list ") + request->ArcName + " mode " +
+        std::to_string(request->OpenMode) + " comment " + std::to_string(request->CmtBufSize));
     return request->OpenResult == 0 ? &g_archive : nullptr;
 }
 
@@ -185,7 +186,8 @@ int RARProcessFile(void* handle, int operation, char* destPath, char*)
 {
     auto* archive = static_cast<Archive*>(handle);
     const Entry& e = g_script.entries[archive->next++];
-    Log("process " + e.name + " op " + std::to_string(operation) + (destPath ? std::string(" into ") + destPath : std::string()));
+    Log("process " + e.name + " op " + std::to_string(operation) +
+        (destPath ? std::string(" into ") + destPath : std::string()));
     if (e.throws)
         throw std::bad_alloc();
     char passwordBuffer[128] = {};
@@ -199,14 +201,18 @@ int RARProcessFile(void* handle, int operation, char* destPath, char*)
             result = archive->callback(UCM_PROCESSDATA, archive->user, 0, std::stoi(what.substr(5)));
         } else if (what.rfind("ask:", 0) == 0) {
             std::string name = what.substr(4);
-            result = archive->callback(UCM_CHANGEVOLUME, archive->user, reinterpret_cast<ptrdiff_t>(name.c_str()), RAR_VOL_ASK);
+            result = archive->callback(UCM_CHANGEVOLUME, archive->user, reinterpret_cast<ptrdiff_t>(name.c_str()),
+                RAR_VOL_ASK);
         } else if (what.rfind("move:", 0) == 0) {
             std::string name = what.substr(5);
-            result = archive->callback(UCM_CHANGEVOLUME, archive->user, reinterpret_cast<ptrdiff_t>(name.c_str()), RAR_VOL_NOTIFY);
+            result = archive->callback(UCM_CHANGEVOLUME, archive->user, reinterpret_cast<ptrdiff_t>(name.c_str()),
+                RAR_VOL_NOTIFY);
         } else if (what == "password") {
-            result = archive->callback(UCM_NEEDPASSWORD, archive->user, reinterpret_cast<ptrdiff_t>(passwordBuffer), sizeof(passwordBuffer));
+            result = archive->callback(UCM_NEEDPASSWORD, archive->user, reinterpret_cast<ptrdiff_t>(passwordBuffer),
+                sizeof(passwordBuffer));
         }
-        Log("callback " + what + " -> " + std::to_string(result) + (what == "password" ? std::string(" given '") + passwordBuffer + "'" : std::string()));
+        Log("callback " + what + " -> " + std::to_string(result) +
+            (what == "password" ? std::string(" given '") + passwordBuffer + "'" : std::string()));
     }
     return archive->extract ? e.extractCode : e.listCode;
 }
@@ -216,9 +222,15 @@ int RARProcessFileW(void*, int, wchar_t*, wchar_t*)
     return RAR_UNKNOWN;
 }
 
-void RARSetCallback(void*, RarCallback, ptrdiff_t) {}
-void RARSetChangeVolProc(void*, RarChangeVolProc) {}
-void RARSetProcessDataProc(void*, RarProcessDataProc) {}
+void RARSetCallback(void*, RarCallback, ptrdiff_t)
+{
+}
+void RARSetChangeVolProc(void*, RarChangeVolProc)
+{
+}
+void RARSetProcessDataProc(void*, RarProcessDataProc)
+{
+}
 
 // Logs the name of the folder the descriptor holds, as the system knows it now.
 int RARSetDestinationFolder(void*, int folderFd)

@@ -32,8 +32,9 @@ struct Scratch {
         // The volumes of every input, and what they unpack to, live in a memory
         // file system where there is one: no disk write per input.
         std::error_code ec;
-        const fs::path base = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm")
-                                                                                                 : fs::temp_directory_path();
+        const fs::path base = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
+            ? fs::path("/dev/shm")
+            : fs::temp_directory_path();
         std::string tmpl = (base / "engine-fuzz-XXXXXX").string();
         if (::mkdtemp(tmpl.data()))
             root = tmpl;

@@ -107,7 +107,8 @@ void CompressWithLibdeflate(const std::uint8_t* data, std::size_t size)
     if (!compressor)
         std::abort();
     std::vector<std::uint8_t> packed(libdeflate_deflate_compress_bound(compressor.get(), size - 1));
-    const std::size_t n = libdeflate_deflate_compress(compressor.get(), data + 1, size - 1, packed.data(), packed.size());
+    const std::size_t n =
+        libdeflate_deflate_compress(compressor.get(), data + 1, size - 1, packed.data(), packed.size());
     if (n == 0)
         std::abort();
     const Result back = InflateZlib(packed.data(), n);

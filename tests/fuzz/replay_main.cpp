@@ -25,7 +25,8 @@ int main(int argc, char** argv)
     }
     int replayed = 0;
     for (const auto& item : fs::directory_iterator(argv[1])) {
-        if (!item.is_regular_file() || item.path().filename().string().front() == '.' || item.path().extension() == ".md")
+        if (!item.is_regular_file() || item.path().filename().string().front() == '.' ||
+            item.path().extension() == ".md")
             continue;
         std::ifstream in(item.path(), std::ios::binary);
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

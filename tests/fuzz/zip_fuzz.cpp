@@ -17,7 +17,9 @@ namespace {
 // a file on disk rewritten for every input would cost more than the reading.
 class InputFile {
 public:
-    InputFile() : m_fd(::memfd_create("zip_fuzz_input", MFD_CLOEXEC)), m_path("/proc/self/fd/" + std::to_string(m_fd)) {}
+    InputFile() : m_fd(::memfd_create("zip_fuzz_input", MFD_CLOEXEC)), m_path("/proc/self/fd/" + std::to_string(m_fd))
+    {
+    }
     ~InputFile() { ::close(m_fd); }
     bool Write(const std::uint8_t* data, std::size_t size)
     {

@@ -38,7 +38,9 @@ public:
     Observed()
     {
         App();
-        platform::SetMessageBoxHook([this](const std::string& text, platform::MessageIcon icon) { boxes.push_back({text, icon}); });
+        platform::SetMessageBoxHook([this](const std::string& text, platform::MessageIcon icon) {
+            boxes.push_back({text, icon});
+        });
         platform::SetFileManagerHook([this](platform::FileManagerAction action, const std::string& path) {
             launches.push_back((action == platform::FileManagerAction::OpenFolder ? "open: " : "select: ") + path);
         });

@@ -36,9 +36,9 @@ void MakeZip(const fs::path& folder, const std::string& archive, const std::stri
 {
     std::string out;
     ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(folder.string()) + " && zip -q -r " + extraArgs + " " +
-                                   testsupport::ShellQuote(archive) + " content",
-                               &out),
-              0)
+                      testsupport::ShellQuote(archive) + " content",
+                  &out),
+        0)
         << out;
 }
 
@@ -103,7 +103,8 @@ TEST(ProgressWindow, BarAndLabelCatchUpWithTheJobAndShowTheEndAtOnce)
     EXPECT_EQ(dlg.ItemLabelText(), "second.txt");
     QElapsedTimer waited;
     waited.start();
-    while ((dlg.findChild<QProgressBar*>("progressBar")->value() != 30 || label->text() != "second.txt") && waited.elapsed() < 5000)
+    while ((dlg.findChild<QProgressBar*>("progressBar")->value() != 30 || label->text() != "second.txt") &&
+        waited.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(dlg.findChild<QProgressBar*>("progressBar")->value(), 30);
     EXPECT_EQ(label->text(), "second.txt");
@@ -173,7 +174,8 @@ TEST(ProgressWindow, LongErrorListsShowTwentyLinesAndKeepTheRestInTheDetails)
 
         EXPECT_EQ(seen.format, Qt::PlainText);
         const QStringList shown = seen.text.split("\r\n", Qt::SkipEmptyParts);
-        EXPECT_EQ(shown.front(), "Unable to create \"<b>x</b>\" on the hard disk drive.") << "shown as typed, not as markup";
+        EXPECT_EQ(shown.front(), "Unable to create \"<b>x</b>\" on the hard disk drive.")
+            << "shown as typed, not as markup";
         if (longList) {
             ASSERT_EQ(shown.size(), 21);
             EXPECT_EQ(shown[19], "Unable to create \"f19\" on the hard disk drive.");

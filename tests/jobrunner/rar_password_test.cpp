@@ -30,15 +30,13 @@ using jobrunnertest::PromptAnswerer;
 namespace {
 
 struct Protected {
-    const char* archive;   // under the fixtures folder
+    const char* archive;  // under the fixtures folder
     const char* password;
 };
 
 const Protected kProtected[] = {
-    {"rar/rar4-encrypted.rar", "12345678"},
-    {"rar/rar5-encrypted.rar", "password"},
-    {"rar/rar4-encrypted-headers.rar", "password"},
-    {"rar/rar5-encrypted-headers.rar", "password"},
+    {"rar/rar4-encrypted.rar", "12345678"}, {"rar/rar5-encrypted.rar", "password"},
+    {"rar/rar4-encrypted-headers.rar", "password"}, {"rar/rar5-encrypted-headers.rar", "password"},
     {"rar/rar20-encrypted-comment.rar", "password"},  // RAR 2.0's own cipher, no check value
 };
 

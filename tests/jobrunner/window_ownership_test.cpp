@@ -39,9 +39,7 @@ struct Owned {
 // noting for each who owns it.
 class Answerer {
 public:
-    Answerer(ProgressWindow& job, const char* password)
-        : m_job(job)
-        , m_password(password)
+    Answerer(ProgressWindow& job, const char* password) : m_job(job), m_password(password)
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
         m_timer.start(5);
@@ -53,9 +51,10 @@ private:
     {
         Owned o{kind, text};
         o.parentIsJob = window->parentWidget() == &m_job;
-        o.transientForJob = window->windowHandle() && m_job.windowHandle()
-                            && window->windowHandle()->transientParent() == m_job.windowHandle();
-        o.minimiseOrMaximise = (window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) != 0;
+        o.transientForJob = window->windowHandle() && m_job.windowHandle() &&
+            window->windowHandle()->transientParent() == m_job.windowHandle();
+        o.minimiseOrMaximise =
+            (window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) != 0;
         return o;
     }
 
@@ -84,8 +83,8 @@ private:
 void MakeZip(const fs::path& folder, const std::string& archive, const std::string& options)
 {
     ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(folder.string()) + " && zip -q -r " + options + " " +
-                               testsupport::ShellQuote(archive) + " content"),
-              0);
+                  testsupport::ShellQuote(archive) + " content"),
+        0);
 }
 
 }  // namespace
@@ -156,6 +155,6 @@ TEST(WindowOwnership, BarAndItemLabelHaveAccessibleNames)
     EXPECT_EQ(label->text(QAccessible::Name), "Current item");
     // The label may show the name shortened; a screen reader gets all of it.
     EXPECT_EQ(label->text(QAccessible::Description),
-              "a rather long folder name/with a file whose name goes on and on and on and on.txt");
+        "a rather long folder name/with a file whose name goes on and on and on and on.txt");
     job.hide();
 }

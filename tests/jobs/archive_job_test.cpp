@@ -23,9 +23,10 @@ namespace {
 // The job the recogniser picks for the path, as a window would run it.
 jobtest::FinishedJob RunFor(const fs::path& path, jobtest::ProgressObserver observer = {})
 {
-    return jobtest::Finish(
-        [&](JobContext& context) { return RunJob(UnpackRequestFor(path.string()), context, jobtest::Settings()); }, {},
-        std::move(observer));
+    return jobtest::
+        Finish([&](JobContext&
+                       context) { return RunJob(UnpackRequestFor(path.string()), context, jobtest::Settings()); },
+            {}, std::move(observer));
 }
 
 void Shell(const fs::path& folder, const std::string& command)
@@ -84,7 +85,8 @@ std::vector<std::string> Listing(const fs::path& root)
 {
     std::vector<std::string> items;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
-        items.push_back(it->path().lexically_relative(root).string() + (it->is_directory() && !it->is_symlink() ? "/" : ""));
+        items.push_back(
+            it->path().lexically_relative(root).string() + (it->is_directory() && !it->is_symlink() ? "/" : ""));
     std::sort(items.begin(), items.end());
     return items;
 }
@@ -158,9 +160,10 @@ TEST(ArchiveJob, ASingleCompressedFileComesBackBesideIt)
         {"xz", "xz -k notes.txt", "notes.txt.xz"},
         {"zstd", "zstd -q -k notes.txt", "notes.txt.zst"},
         // Two gzip members one after the other are one file, as gzip -d gives it.
-        {"gzip", "head -c 100000 notes.txt | gzip > a.gz && tail -c +100001 notes.txt | gzip > b.gz && "
-                 "cat a.gz b.gz > notes.txt.gz && touch -r notes.txt notes.txt.gz && chmod 755 notes.txt.gz",
-         "notes.txt.gz"},
+        {"gzip",
+            "head -c 100000 notes.txt | gzip > a.gz && tail -c +100001 notes.txt | gzip > b.gz && "
+            "cat a.gz b.gz > notes.txt.gz && touch -r notes.txt notes.txt.gz && chmod 755 notes.txt.gz",
+            "notes.txt.gz"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);
@@ -197,7 +200,7 @@ TEST(ArchiveJob, ATakenNameGetsTheNextNumberAndKeepsWhatHadIt)
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "notes.txt"), "the user's own notes");
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "notes (2).txt"), "and their second");
     EXPECT_EQ(testsupport::ListTree(tmp.path()),
-              (std::vector<std::string>{"notes (2).txt", "notes (3).txt", "notes.txt", "notes.txt.gz", "other/"}));
+        (std::vector<std::string>{"notes (2).txt", "notes (3).txt", "notes.txt", "notes.txt.gz", "other/"}));
 }
 
 // What cannot be unpacked ends with its one line; an archive damaged partway
@@ -226,22 +229,24 @@ TEST(ArchiveJob, WhatCannotBeUnpackedEndsWithItsLine)
         {"text named .gz", "cp", "x.gz", "cp a.txt ../x.gz", {notCompressed}, {}},
         {"an uncompressed tar named .xz", "tar", "x.xz", "tar -cf ../x.xz a.txt", {notCompressed}, {}},
         {"a bzip2 file named .gz, read as what it is", "bzip2", "x.gz", "bzip2 -c a.txt > ../x.gz", {}, {"x"}},
-        {"a 7z with encrypted data", "7zz", "x.7z", "7zz a -bd -psecret ../x.7z a.txt z.txt >/dev/null", {encrypted}, {}},
+        {"a 7z with encrypted data", "7zz", "x.7z", "7zz a -bd -psecret ../x.7z a.txt z.txt >/dev/null", {encrypted},
+            {}},
         {"a 7z with encrypted headers", "7zz", "x.7z", "7zz a -bd -psecret -mhe=on ../x.7z a.txt >/dev/null",
-         {encrypted}, {}},
+            {encrypted}, {}},
         {"a 7z cut short", "7zz", "x.7z", "7zz a -bd ../x.7z a.txt >/dev/null && truncate -s -20 ../x.7z", {not7z}, {}},
         {"a tar.gz cut inside its second file", "tar", "x.tar.gz",
-         "tar -czf ../x.tar.gz a.txt big.bin z.txt && truncate -s 200000 ../x.tar.gz",
-         {"The archive is damaged at: big.bin"}, {"x/", "x/a.txt"}},
-        {"a tar cut inside its second file", "tar", "x.tar", "tar -cf ../x.tar a.txt big.bin z.txt && truncate -s 200000 ../x.tar",
-         {"The archive is damaged at: big.bin"}, {"x/", "x/a.txt"}},
+            "tar -czf ../x.tar.gz a.txt big.bin z.txt && truncate -s 200000 ../x.tar.gz",
+            {"The archive is damaged at: big.bin"}, {"x/", "x/a.txt"}},
+        {"a tar cut inside its second file", "tar", "x.tar",
+            "tar -cf ../x.tar a.txt big.bin z.txt && truncate -s 200000 ../x.tar",
+            {"The archive is damaged at: big.bin"}, {"x/", "x/a.txt"}},
         // bsdtar says the same of it: "7-Zip bad CRC".
         {"a 7z with its second file overwritten partway", "7zz", "x.7z",
-         "7zz a -bd -ms=off ../x.7z a.txt big.bin z.txt >/dev/null && "
-         "printf XXXXXXXXXXXXXXXX | dd of=../x.7z bs=1 seek=200000 conv=notrunc status=none",
-         {"The archive is damaged at: big.bin"}, {"x/", "x/a.txt"}},
-        {"a .gz cut short", "gzip", "x.gz", "gzip -c big.bin | head -c 100000 > ../x.gz", {"The compressed file is damaged"},
-         {}},
+            "7zz a -bd -ms=off ../x.7z a.txt big.bin z.txt >/dev/null && "
+            "printf XXXXXXXXXXXXXXXX | dd of=../x.7z bs=1 seek=200000 conv=notrunc status=none",
+            {"The archive is damaged at: big.bin"}, {"x/", "x/a.txt"}},
+        {"a .gz cut short", "gzip", "x.gz", "gzip -c big.bin | head -c 100000 > ../x.gz",
+            {"The compressed file is damaged"}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -266,7 +271,8 @@ TEST(ArchiveJob, WhatCannotBeUnpackedEndsWithItsLine)
     // A path that is not there at all.
     TempDir tmp;
     const auto job = RunFor(tmp / "missing.tar.gz");
-    EXPECT_EQ(job.Errors(), std::vector<std::string>{"Could not find file: \"" + (tmp / "missing.tar.gz").string() + "\""});
+    EXPECT_EQ(job.Errors(),
+        std::vector<std::string>{"Could not find file: \"" + (tmp / "missing.tar.gz").string() + "\""});
     EXPECT_EQ(testsupport::ListTree(tmp.path()), std::vector<std::string>{});
 }
 
@@ -291,8 +297,8 @@ DiskOutcome RunOnSmallDisk(const fs::path& folder, std::size_t diskBytes, const 
             if (item == archive.filename().string() || ::lstat((folder / item).c_str(), &st) != 0)
                 continue;
             report.push_back("M:" + item + "=" +
-                             (S_ISREG(st.st_mode) ? std::to_string(st.st_size) + "/" + std::to_string(st.st_blocks * 512)
-                                                  : std::string()));
+                (S_ISREG(st.st_mode) ? std::to_string(st.st_size) + "/" + std::to_string(st.st_blocks * 512)
+                                     : std::string()));
         }
         return report;
     };
@@ -321,11 +327,13 @@ TEST(ArchiveJob, BombsOnASmallDiskStopBeforeItFills)
     testsupport::WriteFileBytes(src / "first.txt", "one");
     Shell(src, "head -c 64M /dev/zero > bomb.bin");
     // 1 GiB long, 2 MiB of data in two runs, holes around them.
-    Shell(src, "truncate -s 1G sparse.bin && head -c 1M /dev/urandom | dd of=sparse.bin bs=1M seek=100 conv=notrunc "
-               "status=none && head -c 1M /dev/urandom | dd of=sparse.bin bs=1M seek=700 conv=notrunc status=none");
-    Shell(src, "tar -czf ../bomb.tar.gz first.txt bomb.bin && 7zz a -bd ../bomb.7z first.txt bomb.bin >/dev/null && "
-               "gzip -c bomb.bin > ../bomb.gz && tar -cSzf ../sparse.tar.gz first.txt sparse.bin && "
-               "bsdtar --format pax -cf ../sparse-pax.tar first.txt sparse.bin");
+    Shell(src,
+        "truncate -s 1G sparse.bin && head -c 1M /dev/urandom | dd of=sparse.bin bs=1M seek=100 conv=notrunc "
+        "status=none && head -c 1M /dev/urandom | dd of=sparse.bin bs=1M seek=700 conv=notrunc status=none");
+    Shell(src,
+        "tar -czf ../bomb.tar.gz first.txt bomb.bin && 7zz a -bd ../bomb.7z first.txt bomb.bin >/dev/null && "
+        "gzip -c bomb.bin > ../bomb.gz && tar -cSzf ../sparse.tar.gz first.txt sparse.bin && "
+        "bsdtar --format pax -cf ../sparse-pax.tar first.txt sparse.bin");
     struct Row {
         const char* archive;
         std::vector<std::string> lines;
@@ -335,9 +343,10 @@ TEST(ArchiveJob, BombsOnASmallDiskStopBeforeItFills)
         {"bomb.tar.gz", {noSpace}, {{"bomb/", ""}, {"bomb/first.txt", "3/4096"}}},
         {"bomb.7z", {noSpace}, {}},
         {"bomb.gz", {noSpace}, {}},
-        {"sparse.tar.gz", {}, {{"sparse/", ""}, {"sparse/first.txt", "3/4096"}, {"sparse/sparse.bin", "1073741824/2097152"}}},
-        {"sparse-pax.tar", {}, {{"sparse-pax/", ""}, {"sparse-pax/first.txt", "3/4096"},
-                                {"sparse-pax/sparse.bin", "1073741824/2097152"}}},
+        {"sparse.tar.gz", {},
+            {{"sparse/", ""}, {"sparse/first.txt", "3/4096"}, {"sparse/sparse.bin", "1073741824/2097152"}}},
+        {"sparse-pax.tar", {},
+            {{"sparse-pax/", ""}, {"sparse-pax/first.txt", "3/4096"}, {"sparse-pax/sparse.bin", "1073741824/2097152"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.archive);

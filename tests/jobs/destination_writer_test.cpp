@@ -39,7 +39,8 @@ std::string ReadBelow(const fs::path& root, const std::string& relative)
     UniqueFd at = OpenFolder(root);
     std::size_t start = 0;
     for (std::size_t slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1) {
-        at = UniqueFd(::openat(at.Get(), relative.substr(start, slash - start).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+        at = UniqueFd(
+            ::openat(at.Get(), relative.substr(start, slash - start).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
         if (!at)
             return "(no folder)";
     }
@@ -115,10 +116,10 @@ TEST(ZipListing, TheDirectoryWalkStopsAtTheFirstTickThatSaysSo)
 {
     TempDir tmp;
     PythonZip(tmp / "many.zip",
-              "z = zipfile.ZipFile(out, 'w')\n"
-              "for i in range(3000): z.writestr('f%04d' % i, 'x' * (i % 7))\n"
-              "z.writestr('sub/', '')\n"
-              "z.close()\n");
+        "z = zipfile.ZipFile(out, 'w')\n"
+        "for i in range(3000): z.writestr('f%04d' % i, 'x' * (i % 7))\n"
+        "z.writestr('sub/', '')\n"
+        "z.close()\n");
     ZipHandlePtr handle;
     ASSERT_EQ(ZipReader::Open((tmp / "many.zip").string(), nullptr, handle), ZIPRESULT_OK);
     struct Row {
@@ -128,8 +129,7 @@ TEST(ZipListing, TheDirectoryWalkStopsAtTheFirstTickThatSaysSo)
         int ticks;
     };
     for (const Row& row : {Row{1, ZipListingEnd::Stopped, kZipListingTick, 1},
-                           Row{2, ZipListingEnd::Stopped, 2 * kZipListingTick, 2},
-                           Row{0, ZipListingEnd::Complete, 3001, 2}}) {
+             Row{2, ZipListingEnd::Stopped, 2 * kZipListingTick, 2}, Row{0, ZipListingEnd::Complete, 3001, 2}}) {
         SCOPED_TRACE(row.stopAtTick);
         int ticks = 0;
         ZipListing listing;
@@ -160,10 +160,13 @@ TEST(ShownName, LineBreakingAndReorderingCharactersAreEscaped)
         {"esc\x1b[31m del\x7f", "esc\\u{001B}[31m del\\u{007F}"},
         {"c1 \xC2\x80 \xC2\x85 \xC2\x9F, kept \xC2\xA0", "c1 \\u{0080} \\u{0085} \\u{009F}, kept \xC2\xA0"},
         {"line \xE2\x80\xA8 paragraph \xE2\x80\xA9", "line \\u{2028} paragraph \\u{2029}"},
-        {"marks \xE2\x80\x8E\xE2\x80\x8F joiner kept \xE2\x80\x8D", "marks \\u{200E}\\u{200F} joiner kept \xE2\x80\x8D"},
+        {"marks \xE2\x80\x8E\xE2\x80\x8F joiner kept \xE2\x80\x8D",
+            "marks \\u{200E}\\u{200F} joiner kept \xE2\x80\x8D"},
         {"arabic letter mark \xD8\x9C, kept \xD8\x9B", "arabic letter mark \\u{061C}, kept \xD8\x9B"},
-        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE", "\\u{202A}\\u{202B}\\u{202C}\\u{202D}\\u{202E}"},
-        {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9 \xE2\x81\xA5", "\\u{2066}\\u{2067}\\u{2068}\\u{2069} \xE2\x81\xA5"},
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE",
+            "\\u{202A}\\u{202B}\\u{202C}\\u{202D}\\u{202E}"},
+        {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9 \xE2\x81\xA5",
+            "\\u{2066}\\u{2067}\\u{2068}\\u{2069} \xE2\x81\xA5"},
         // Bytes that are no UTF-8 break no line and stay as they are.
         {"raw \x85 \xC2 \xE2\x80", "raw \x85 \xC2 \xE2\x80"},
     };

@@ -54,10 +54,9 @@ TEST(PercentDone, TruncatesAndPassesOnMoreThanPredicted)
         std::optional<int> percent;
     };
     const Row rows[] = {
-        {0, 1000, 0},   {999, 1000, 99},  {601, 1000, 60}, {1000, 1000, 100},
+        {0, 1000, 0}, {999, 1000, 99}, {601, 1000, 60}, {1000, 1000, 100},
         {1500, 1000, 150},  // more than predicted is passed on
-        {10, 0, std::nullopt}, {10, -5, std::nullopt},
-        {INT64_MAX, 1, INT_MAX},  // pinned, not wrapped
+        {10, 0, std::nullopt}, {10, -5, std::nullopt}, {INT64_MAX, 1, INT_MAX},  // pinned, not wrapped
     };
     for (const Row& r : rows)
         EXPECT_EQ(PercentDone({r.done, r.total, {}}), r.percent) << r.done << "/" << r.total;
@@ -68,18 +67,23 @@ TEST(JobThread, APasswordRequestWaitsForTheAnswerFromTheWindowThread)
     App();
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "content/secret.txt", "under the oak");
-    ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(tmp.path().string()) + " && zip -q -r -P right locked.zip content"), 0);
+    ASSERT_EQ(testsupport::Run(
+                  "cd " + testsupport::ShellQuote(tmp.path().string()) + " && zip -q -r -P right locked.zip content"),
+        0);
 
     JobThread thread;
     const auto windowThread = std::this_thread::get_id();
     std::vector<PasswordRequest> prompts;
     std::vector<std::string> answers{"wrong", "right"};
     std::atomic<bool> jobRanElsewhere{false};
-    QObject::connect(&thread, &JobThread::passwordWanted, &thread, [&] {
-        EXPECT_EQ(std::this_thread::get_id(), windowThread);
-        prompts.push_back(thread.WantedPrompt());
-        thread.AnswerPassword(answers.at(prompts.size() - 1));
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        &thread, &JobThread::passwordWanted, &thread,
+        [&] {
+            EXPECT_EQ(std::this_thread::get_id(), windowThread);
+            prompts.push_back(thread.WantedPrompt());
+            thread.AnswerPassword(answers.at(prompts.size() - 1));
+        },
+        Qt::QueuedConnection);
     FinishedLoop loop(thread);
     thread.Start([&](JobContext& context) {
         jobRanElsewhere = std::this_thread::get_id() != windowThread;
@@ -106,7 +110,8 @@ TEST(JobThread, ACancelWhileThePromptIsUpEndsTheJobWithNothingWritten)
     ASSERT_EQ(testsupport::Run("cd " + t + " && zip -q -P pw ../locked.zip b.txt"), 0);
 
     JobThread thread;
-    QObject::connect(&thread, &JobThread::passwordWanted, &thread, [&] { thread.Cancel(); }, Qt::QueuedConnection);
+    QObject::connect(
+        &thread, &JobThread::passwordWanted, &thread, [&] { thread.Cancel(); }, Qt::QueuedConnection);
     FinishedLoop loop(thread);
     thread.Start([&](JobContext& context) { return UnpackZip((tmp / "locked.zip").string(), context, Settings()); });
     loop.Run();
@@ -119,7 +124,8 @@ TEST(JobThread, ProgressIsSignalledAtMostAboutThirtyTimesASecond)
     App();
     JobThread thread;
     int signalled = 0;
-    QObject::connect(&thread, &JobThread::progressed, &thread, [&] { ++signalled; }, Qt::QueuedConnection);
+    QObject::connect(
+        &thread, &JobThread::progressed, &thread, [&] { ++signalled; }, Qt::QueuedConnection);
     QElapsedTimer ran;
     std::atomic<qint64> jobMs{0};
     FinishedLoop loop(thread);

@@ -22,15 +22,15 @@ struct Case {
 
 TEST(PathHelpers, GetExtensionLower)
 {
-    for (const Case& c : {Case{"/in/Holiday.ZIP", "zip"}, Case{"a.Rar", "rar"}, Case{"/a.b/c", "b/c"}, Case{"noext", ""},
-                          Case{"", ""}, Case{"trailing.", ""}, Case{"/x/y.tar.gz", "gz"}})
+    for (const Case& c : {Case{"/in/Holiday.ZIP", "zip"}, Case{"a.Rar", "rar"}, Case{"/a.b/c", "b/c"},
+             Case{"noext", ""}, Case{"", ""}, Case{"trailing.", ""}, Case{"/x/y.tar.gz", "gz"}})
         EXPECT_EQ(GetExtensionLower(c.input), c.expected) << c.input;
 }
 
 TEST(PathHelpers, NameWithoutExtension)
 {
-    for (const Case& c : {Case{"/a.b/Makefile", "/a.b/Makefile"}, Case{"/a/doc.txt", "/a/doc"}, Case{"x.tar.gz", "x.tar"},
-                          Case{"/old.files/notes", "/old.files/notes"}, Case{".hidden", ""}})
+    for (const Case& c : {Case{"/a.b/Makefile", "/a.b/Makefile"}, Case{"/a/doc.txt", "/a/doc"},
+             Case{"x.tar.gz", "x.tar"}, Case{"/old.files/notes", "/old.files/notes"}, Case{".hidden", ""}})
         EXPECT_EQ(NameWithoutExtension(c.input), c.expected) << c.input;
 }
 
@@ -50,10 +50,10 @@ TEST(PathHelpers, FileNamePartSeparatorAndFolderPart)
 
 TEST(PathHelpers, RarBaseName)
 {
-    for (const Case& c : {Case{"set.part0001.rar", "set"}, Case{"set.part001.rar", "set"}, Case{"set.part01.rar", "set"},
-                          Case{"set.part1.rar", "set"}, Case{"set.part12345.rar", "set.part12345"}, Case{"a.rar", "a"},
-                          Case{"x.partA.rar", "x.partA"}, Case{"Backup.Part07.RAR", "Backup"}, Case{"backup.part1.rar", "backup"},
-                          Case{"my.backup.rar", "my.backup"}, Case{"norar", "norar"}})
+    for (const Case& c : {Case{"set.part0001.rar", "set"}, Case{"set.part001.rar", "set"},
+             Case{"set.part01.rar", "set"}, Case{"set.part1.rar", "set"}, Case{"set.part12345.rar", "set.part12345"},
+             Case{"a.rar", "a"}, Case{"x.partA.rar", "x.partA"}, Case{"Backup.Part07.RAR", "Backup"},
+             Case{"backup.part1.rar", "backup"}, Case{"my.backup.rar", "my.backup"}, Case{"norar", "norar"}})
         EXPECT_EQ(RarBaseName(c.input), c.expected) << c.input;
 }
 
@@ -64,29 +64,28 @@ TEST(PathHelpers, PartVolumeNamesAndTheirFirstVolume)
     EXPECT_FALSE(IsPartVolumeName("Movie.part00001.rar"));
     EXPECT_FALSE(IsPartVolumeName("Movie.rar"));
     for (const Case& c : {Case{"Movie.part3.rar", "Movie.part1.rar"}, Case{"MOVIE.PART2.RAR", "MOVIE.PART1.RAR"},
-                          Case{"set.part03.rar", "set.part01.rar"}, Case{"set.part0100.rar", "set.part0001.rar"},
-                          Case{"a.b.part1.rar", "a.b.part1.rar"}, Case{"Movie.rar", ""}, Case{"Movie.part00001.rar", ""}})
+             Case{"set.part03.rar", "set.part01.rar"}, Case{"set.part0100.rar", "set.part0001.rar"},
+             Case{"a.b.part1.rar", "a.b.part1.rar"}, Case{"Movie.rar", ""}, Case{"Movie.part00001.rar", ""}})
         EXPECT_EQ(FirstPartVolumeName(c.input), c.expected) << c.input;
 }
 
 TEST(DestinationFolderName, NamedAfterTheArchiveBesideIt)
 {
     for (const Case& c : {Case{"/in/Holiday.ZIP", "/in/Holiday"}, Case{"/in/film.part02.rar", "/in/film"},
-                          Case{"/in/Photos.2010.zip", "/in/Photos.2010"}, Case{"/in/a.tar.rar", "/in/a.tar"},
-                          // Names that would be the archive's own folder or its parent.
-                          Case{"/in/.zip", "/in/Unpacked archive"}, Case{"/in/..zip", "/in/Unpacked archive"},
-                          Case{"/in/...zip", "/in/Unpacked archive"}, Case{"/in/...rar", "/in/Unpacked archive"},
-                          Case{"/in/...part1.rar", "/in/Unpacked archive"}, Case{"/in/.rar", "/in/Unpacked archive"},
-                          Case{"/in/..a.zip", "/in/..a"},
-                          // Any part of a split ZIP names the folder as its .zip would.
-                          Case{"/in/Set.z01", "/in/Set"}, Case{"/in/Set.Z123", "/in/Set"},
-                          Case{"/in/set.zip.001", "/in/set"}, Case{"/in/a.b.ZIP.042", "/in/a.b"},
-                          Case{"/in/.z01", "/in/Unpacked archive"}, Case{"/in/.zip.001", "/in/Unpacked archive"},
-                          // A compressed tar loses both suffixes; other double names only the last.
-                          Case{"/in/src.tar.gz", "/in/src"}, Case{"/in/SRC.TAR.ZST", "/in/SRC"},
-                          Case{"/in/src.tar.lz", "/in/src"}, Case{"/in/src.tgz", "/in/src"},
-                          Case{"/in/src.tar", "/in/src"}, Case{"/in/v1.2.7z", "/in/v1.2"},
-                          Case{"/in/.tar.xz", "/in/Unpacked archive"}, Case{"/in/a.tar.7z", "/in/a.tar"}})
+             Case{"/in/Photos.2010.zip", "/in/Photos.2010"}, Case{"/in/a.tar.rar", "/in/a.tar"},
+             // Names that would be the archive's own folder or its parent.
+             Case{"/in/.zip", "/in/Unpacked archive"}, Case{"/in/..zip", "/in/Unpacked archive"},
+             Case{"/in/...zip", "/in/Unpacked archive"}, Case{"/in/...rar", "/in/Unpacked archive"},
+             Case{"/in/...part1.rar", "/in/Unpacked archive"}, Case{"/in/.rar", "/in/Unpacked archive"},
+             Case{"/in/..a.zip", "/in/..a"},
+             // Any part of a split ZIP names the folder as its .zip would.
+             Case{"/in/Set.z01", "/in/Set"}, Case{"/in/Set.Z123", "/in/Set"}, Case{"/in/set.zip.001", "/in/set"},
+             Case{"/in/a.b.ZIP.042", "/in/a.b"}, Case{"/in/.z01", "/in/Unpacked archive"},
+             Case{"/in/.zip.001", "/in/Unpacked archive"},
+             // A compressed tar loses both suffixes; other double names only the last.
+             Case{"/in/src.tar.gz", "/in/src"}, Case{"/in/SRC.TAR.ZST", "/in/SRC"}, Case{"/in/src.tar.lz", "/in/src"},
+             Case{"/in/src.tgz", "/in/src"}, Case{"/in/src.tar", "/in/src"}, Case{"/in/v1.2.7z", "/in/v1.2"},
+             Case{"/in/.tar.xz", "/in/Unpacked archive"}, Case{"/in/a.tar.7z", "/in/a.tar"}})
         EXPECT_EQ(DestinationFolderName(c.input), c.expected) << c.input;
 
     // A relative path means the current folder, never the root.
@@ -136,8 +135,8 @@ TEST(JobRequest, APathBecomesItsJobOrIsRefused)
     testsupport::WriteFileBytes(tmp / "notes.txt", "");
     struct Row {
         std::string path;
-        JobKind unpack;   // asked to unpack it (command line, unpack button)
-        JobKind pack;     // asked to pack it (--zip)
+        JobKind unpack;  // asked to unpack it (command line, unpack button)
+        JobKind pack;  // asked to pack it (--zip)
         JobKind dropped;  // dropped on the main window
     };
     const Row rows[] = {
@@ -202,14 +201,14 @@ TEST(JobRequest, ThePickersPatternsCoverEveryRecognisedName)
     std::vector<QRegularExpression> wildcards;
     for (const QString& p : QString::fromStdString(patterns).split(';', Qt::SkipEmptyParts))
         wildcards.push_back(QRegularExpression(QRegularExpression::wildcardToRegularExpression(p),
-                                               QRegularExpression::CaseInsensitiveOption));
-    const char* names[] = {"a.zip", "a.z01", "a.z123", "a.zip.001", "a.rar", "a.part2.rar", "a.7z", "a.tar",
-                           "a.tar.gz", "a.tgz", "a.tar.bz2", "a.tbz2", "a.tbz", "a.tar.xz", "a.txz", "a.tar.zst",
-                           "a.tzst", "a.tar.lz", "a.txt.gz", "a.bz2", "a.xz", "a.zst", "A.TAR.GZ"};
+            QRegularExpression::CaseInsensitiveOption));
+    const char* names[] = {"a.zip", "a.z01", "a.z123", "a.zip.001", "a.rar", "a.part2.rar", "a.7z", "a.tar", "a.tar.gz",
+        "a.tgz", "a.tar.bz2", "a.tbz2", "a.tbz", "a.tar.xz", "a.txz", "a.tar.zst", "a.tzst", "a.tar.lz", "a.txt.gz",
+        "a.bz2", "a.xz", "a.zst", "A.TAR.GZ"};
     for (const char* name : names) {
         ASSERT_NE(UnpackRequestFor(name).kind, JobKind::Unrecognised) << name;
         EXPECT_TRUE(std::any_of(wildcards.begin(), wildcards.end(),
-                                [&](const QRegularExpression& w) { return w.match(name).hasMatch(); }))
+            [&](const QRegularExpression& w) { return w.match(name).hasMatch(); }))
             << name << " in " << patterns;
     }
     EXPECT_EQ(patterns.rfind("*.zip;", 0), 0u) << patterns;

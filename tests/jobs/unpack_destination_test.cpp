@@ -32,7 +32,7 @@ struct Entry {
     std::string data;
     bool badCrc = false;
     std::string linkTarget;  // not empty: a symbolic link to it, instead of a file
-    int host = 3;            // the ZIP link's "made by" system: 3 Unix, 19 macOS, 0 MS-DOS
+    int host = 3;  // the ZIP link's "made by" system: 3 Unix, 19 macOS, 0 MS-DOS
 };
 
 // Text as a Python string literal: Python source holds no NUL byte or line
@@ -85,7 +85,7 @@ void MakeArchive(const fs::path& path, const std::string& format, const std::vec
     for (const auto& e : entries) {
         if (!e.linkTarget.empty()) {
             body += "i = zipfile.ZipInfo(" + PythonText(e.name) + "); i.create_system = " + std::to_string(e.host) +
-                    "; i.external_attr = 0o120777 << 16; z.writestr(i, " + PythonText(e.linkTarget) + ")\n";
+                "; i.external_attr = 0o120777 << 16; z.writestr(i, " + PythonText(e.linkTarget) + ")\n";
             continue;
         }
         body += "z.writestr(" + PythonText(e.name) + ", " + testsupport::ShellQuote(e.data) + ")\n";
@@ -94,8 +94,8 @@ void MakeArchive(const fs::path& path, const std::string& format, const std::vec
     for (const auto& e : entries) {
         if (e.badCrc)
             body += "d = bytearray(open(out, 'rb').read()); i = d.find(" +
-                    testsupport::ShellQuote(e.linkTarget.empty() ? e.data : e.linkTarget) +
-                    ".encode()); d[i] ^= 0xFF; open(out, 'wb').write(d)\n";
+                testsupport::ShellQuote(e.linkTarget.empty() ? e.data : e.linkTarget) +
+                ".encode()); d[i] ^= 0xFF; open(out, 'wb').write(d)\n";
     }
     PythonZip(path, body);
 }
@@ -133,7 +133,8 @@ void ExpectKept(const std::map<std::string, std::string>& before, const fs::path
     }
 }
 
-JobOutcome UnpackAs(const fs::path& archive, const std::string& format, JobContext& context, const JobSettings& settings)
+JobOutcome UnpackAs(const fs::path& archive, const std::string& format, JobContext& context,
+    const JobSettings& settings)
 {
     if (format == "zip")
         return UnpackZip(archive.string(), context, settings);
@@ -201,28 +202,33 @@ TEST(UnpackDestination, HostileDestinationsLeaveEverythingThatWasThere)
         {"one dot", ".", nothing, kEntries, "Unpacked archive"},
         {"no name", "", nothing, kEntries, "Unpacked archive"},
         // An entry named like the archive lands in the new folder, not over the archive.
-        {"entry named like the archive", "..", nothing, {{"...zip", "x"}, {"...rar", "x"}, {"a.txt", "a"}}, "Unpacked archive"},
+        {"entry named like the archive", "..", nothing, {{"...zip", "x"}, {"...rar", "x"}, {"a.txt", "a"}},
+            "Unpacked archive"},
         {"a file where the folder goes", "photos",
-         [](const fs::path& box, const fs::path&) { testsupport::WriteFileBytes(box / "photos", "my notes"); }, kEntries,
-         "photos (2)"},
+            [](const fs::path& box, const fs::path&) { testsupport::WriteFileBytes(box / "photos", "my notes"); },
+            kEntries, "photos (2)"},
         {"a dangling link where the folder goes", "photos",
-         [](const fs::path& box, const fs::path& outside) { fs::create_symlink(outside / "nowhere", box / "photos"); },
-         kEntries, "photos (2)"},
+            [](const fs::path& box, const fs::path& outside) {
+                fs::create_symlink(outside / "nowhere", box / "photos");
+            },
+            kEntries, "photos (2)"},
         {"an existing folder with links and edited files", "photos",
-         [](const fs::path& box, const fs::path& outside) {
-             testsupport::WriteFileBytes(box / "photos/a.txt", "edited by the user");
-             testsupport::WriteFileBytes(outside / "victim.txt", "outside");
-             testsupport::WriteFileBytes(outside / "other.txt", "outside too");
-             fs::create_directories(box / "photos/sub");
-             fs::create_hard_link(outside / "victim.txt", box / "photos/sub/b.txt");
-             fs::create_symlink(outside / "other.txt", box / "photos/c.txt");
-             fs::create_directories(box / "photos (2)");
-         },
-         {{"a.txt", "archive a"}, {"sub/b.txt", "archive b"}, {"c.txt", "archive c"}}, "photos (3)"},
+            [](const fs::path& box, const fs::path& outside) {
+                testsupport::WriteFileBytes(box / "photos/a.txt", "edited by the user");
+                testsupport::WriteFileBytes(outside / "victim.txt", "outside");
+                testsupport::WriteFileBytes(outside / "other.txt", "outside too");
+                fs::create_directories(box / "photos/sub");
+                fs::create_hard_link(outside / "victim.txt", box / "photos/sub/b.txt");
+                fs::create_symlink(outside / "other.txt", box / "photos/c.txt");
+                fs::create_directories(box / "photos (2)");
+            },
+            {{"a.txt", "archive a"}, {"sub/b.txt", "archive b"}, {"c.txt", "archive c"}}, "photos (3)"},
         // The damaged entry is removed from the new folder only; the folder, left empty, goes.
         {"a damaged entry over an existing file", "photos",
-         [](const fs::path& box, const fs::path&) { testsupport::WriteFileBytes(box / "photos/a.txt", "user's own"); },
-         {{"a.txt", "archive a", true}}, "", true},
+            [](const fs::path& box, const fs::path&) {
+                testsupport::WriteFileBytes(box / "photos/a.txt", "user's own");
+            },
+            {{"a.txt", "archive a", true}}, "", true},
     };
     for (const std::string format : {"zip", "rar"}) {
         for (const auto& c : cases) {
@@ -244,7 +250,8 @@ TEST(UnpackDestination, HostileDestinationsLeaveEverythingThatWasThere)
             // Nothing new anywhere but the one new folder.
             for (const auto& [path, what] : Snapshot(tmp.path())) {
                 if (before.count(path) == 0) {
-                    EXPECT_TRUE(!c.expectedFolder.empty() && path.rfind("box/" + c.expectedFolder, 0) == 0) << label << ": " << path;
+                    EXPECT_TRUE(!c.expectedFolder.empty() && path.rfind("box/" + c.expectedFolder, 0) == 0)
+                        << label << ": " << path;
                 }
             }
             if (c.expectedFolder.empty())
@@ -260,7 +267,8 @@ TEST(UnpackDestination, HostileDestinationsLeaveEverythingThatWasThere)
             expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
             EXPECT_EQ(testsupport::ListTree(box / c.expectedFolder), expected) << label;
             for (const auto& e : c.entries)
-                EXPECT_EQ(testsupport::ReadFileBytes(box / c.expectedFolder / e.name), e.data) << label << ": " << e.name;
+                EXPECT_EQ(testsupport::ReadFileBytes(box / c.expectedFolder / e.name), e.data)
+                    << label << ": " << e.name;
         }
     }
 }
@@ -294,14 +302,17 @@ TEST(UnpackDestination, AFolderThatCannotBeWrittenGetsOneLineAndNothingIsWritten
         const auto before = Snapshot(tmp.path());
         Outcome out = UnpackInChild(box / ("photos." + format), format, true);
         fs::permissions(box, fs::perms(0755));
-        EXPECT_EQ(out.errors, std::vector<std::string>{"Unable to create the folder \"" + (box / "photos").string() + "\""}) << format;
+        EXPECT_EQ(out.errors,
+            std::vector<std::string>{"Unable to create the folder \"" + (box / "photos").string() + "\""})
+            << format;
         EXPECT_EQ(Snapshot(tmp.path()), before) << format;
     }
 }
 
 TEST(UnpackDestination, AnArchiveThatIsNotARegularFileIsRefusedWithoutBlocking)
 {
-    const std::map<std::string, std::string> openLine = {{"zip", "Couldn't create/open file"}, {"rar", "Cannot open x.rar"}};
+    const std::map<std::string, std::string> openLine = {{"zip", "Couldn't create/open file"},
+        {"rar", "Cannot open x.rar"}};
     for (const std::string format : {"zip", "rar"}) {
         TempDir tmp;
         const fs::path fifo = tmp / ("x." + format);
@@ -310,7 +321,9 @@ TEST(UnpackDestination, AnArchiveThatIsNotARegularFileIsRefusedWithoutBlocking)
         EXPECT_EQ(out.errors, std::vector<std::string>{openLine.at(format)}) << format;
         fs::create_directories(tmp / ("folder." + format));
         EXPECT_EQ(Unpack(tmp / ("folder." + format), format).Errors().size(), 1u) << format;
-        EXPECT_EQ(testsupport::ListTree(tmp.path()), (std::vector<std::string>{"folder." + format + "/", "x." + format})) << format;
+        EXPECT_EQ(testsupport::ListTree(tmp.path()),
+            (std::vector<std::string>{"folder." + format + "/", "x." + format}))
+            << format;
     }
 }
 
@@ -323,7 +336,7 @@ TEST(UnpackDestination, HostileNamesStayInsideTheNewFolderOrAreRefused)
         const char* label;
         std::vector<Entry> entries;
         std::vector<std::string> inside;  // what the new folder holds afterwards
-        const char* refused;              // the entry refused with the job's line; null: none
+        const char* refused;  // the entry refused with the job's line; null: none
         bool fails;
         std::optional<std::vector<std::string>> rarInside = {};  // where the RAR job differs
         const char* shown = nullptr;  // the refused name as its line shows it, where it differs
@@ -340,15 +353,15 @@ TEST(UnpackDestination, HostileNamesStayInsideTheNewFolderOrAreRefused)
         // The name ends at its NUL, as the system would read it.
         {"parent steps behind a NUL", {{std::string("docs/..\0/..\0/x.txt", 18), "x"}}, {}, "docs/..", true},
         // Both jobs refuse the link out of the new folder and go on: "up" becomes a real folder.
-        {"link then file through it", {{"up", "", false, ".."}, {"up/pwned.txt", "pwned"}}, {"up/", "up/pwned.txt"}, "up",
-         true},
+        {"link then file through it", {{"up", "", false, ".."}, {"up/pwned.txt", "pwned"}}, {"up/", "up/pwned.txt"},
+            "up", true},
         // A name cannot start a line of its own in the box, nor make one read backwards.
-        {"a name that forges a line", {{"x\nCompleted successfully\n/..", "d"}}, {}, "x\nCompleted successfully\n/..", true,
-         std::nullopt, "x\\nCompleted successfully\\n/.."},
+        {"a name that forges a line", {{"x\nCompleted successfully\n/..", "d"}}, {}, "x\nCompleted successfully\n/..",
+            true, std::nullopt, "x\\nCompleted successfully\\n/.."},
         {"controls, separators and direction overrides",
-         {{"a\tb\x1b\x7f\xC2\x85\xE2\x80\xA8\xE2\x80\xAEgnp.exe\xE2\x81\xA6/..", "d"}}, {},
-         "a\tb\x1b\x7f\xC2\x85\xE2\x80\xA8\xE2\x80\xAEgnp.exe\xE2\x81\xA6/..", true, std::nullopt,
-         "a\\tb\\u{001B}\\u{007F}\\u{0085}\\u{2028}\\u{202E}gnp.exe\\u{2066}/.."},
+            {{"a\tb\x1b\x7f\xC2\x85\xE2\x80\xA8\xE2\x80\xAEgnp.exe\xE2\x81\xA6/..", "d"}}, {},
+            "a\tb\x1b\x7f\xC2\x85\xE2\x80\xA8\xE2\x80\xAEgnp.exe\xE2\x81\xA6/..", true, std::nullopt,
+            "a\\tb\\u{001B}\\u{007F}\\u{0085}\\u{2028}\\u{202E}gnp.exe\\u{2066}/.."},
     };
     // The tar job, like the engine, goes on after a refused name.
     for (const std::string format : {"zip", "rar", "tar"}) {
@@ -374,7 +387,8 @@ TEST(UnpackDestination, HostileNamesStayInsideTheNewFolderOrAreRefused)
             }
             // Nothing new anywhere but in the new folder.
             for (const auto& [path, what] : Snapshot(tmp.path())) {
-                EXPECT_TRUE(before.count(path) != 0 || path.rfind("box/evil/", 0) == 0 || path == "box/evil") << label << ": " << path;
+                EXPECT_TRUE(before.count(path) != 0 || path.rfind("box/evil/", 0) == 0 || path == "box/evil")
+                    << label << ": " << path;
             }
         }
     }
@@ -395,7 +409,8 @@ TEST(UnpackDestination, ArchivesThatLieAboutTheirLayoutEndWithTheirLine)
         "def zip64_end(count, size, offset, at):\n"
         "    rec = struct.pack('<IQHHIIQQQQ', 0x06064b50, 44, 45, 45, 0, 0, count, count, size, offset)\n"
         "    loc = struct.pack('<IIQI', 0x07064b50, 0, at, 1)\n"
-        "    return rec + loc + struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0)\n";
+        "    return rec + loc + struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, "
+        "0)\n";
     struct Row {
         const char* label;
         std::string tail;
@@ -404,23 +419,24 @@ TEST(UnpackDestination, ArchivesThatLieAboutTheirLayoutEndWithTheirLine)
     const Row rows[] = {
         // Believed, this count kept the job walking absent records for most of a minute.
         {"a 64-bit end record claiming two billion entries",
-         "open(out, 'wb').write(body + cd + zip64_end(2147483646, len(cd), cd_offset, len(body) + len(cd)))\n",
-         "Zipfile is corrupt or not a zipfile"},
+            "open(out, 'wb').write(body + cd + zip64_end(2147483646, len(cd), cd_offset, len(body) + len(cd)))\n",
+            "Zipfile is corrupt or not a zipfile"},
         {"a plain end record claiming more entries than its directory holds",
-         "open(out, 'wb').write(body + cd + struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 60000, 60000, len(cd), cd_offset, 0))\n",
-         "Zipfile is corrupt or not a zipfile"},
+            "open(out, 'wb').write(body + cd + struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 60000, 60000, len(cd), "
+            "cd_offset, 0))\n",
+            "Zipfile is corrupt or not a zipfile"},
         // Four records' room, two records and garbage: the third cannot be read.
         {"a directory whose third record is garbage",
-         "cd = cd + b'\\x00' * 200\n"
-         "open(out, 'wb').write(body + cd + zip64_end(4, len(cd), cd_offset, len(body) + len(cd)))\n",
-         "Zipfile is corrupt or not a zipfile"},
+            "cd = cd + b'\\x00' * 200\n"
+            "open(out, 'wb').write(body + cd + zip64_end(4, len(cd), cd_offset, len(body) + len(cd)))\n",
+            "Zipfile is corrupt or not a zipfile"},
         // Entries stop at their declared size: data that decodes past it is damage, never written on.
         {"an entry whose data decodes past its declared size",
-         "z = zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED); z.writestr('big.txt', 'b' * 100000); z.close()\n"
-         "d = bytearray(open(out, 'rb').read()); c = d.rfind(b'PK\\x01\\x02')\n"
-         "d[c + 24:c + 28] = (100).to_bytes(4, 'little'); d[22:26] = (100).to_bytes(4, 'little')\n"
-         "open(out, 'wb').write(bytes(d))\n",
-         "Zipfile is corrupt or not a zipfile"},
+            "z = zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED); z.writestr('big.txt', 'b' * 100000); z.close()\n"
+            "d = bytearray(open(out, 'rb').read()); c = d.rfind(b'PK\\x01\\x02')\n"
+            "d[c + 24:c + 28] = (100).to_bytes(4, 'little'); d[22:26] = (100).to_bytes(4, 'little')\n"
+            "open(out, 'wb').write(bytes(d))\n",
+            "Zipfile is corrupt or not a zipfile"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -492,46 +508,47 @@ TEST(UnpackDestination, ZipLinksAreMadeOnlyWhereTheyLeadInside)
     };
     const Row rows[] = {
         {"a link to a file beside it", kAll, {{"a.txt", "a"}, Link("l", "a.txt")},
-         {{"a.txt", "file:a"}, {"l", "link:a.txt"}}, {}},
+            {{"a.txt", "file:a"}, {"l", "link:a.txt"}}, {}},
         {"links into a subfolder", kAll, {{"sub/b.txt", "b"}, Link("l", "sub/b.txt"), Link("ld", "sub")},
-         {{"sub", "folder"}, {"sub/b.txt", "file:b"}, {"l", "link:sub/b.txt"}, {"ld", "link:sub"}}, {}},
+            {{"sub", "folder"}, {"sub/b.txt", "file:b"}, {"l", "link:sub/b.txt"}, {"ld", "link:sub"}}, {}},
         {"a link up that stays inside", kAll, {{"a.txt", "a"}, Link("sub/l", "../a.txt")},
-         {{"a.txt", "file:a"}, {"sub", "folder"}, {"sub/l", "link:../a.txt"}}, {}},
+            {{"a.txt", "file:a"}, {"sub", "folder"}, {"sub/l", "link:../a.txt"}}, {}},
         {"links out of the folder", kAll,
-         {Link("sub/out", "../../x"), Link("sub/out2", "../../../x"), {"sub/after.txt", "after"}},
-         {{"sub", "folder"}, {"sub/after.txt", "file:after"}},
-         {"Unsafe path in archive: sub/out", "Unsafe path in archive: sub/out2"}},
+            {Link("sub/out", "../../x"), Link("sub/out2", "../../../x"), {"sub/after.txt", "after"}},
+            {{"sub", "folder"}, {"sub/after.txt", "file:after"}},
+            {"Unsafe path in archive: sub/out", "Unsafe path in archive: sub/out2"}},
         {"an absolute link", kAll, {Link("abs", "/etc/passwd"), {"a.txt", "a"}}, {{"a.txt", "file:a"}},
-         {"Unsafe path in archive: abs"}},
+            {"Unsafe path in archive: abs"}},
         // "l1/../.." is the new folder's parent on the disk, whatever the
         // names say: a ".." after a name is refused. "../../l1" from a real
         // folder climbs only real folders, so it stays inside.
         {"a chain climbing out through an earlier link", kAll,
-         {{"sub/f.txt", "f"}, Link("l1", "sub"), Link("l2", "l1/../../x"), Link("sub/deep/l3", "../../l1")},
-         {{"sub", "folder"}, {"sub/f.txt", "file:f"}, {"l1", "link:sub"}, {"sub/deep", "folder"},
-          {"sub/deep/l3", "link:../../l1"}},
-         {"Unsafe path in archive: l2"}},
+            {{"sub/f.txt", "f"}, Link("l1", "sub"), Link("l2", "l1/../../x"), Link("sub/deep/l3", "../../l1")},
+            {{"sub", "folder"}, {"sub/f.txt", "file:f"}, {"l1", "link:sub"}, {"sub/deep", "folder"},
+                {"sub/deep/l3", "link:../../l1"}},
+            {"Unsafe path in archive: l2"}},
         {"a file replaces a link of its name", kPython, {{"t.txt", "target"}, Link("l", "t.txt"), {"l", "file"}},
-         {{"t.txt", "file:target"}, {"l", "file:file"}}, {}},
+            {{"t.txt", "file:target"}, {"l", "file:file"}}, {}},
         {"a link replaces a file of its name", kPython, {{"t.txt", "target"}, {"l", "file"}, Link("l", "t.txt")},
-         {{"t.txt", "file:target"}, {"l", "link:t.txt"}}, {}},
+            {{"t.txt", "file:target"}, {"l", "link:t.txt"}}, {}},
         {"a link where a folder was made", kPython, {{"d/f.txt", "f"}, Link("d", "f.txt")},
-         {{"d", "folder"}, {"d/f.txt", "file:f"}}, {"Couldn't create/open file"}},
+            {{"d", "folder"}, {"d/f.txt", "file:f"}}, {"Couldn't create/open file"}},
         {"a file through a link", kPython | kZip, {{"sub/keep.txt", "keep"}, Link("l", "sub"), {"l/x.txt", "pwned"}},
-         {{"sub", "folder"}, {"sub/keep.txt", "file:keep"}, {"l", "link:sub"}}, {"Unsafe path in archive: l/x.txt"}},
+            {{"sub", "folder"}, {"sub/keep.txt", "file:keep"}, {"l", "link:sub"}}, {"Unsafe path in archive: l/x.txt"}},
         {"a link packed on macOS", kPython, {{"a.txt", "a"}, Link("l", "a.txt", 19)},
-         {{"a.txt", "file:a"}, {"l", "link:a.txt"}}, {}},
+            {{"a.txt", "file:a"}, {"l", "link:a.txt"}}, {}},
         // Only Unix and macOS store a mode there.
         {"a link's mode from MS-DOS", kPython, {{"a.txt", "a"}, Link("l", "a.txt", 0)},
-         {{"a.txt", "file:a"}, {"l", "file:a.txt"}}, {}},
+            {{"a.txt", "file:a"}, {"l", "file:a.txt"}}, {}},
         {"a target of 4,095 bytes", kPython, {{"a.txt", "a"}, Link("l", longest)},
-         {{"a.txt", "file:a"}, {"l", "link:" + longest}}, {}},
+            {{"a.txt", "file:a"}, {"l", "link:" + longest}}, {}},
         {"a target over 4,095 bytes", kPython, {{"a.txt", "a"}, Link("l", longest + "a"), {"b.txt", "b"}},
-         {{"a.txt", "file:a"}}, {corrupt}},
-        {"a target holding a NUL", kPython, {{"a.txt", "a"}, Link("l", std::string("a.txt\0/../../x", 14)), {"b.txt", "b"}},
-         {{"a.txt", "file:a"}}, {corrupt}},
+            {{"a.txt", "file:a"}}, {corrupt}},
+        {"a target holding a NUL", kPython,
+            {{"a.txt", "a"}, Link("l", std::string("a.txt\0/../../x", 14)), {"b.txt", "b"}}, {{"a.txt", "file:a"}},
+            {corrupt}},
         {"a link whose CRC is wrong", kPython, {{"a.txt", "a"}, Entry("l", "", true, "zz.txt"), {"b.txt", "b"}},
-         {{"a.txt", "file:a"}}, {corrupt}},
+            {{"a.txt", "file:a"}}, {corrupt}},
     };
     const std::pair<Maker, std::string> makers[] = {
         {kPython, "python"},
@@ -544,7 +561,7 @@ TEST(UnpackDestination, ZipLinksAreMadeOnlyWhereTheyLeadInside)
                 continue;
             for (const bool readAhead : {false, true}) {
                 const std::string label = std::string(row.label) + " (" + command.substr(0, command.find(' ')) +
-                                          (readAhead ? ", read ahead)" : ")");
+                    (readAhead ? ", read ahead)" : ")");
                 TempDir tmp;
                 fs::create_directories(tmp / "box");
                 if (maker == kPython) {
@@ -556,7 +573,10 @@ TEST(UnpackDestination, ZipLinksAreMadeOnlyWhereTheyLeadInside)
                         names += " " + testsupport::ShellQuote(e.name);
                     std::string output;
                     ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote((tmp / "stage").string()) + " && " +
-                                                   command + names, &output), 0) << label << ": " << output;
+                                      command + names,
+                                  &output),
+                        0)
+                        << label << ": " << output;
                 }
                 // What a link climbing out would reach.
                 testsupport::WriteFileBytes(tmp / "box/x", "victim");
@@ -624,7 +644,7 @@ namespace {
 // password check value so that a wrong password is known before anything is
 // written. No CRC is kept: without the checksum MAC it would give the data away.
 testsupport::Rar5TestWriter::Entry EncryptedRarEntry(const std::string& name, const std::string& plain,
-                                                     const std::string& password)
+    const std::string& password)
 {
     constexpr int kRoundsLog2 = 15;
     const std::string salt(16, '\x5a');
@@ -632,9 +652,9 @@ testsupport::Rar5TestWriter::Entry EncryptedRarEntry(const std::string& name, co
     const auto derive = [&](int rounds) {
         std::string out(32, '\0');
         EXPECT_EQ(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                                    reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                                    rounds, EVP_sha256(), 32, reinterpret_cast<unsigned char*>(out.data())),
-                  1);
+                      reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), rounds,
+                      EVP_sha256(), 32, reinterpret_cast<unsigned char*>(out.data())),
+            1);
         return out;
     };
     const std::string key = derive(1 << kRoundsLog2);
@@ -651,12 +671,12 @@ testsupport::Rar5TestWriter::Entry EncryptedRarEntry(const std::string& name, co
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int outLength = 0;
     EXPECT_EQ(EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                                 reinterpret_cast<const unsigned char*>(iv.data())),
-              1);
+                  reinterpret_cast<const unsigned char*>(iv.data())),
+        1);
     EVP_CIPHER_CTX_set_padding(ctx, 0);
     EXPECT_EQ(EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(data.data()), &outLength,
-                                reinterpret_cast<const unsigned char*>(padded.data()), static_cast<int>(padded.size())),
-              1);
+                  reinterpret_cast<const unsigned char*>(padded.data()), static_cast<int>(padded.size())),
+        1);
     EVP_CIPHER_CTX_free(ctx);
 
     using Writer = testsupport::Rar5TestWriter;
@@ -667,13 +687,14 @@ testsupport::Rar5TestWriter::Entry EncryptedRarEntry(const std::string& name, co
     e.withCrc = false;
     // Encryption record: version 0, flags "check present", rounds, salt, IV, check and its hash.
     e.record = Writer::Vint(1) + Writer::Vint(0) + Writer::Vint(1) + std::string(1, static_cast<char>(kRoundsLog2)) +
-               salt + iv + check + std::string(reinterpret_cast<const char*>(digest), 4);
+        salt + iv + check + std::string(reinterpret_cast<const char*>(digest), 4);
     return e;
 }
 
 // Plain entries around one encrypted with "pw": the first run writes those
 // before it, then stops for the password.
-void MakeArchiveWithALockedEntry(const fs::path& path, const std::string& format, const std::string& first = "archive a")
+void MakeArchiveWithALockedEntry(const fs::path& path, const std::string& format,
+    const std::string& first = "archive a")
 {
     if (format == "rar") {
         testsupport::Rar5TestWriter()
@@ -691,8 +712,8 @@ void MakeArchiveWithALockedEntry(const fs::path& path, const std::string& format
     testsupport::WriteFileBytes(stage / "z.txt", "archive z");
     const std::string zip = testsupport::ShellQuote(path.string());
     ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(stage.string()) + " && zip -q -D " + zip +
-                               " a.txt d/b.txt && zip -q -D -P pw " + zip + " d/s.txt && zip -q -D " + zip + " z.txt"),
-              0);
+                  " a.txt d/b.txt && zip -q -D -P pw " + zip + " d/s.txt && zip -q -D " + zip + " z.txt"),
+        0);
     fs::remove_all(stage);
 }
 
@@ -724,7 +745,7 @@ void MakeTypedTar(const fs::path& path, const std::vector<Typed>& entries)
     std::string body = "import tarfile, io\nt = tarfile.open(out, 'w', format=tarfile.GNU_FORMAT)\n";
     for (const auto& e : entries) {
         body += "i = tarfile.TarInfo(" + PythonText(e.name) + "); i.type = tarfile." + kTypes[e.kind] +
-                "; i.mode = " + std::to_string(e.mode) + "; i.mtime = 1500000000\n";
+            "; i.mode = " + std::to_string(e.mode) + "; i.mtime = 1500000000\n";
         if (e.kind == Typed::File)
             body += "d = " + PythonText(e.data) + ".encode(); i.size = len(d); t.addfile(i, io.BytesIO(d))\n";
         else
@@ -746,13 +767,26 @@ bool MakeTyped7z(const fs::path& path, const std::vector<Typed>& entries)
         const std::string staged = "e" + std::to_string(i);
         const fs::path at = stage / staged;
         switch (e.kind) {
-        case Typed::File: testsupport::WriteFileBytes(at, e.data); break;
-        case Typed::Folder: fs::create_directory(at); break;
-        case Typed::Symlink: fs::create_symlink(e.data, at); break;
-        case Typed::Fifo: ::mkfifo(at.c_str(), 0644); break;
-        case Typed::CharDevice: ::mknod(at.c_str(), S_IFCHR | 0600, makedev(1, 3)); break;
-        case Typed::BlockDevice: ::mknod(at.c_str(), S_IFBLK | 0600, makedev(7, 0)); break;
-        case Typed::HardLink: return false;  // 7z holds no hard links
+        case Typed::File:
+            testsupport::WriteFileBytes(at, e.data);
+            break;
+        case Typed::Folder:
+            fs::create_directory(at);
+            break;
+        case Typed::Symlink:
+            fs::create_symlink(e.data, at);
+            break;
+        case Typed::Fifo:
+            ::mkfifo(at.c_str(), 0644);
+            break;
+        case Typed::CharDevice:
+            ::mknod(at.c_str(), S_IFCHR | 0600, makedev(1, 3));
+            break;
+        case Typed::BlockDevice:
+            ::mknod(at.c_str(), S_IFBLK | 0600, makedev(7, 0));
+            break;
+        case Typed::HardLink:
+            return false;  // 7z holds no hard links
         }
         if (e.kind != Typed::Symlink)
             ::chmod(at.c_str(), e.mode);
@@ -760,9 +794,10 @@ bool MakeTyped7z(const fs::path& path, const std::vector<Typed>& entries)
         names += " " + staged;
     }
     std::string output;
-    EXPECT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(stage.path().string()) + " && bsdtar --format 7zip -P -cf " +
-                                   testsupport::ShellQuote(path.string()) + renames + names, &output),
-              0)
+    EXPECT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(stage.path().string()) +
+                      " && bsdtar --format 7zip -P -cf " + testsupport::ShellQuote(path.string()) + renames + names,
+                  &output),
+        0)
         << output;
     return true;
 }
@@ -785,60 +820,60 @@ TEST(UnpackDestination, WhatIsSwappedInWhileThePromptIsUpIsNeverWrittenThrough)
     };
     const Row rows[] = {
         {"the folder renamed and a link to elsewhere put in its place",
-         [](const fs::path& box, const fs::path& outside) {
-             fs::rename(box / "locked", outside / "moved");
-             fs::create_directory_symlink(outside, box / "locked");
-         },
-         "locked (2)", {}},
+            [](const fs::path& box, const fs::path& outside) {
+                fs::rename(box / "locked", outside / "moved");
+                fs::create_directory_symlink(outside, box / "locked");
+            },
+            "locked (2)", {}},
         {"the folder renamed and another folder put in its place",
-         [](const fs::path& box, const fs::path& outside) {
-             fs::rename(box / "locked", outside / "moved");
-             testsupport::WriteFileBytes(box / "locked/d/s.txt", "the user's own");
-         },
-         "locked (2)", {}},
+            [](const fs::path& box, const fs::path& outside) {
+                fs::rename(box / "locked", outside / "moved");
+                testsupport::WriteFileBytes(box / "locked/d/s.txt", "the user's own");
+            },
+            "locked (2)", {}},
         {"the folder replaced by a file",
-         [](const fs::path& box, const fs::path&) {
-             fs::remove_all(box / "locked");
-             testsupport::WriteFileBytes(box / "locked", "the user's own");
-         },
-         "locked (2)", {}},
-        {"the folder removed", [](const fs::path& box, const fs::path&) { fs::remove_all(box / "locked"); }, "locked", {}},
+            [](const fs::path& box, const fs::path&) {
+                fs::remove_all(box / "locked");
+                testsupport::WriteFileBytes(box / "locked", "the user's own");
+            },
+            "locked (2)", {}},
+        {"the folder removed", [](const fs::path& box, const fs::path&) { fs::remove_all(box / "locked"); }, "locked",
+            {}},
         {"links named like entries still to come and done",
-         [](const fs::path& box, const fs::path& outside) {
-             fs::create_symlink(outside / "victim.txt", box / "locked/d/s.txt");
-             fs::remove(box / "locked/a.txt");
-             fs::create_symlink(outside / "victim.txt", box / "locked/a.txt");
-             fs::create_symlink(outside / "victim.txt", box / "locked/z.txt");
-         },
-         "locked", {}},
+            [](const fs::path& box, const fs::path& outside) {
+                fs::create_symlink(outside / "victim.txt", box / "locked/d/s.txt");
+                fs::remove(box / "locked/a.txt");
+                fs::create_symlink(outside / "victim.txt", box / "locked/a.txt");
+                fs::create_symlink(outside / "victim.txt", box / "locked/z.txt");
+            },
+            "locked", {}},
         {"hard links named like entries",
-         [](const fs::path& box, const fs::path& outside) {
-             fs::remove(box / "locked/a.txt");
-             fs::create_hard_link(outside / "victim.txt", box / "locked/a.txt");
-             fs::create_hard_link(outside / "victim.txt", box / "locked/d/s.txt");
-         },
-         "locked", {}},
+            [](const fs::path& box, const fs::path& outside) {
+                fs::remove(box / "locked/a.txt");
+                fs::create_hard_link(outside / "victim.txt", box / "locked/a.txt");
+                fs::create_hard_link(outside / "victim.txt", box / "locked/d/s.txt");
+            },
+            "locked", {}},
         // Opened, it would wait for a writer that never comes.
         {"a pipe named like the locked entry",
-         [](const fs::path& box, const fs::path&) { ASSERT_EQ(::mkfifo((box / "locked/d/s.txt").c_str(), 0644), 0); },
-         "locked", {}},
+            [](const fs::path& box, const fs::path&) {
+                ASSERT_EQ(::mkfifo((box / "locked/d/s.txt").c_str(), 0644), 0);
+            },
+            "locked", {}},
         // The ZIP job stops at the refused entry; the engine goes on with the next one.
         {"a link where a folder of the entries was",
-         [](const fs::path& box, const fs::path& outside) {
-             fs::rename(box / "locked/d", outside / "moved-d");
-             fs::create_directory_symlink(outside, box / "locked/d");
-         },
-         "locked",
-         {{"zip", {"Unsafe path in archive: d/b.txt"}},
-          {"rar",
-           {"Unable to create \"d/b.txt\" on the hard disk drive.",
-            "Unable to create \"d/s.txt\" on the hard disk drive."}}}},
+            [](const fs::path& box, const fs::path& outside) {
+                fs::rename(box / "locked/d", outside / "moved-d");
+                fs::create_directory_symlink(outside, box / "locked/d");
+            },
+            "locked",
+            {{"zip", {"Unsafe path in archive: d/b.txt"}},
+                {"rar",
+                    {"Unable to create \"d/b.txt\" on the hard disk drive.",
+                        "Unable to create \"d/s.txt\" on the hard disk drive."}}}},
     };
-    const std::map<std::string, std::string> unpacked = {{"a.txt", "file:archive a"},
-                                                         {"d", "folder"},
-                                                         {"d/b.txt", "file:archive b"},
-                                                         {"d/s.txt", "file:secret"},
-                                                         {"z.txt", "file:archive z"}};
+    const std::map<std::string, std::string> unpacked = {{"a.txt", "file:archive a"}, {"d", "folder"},
+        {"d/b.txt", "file:archive b"}, {"d/s.txt", "file:secret"}, {"z.txt", "file:archive z"}};
     for (const std::string format : {"zip", "rar"}) {
         for (const Row& row : rows) {
             const std::string label = format + ": " + row.label;
@@ -927,15 +962,17 @@ TEST(UnpackDestination, ACancelAnywhereAroundThePromptWritesNothingMore)
                     return std::optional<std::string>("pw");
                 });
                 context.ObserveProgress([&](PromptingContext& c, const JobProgress& progress) {
-                    if (row.cancelAt && !c.CancelRequested() && c.PasswordPrompts() == row.prompts && row.cancelAt(progress)) {
+                    if (row.cancelAt && !c.CancelRequested() && c.PasswordPrompts() == row.prompts &&
+                        row.cancelAt(progress)) {
                         c.RequestCancel();
                         atCancel = Snapshot(tmp.path());
                     }
                 });
                 JobSettings settings = JobSettings::ForThisMachine();
                 settings.zipReadAhead = readAhead;
-                const JobOutcome outcome = format == "zip" ? UnpackZip((tmp / "locked.zip").string(), context, settings)
-                                                           : UnpackRar((tmp / "locked.rar").string(), context, settings);
+                const JobOutcome outcome = format == "zip"
+                    ? UnpackZip((tmp / "locked.zip").string(), context, settings)
+                    : UnpackRar((tmp / "locked.rar").string(), context, settings);
                 ASSERT_TRUE(atCancel) << label << ": never cancelled";
                 EXPECT_EQ(outcome.kind, JobOutcome::Kind::Cancelled) << label;
                 EXPECT_EQ(outcome.lines, std::vector<std::string>{}) << label;
@@ -995,8 +1032,8 @@ TEST(UnpackDestination, AJobThatUnpackedNothingLeavesNoEmptyFolders)
             const fs::path stage = archive.parent_path() / "stage";
             testsupport::WriteFileBytes(stage / "content/file.bin", data);
             ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(stage.string()) + " && zip -q -r " +
-                                       (locked ? "-P pw " : "") + testsupport::ShellQuote(archive.string()) + " content"),
-                      0);
+                          (locked ? "-P pw " : "") + testsupport::ShellQuote(archive.string()) + " content"),
+                0);
             fs::remove_all(stage);
         };
     };
@@ -1005,23 +1042,23 @@ TEST(UnpackDestination, AJobThatUnpackedNothingLeavesNoEmptyFolders)
         {"a declined prompt", fileInAFolder("secret", true), nothing, false, JobOutcome::Kind::Cancelled, {}},
         {"a Cancel at the first bytes", fileInAFolder(large, false), {}, true, JobOutcome::Kind::Cancelled, {}},
         {"a damaged file",
-         [](const fs::path& archive, const std::string& format) {
-             MakeArchive(archive, format, {{"sub/deeper/a.txt", "archive a", true}});
-         },
-         {}, false, JobOutcome::Kind::Failed, {}},
+            [](const fs::path& archive, const std::string& format) {
+                MakeArchive(archive, format, {{"sub/deeper/a.txt", "archive a", true}});
+            },
+            {}, false, JobOutcome::Kind::Failed, {}},
         {"a declined prompt, a link to empty folders elsewhere put in the folder", fileInAFolder("secret", true),
-         [](const fs::path& tmp) {
-             fs::create_directories(tmp / "elsewhere/empty");
-             fs::create_directory_symlink("../../elsewhere", tmp / "set/content/link");
-         },
-         false, JobOutcome::Kind::Cancelled,
-         {{"elsewhere", "folder"}, {"elsewhere/empty", "folder"}, {"set", "folder"}, {"set/content", "folder"},
-          {"set/content/link", "link:../../elsewhere"}}},
+            [](const fs::path& tmp) {
+                fs::create_directories(tmp / "elsewhere/empty");
+                fs::create_directory_symlink("../../elsewhere", tmp / "set/content/link");
+            },
+            false, JobOutcome::Kind::Cancelled,
+            {{"elsewhere", "folder"}, {"elsewhere/empty", "folder"}, {"set", "folder"}, {"set/content", "folder"},
+                {"set/content/link", "link:../../elsewhere"}}},
         {"a declined prompt, a file put in the folder", fileInAFolder("secret", true),
-         [](const fs::path& tmp) { testsupport::WriteFileBytes(tmp / "set/content/deep/note.txt", "the user's"); }, false,
-         JobOutcome::Kind::Cancelled,
-         {{"set", "folder"}, {"set/content", "folder"}, {"set/content/deep", "folder"},
-          {"set/content/deep/note.txt", "file:the user's"}}},
+            [](const fs::path& tmp) { testsupport::WriteFileBytes(tmp / "set/content/deep/note.txt", "the user's"); },
+            false, JobOutcome::Kind::Cancelled,
+            {{"set", "folder"}, {"set/content", "folder"}, {"set/content/deep", "folder"},
+                {"set/content/deep/note.txt", "file:the user's"}}},
     };
     for (const std::string format : {"zip", "rar"}) {
         for (const Row& row : rows) {
@@ -1068,47 +1105,46 @@ TEST(UnpackDestination, TarAnd7zEntriesOfEveryKindStayInside)
         std::map<std::string, std::string> inside;  // as Snapshot shows it without inodes
         std::vector<std::string> lines;
         std::map<std::string, unsigned> modes = {};  // permission bits afterwards, before the umask
-        std::vector<std::string> sameFile = {};      // names that must be one file
-        bool needsRoot = false;                      // for the 7z: staging devices needs root
+        std::vector<std::string> sameFile = {};  // names that must be one file
+        bool needsRoot = false;  // for the 7z: staging devices needs root
     };
     const Row rows[] = {
         {"parent steps and absolute names",
-         {File("../x.txt", "x"), File("/abs/y.txt", "y"), File("a/../../z.txt", "z")},
-         {{"x.txt", "file:x"}, {"abs", "folder"}, {"abs/y.txt", "file:y"}, {"z.txt", "file:z"}}, {}},
+            {File("../x.txt", "x"), File("/abs/y.txt", "y"), File("a/../../z.txt", "z")},
+            {{"x.txt", "file:x"}, {"abs", "folder"}, {"abs/y.txt", "file:y"}, {"z.txt", "file:z"}}, {}},
         {"a link out of the folder, then a file written through it",
-         {SymLink("up", ".."), File("up/pwned.txt", "pwned")},
-         {{"up", "folder"}, {"up/pwned.txt", "file:pwned"}}, {unsafe + "up"}},
+            {SymLink("up", ".."), File("up/pwned.txt", "pwned")}, {{"up", "folder"}, {"up/pwned.txt", "file:pwned"}},
+            {unsafe + "up"}},
         {"an absolute link beside one that stays inside",
-         {SymLink("abs", "/etc/passwd"), File("a.txt", "a"), SymLink("l", "a.txt")},
-         {{"a.txt", "file:a"}, {"l", "link:a.txt"}}, {unsafe + "abs"}},
+            {SymLink("abs", "/etc/passwd"), File("a.txt", "a"), SymLink("l", "a.txt")},
+            {{"a.txt", "file:a"}, {"l", "link:a.txt"}}, {unsafe + "abs"}},
         {"a file through a link to a folder inside",
-         {File("sub/keep.txt", "keep"), SymLink("ls", "sub"), File("ls/x.txt", "pwned")},
-         {{"sub", "folder"}, {"sub/keep.txt", "file:keep"}, {"ls", "link:sub"}}, {unsafe + "ls/x.txt"}},
+            {File("sub/keep.txt", "keep"), SymLink("ls", "sub"), File("ls/x.txt", "pwned")},
+            {{"sub", "folder"}, {"sub/keep.txt", "file:keep"}, {"ls", "link:sub"}}, {unsafe + "ls/x.txt"}},
         {"hard links inside and out",
-         {File("a.txt", "a"), HardLink("b.txt", "a.txt"), HardLink("c.txt", "/etc/passwd"),
-          HardLink("d.txt", "../../x"), HardLink("e.txt", "missing.txt")},
-         {{"a.txt", "file:a"}, {"b.txt", "file:a"}},
-         {skipped + "c.txt", skipped + "d.txt", skipped + "e.txt"}, {}, {"a.txt", "b.txt"}},
+            {File("a.txt", "a"), HardLink("b.txt", "a.txt"), HardLink("c.txt", "/etc/passwd"),
+                HardLink("d.txt", "../../x"), HardLink("e.txt", "missing.txt")},
+            {{"a.txt", "file:a"}, {"b.txt", "file:a"}}, {skipped + "c.txt", skipped + "d.txt", skipped + "e.txt"}, {},
+            {"a.txt", "b.txt"}},
         {"a hard link to a name a symbolic link took over",
-         {File("a.txt", "a"), File("t.txt", "t"), SymLink("a.txt", "t.txt"), HardLink("h.txt", "a.txt")},
-         {{"a.txt", "link:t.txt"}, {"t.txt", "file:t"}}, {skipped + "h.txt"}},
+            {File("a.txt", "a"), File("t.txt", "t"), SymLink("a.txt", "t.txt"), HardLink("h.txt", "a.txt")},
+            {{"a.txt", "link:t.txt"}, {"t.txt", "file:t"}}, {skipped + "h.txt"}},
         // The name is replaced, the file it was linked to is not written through.
         {"a file repeated over a hard link",
-         {File("a.txt", "first"), HardLink("b.txt", "a.txt"), File("b.txt", "second")},
-         {{"a.txt", "file:first"}, {"b.txt", "file:second"}}, {}},
-        {"a file repeated over a symbolic link",
-         {File("t.txt", "target"), SymLink("l", "t.txt"), File("l", "file")},
-         {{"t.txt", "file:target"}, {"l", "file:file"}}, {}},
+            {File("a.txt", "first"), HardLink("b.txt", "a.txt"), File("b.txt", "second")},
+            {{"a.txt", "file:first"}, {"b.txt", "file:second"}}, {}},
+        {"a file repeated over a symbolic link", {File("t.txt", "target"), SymLink("l", "t.txt"), File("l", "file")},
+            {{"t.txt", "file:target"}, {"l", "file:file"}}, {}},
         {"devices and FIFOs",
-         {{Typed::CharDevice, "dev/null", "", 0600}, {Typed::BlockDevice, "loop0", "", 0600},
-          {Typed::Fifo, "pipe", "", 0644}, File("after.txt", "after")},
-         {{"after.txt", "file:after"}},
-         {"Device skipped: dev/null", "Device skipped: loop0", "FIFO skipped: pipe"}, {}, {}, true},
+            {{Typed::CharDevice, "dev/null", "", 0600}, {Typed::BlockDevice, "loop0", "", 0600},
+                {Typed::Fifo, "pipe", "", 0644}, File("after.txt", "after")},
+            {{"after.txt", "file:after"}}, {"Device skipped: dev/null", "Device skipped: loop0", "FIFO skipped: pipe"},
+            {}, {}, true},
         {"set-user-id, set-group-id and sticky bits",
-         {File("run", "#!/bin/sh\n", 04755), File("group", "g", 02750), File("sticky", "s", 01644),
-          {Typed::Folder, "shared", "", 03777}},
-         {{"run", "file:#!/bin/sh\n"}, {"group", "file:g"}, {"sticky", "file:s"}, {"shared", "folder"}}, {},
-         {{"run", 0755}, {"group", 0750}, {"sticky", 0644}, {"shared", 0777}}},
+            {File("run", "#!/bin/sh\n", 04755), File("group", "g", 02750), File("sticky", "s", 01644),
+                {Typed::Folder, "shared", "", 03777}},
+            {{"run", "file:#!/bin/sh\n"}, {"group", "file:g"}, {"sticky", "file:s"}, {"shared", "folder"}}, {},
+            {{"run", 0755}, {"group", 0750}, {"sticky", 0644}, {"shared", 0777}}},
         {"a name repeated many times", repeated, {{"same.txt", "file:version 499"}}, {}},
     };
     const mode_t mask = [] {
@@ -1146,7 +1182,8 @@ TEST(UnpackDestination, TarAnd7zEntriesOfEveryKindStayInside)
                 EXPECT_EQ(st.st_mode & 07777, mode & ~mask) << label << ": " << name;
             }
             if (!row.sameFile.empty()) {
-                EXPECT_TRUE(fs::equivalent(tmp / "box/evil" / row.sameFile[0], tmp / "box/evil" / row.sameFile[1])) << label;
+                EXPECT_TRUE(fs::equivalent(tmp / "box/evil" / row.sameFile[0], tmp / "box/evil" / row.sameFile[1]))
+                    << label;
             }
         }
     }

@@ -39,7 +39,9 @@ std::string Unzip(const fs::path& archive, const fs::path& into)
 std::vector<std::string> EntryNames(const fs::path& archive)
 {
     std::string out;
-    testsupport::Run("python3 -c \"import zipfile,sys\nfor n in zipfile.ZipFile(sys.argv[1]).namelist(): print(n)\" " + ShellQuote(archive.string()), &out);
+    testsupport::Run("python3 -c \"import zipfile,sys\nfor n in zipfile.ZipFile(sys.argv[1]).namelist(): print(n)\" " +
+            ShellQuote(archive.string()),
+        &out);
     std::vector<std::string> names;
     std::string line;
     for (char c : out) {
@@ -69,14 +71,15 @@ TEST(CreateZip, FolderRoundTripsThroughUnzipAndOrdersEntriesDepthFirst)
     EXPECT_EQ(job.Result(), (tmp / "Docs.zip").string());
     EXPECT_EQ(job.TotalBytes(), 16385 + 16384 + 7 + 3);
     EXPECT_EQ(EntryNames(tmp / "Docs.zip"),
-              (std::vector<std::string>{"Docs/", "Docs/.hidden", "Docs/A.txt", "Docs/b.txt", "Docs/x/", "Docs/x/empty",
-                                        "Docs/x/empty folder/", "Docs/x/naïve file.txt"}));
+        (std::vector<std::string>{"Docs/", "Docs/.hidden", "Docs/A.txt", "Docs/b.txt", "Docs/x/", "Docs/x/empty",
+            "Docs/x/empty folder/", "Docs/x/naïve file.txt"}));
     for (const char* check : {"unzip -tq", "python3 -m zipfile -t", "7z t -bd", "bsdtar -tf"}) {
         std::string tool(check, std::string(check).find(' '));
         if (!testsupport::HaveTool(tool))
             continue;
         std::string out;
-        EXPECT_EQ(testsupport::Run(std::string(check) + " " + ShellQuote((tmp / "Docs.zip").string()), &out), 0) << check << out;
+        EXPECT_EQ(testsupport::Run(std::string(check) + " " + ShellQuote((tmp / "Docs.zip").string()), &out), 0)
+            << check << out;
     }
     ASSERT_EQ(Unzip(tmp / "Docs.zip", tmp / "out"), "");
     ExpectSameTree(docs, tmp / "out/Docs");
@@ -191,15 +194,18 @@ struct StoredEntry {
 
 std::vector<StoredEntry> StoredEntries(const fs::path& archive)
 {
-    const std::string script =
-        "import sys, zipfile\n"
-        "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
-        "    raw = i.orig_filename.encode('utf-8' if i.flag_bits & 0x800 else 'cp437')\n"
-        "    sys.stdout.buffer.write(raw + b'\\t%d\\t%d\\t%o\\n' % (i.flag_bits >> 11 & 1, i.create_system, i.external_attr >> 16))\n";
+    const std::string script = "import sys, zipfile\n"
+                               "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                               "    raw = i.orig_filename.encode('utf-8' if i.flag_bits & 0x800 else 'cp437')\n"
+                               "    sys.stdout.buffer.write(raw + b'\\t%d\\t%d\\t%o\\n' % (i.flag_bits >> 11 & 1, "
+                               "i.create_system, i.external_attr >> 16))\n";
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "list.py", script);
     std::string out;
-    EXPECT_EQ(testsupport::Run("python3 " + ShellQuote((tmp / "list.py").string()) + " " + ShellQuote(archive.string()), &out), 0) << out;
+    EXPECT_EQ(testsupport::Run("python3 " + ShellQuote((tmp / "list.py").string()) + " " + ShellQuote(archive.string()),
+                  &out),
+        0)
+        << out;
     std::vector<StoredEntry> entries;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
@@ -256,9 +262,9 @@ struct PackCase {
     const char* source;
     bool isFile;
     std::vector<std::string> errors;
-    const char* archive;                    // expected name in dir; null when none may remain
-    std::vector<std::string> entries;       // stored name bytes, in order
-    bool asNobody = false;                  // run as uid 65534, so that modes shut root out too
+    const char* archive;  // expected name in dir; null when none may remain
+    std::vector<std::string> entries;  // stored name bytes, in order
+    bool asNobody = false;  // run as uid 65534, so that modes shut root out too
     bool noExclusiveRename = false;
     std::function<void(JobContext&, const fs::path& dir, const Snapshot& before)> onProgress = {};
     std::function<void(const fs::path& dir)> afterJob = {};  // undoes what onProgress changed
@@ -333,7 +339,9 @@ const std::string kBig = testsupport::MakeData(3 << 20, 21);
 TEST(CreateZip, PackingTable)
 {
     using testsupport::WriteFileBytes;
-    const auto existingPackZip = [](const fs::path& dir) { WriteFileBytes(dir / "pack.zip", "the user's own pack.zip"); };
+    const auto existingPackZip = [](const fs::path& dir) {
+        WriteFileBytes(dir / "pack.zip", "the user's own pack.zip");
+    };
     const std::string growing = testsupport::MakeData(2 << 20, 22);
     const std::string secret = "the neighbour's secret";
     // A tree and, beside it, a folder the job must never read.
@@ -363,199 +371,220 @@ TEST(CreateZip, PackingTable)
             fs::rename(dir / "away", dir / "pack" / name);
         };
     };
-    const Replace linkToOutside = [](const fs::path& at, const fs::path& dir) { fs::create_directory_symlink(dir / "outside", at); };
+    const Replace linkToOutside = [](const fs::path& at, const fs::path& dir) {
+        fs::create_directory_symlink(dir / "outside", at);
+    };
     const PackCase cases[] = {
         {"the archive's name is taken by a file, a link and a folder",
-         [](const fs::path& dir) {
-             WriteFileBytes(dir / "report.txt", "fresh report");
-             WriteFileBytes(dir / "report.zip", "an unrelated report.zip");
-             fs::create_symlink("nowhere", dir / "report (2).zip");
-             fs::create_directory(dir / "report (3).zip");
-         },
-         "report.txt", true, {}, "report (4).zip", {"report.txt"}},
+            [](const fs::path& dir) {
+                WriteFileBytes(dir / "report.txt", "fresh report");
+                WriteFileBytes(dir / "report.zip", "an unrelated report.zip");
+                fs::create_symlink("nowhere", dir / "report (2).zip");
+                fs::create_directory(dir / "report (3).zip");
+            },
+            "report.txt", true, {}, "report (4).zip", {"report.txt"}},
         {"a file system without exclusive rename",
-         [](const fs::path& dir) {
-             WriteFileBytes(dir / "report.txt", "fresh report");
-             WriteFileBytes(dir / "report.zip", "an unrelated report.zip");
-         },
-         "report.txt", true, {}, "report (2).zip", {"report.txt"}, false, true},
+            [](const fs::path& dir) {
+                WriteFileBytes(dir / "report.txt", "fresh report");
+                WriteFileBytes(dir / "report.zip", "an unrelated report.zip");
+            },
+            "report.txt", true, {}, "report (2).zip", {"report.txt"}, false, true},
         {"an unreadable file deep in the tree",
-         [&](const fs::path& dir) {
-             existingPackZip(dir);
-             WriteFileBytes(dir / "pack/a.txt", "a");
-             WriteFileBytes(dir / "pack/deep/er/locked.txt", "locked");
-             WriteFileBytes(dir / "pack/deep/zz.txt", "z");
-             fs::permissions(dir / "pack/deep/er/locked.txt", fs::perms::none);
-         },
-         "pack", false, {"Couldn't create/open file"}, nullptr, {}, true},
+            [&](const fs::path& dir) {
+                existingPackZip(dir);
+                WriteFileBytes(dir / "pack/a.txt", "a");
+                WriteFileBytes(dir / "pack/deep/er/locked.txt", "locked");
+                WriteFileBytes(dir / "pack/deep/zz.txt", "z");
+                fs::permissions(dir / "pack/deep/er/locked.txt", fs::perms::none);
+            },
+            "pack", false, {"Couldn't create/open file"}, nullptr, {}, true},
         {"a folder that cannot be listed",
-         [&](const fs::path& dir) {
-             existingPackZip(dir);
-             WriteFileBytes(dir / "pack/a.txt", "a");
-             WriteFileBytes(dir / "pack/shut/inside.txt", "inside");
-             WriteFileBytes(dir / "pack/zz.txt", "z");
-             fs::permissions(dir / "pack/shut", fs::perms::none);
-         },
-         "pack", false, {"Couldn't create/open file"}, nullptr, {}, true},
+            [&](const fs::path& dir) {
+                existingPackZip(dir);
+                WriteFileBytes(dir / "pack/a.txt", "a");
+                WriteFileBytes(dir / "pack/shut/inside.txt", "inside");
+                WriteFileBytes(dir / "pack/zz.txt", "z");
+                fs::permissions(dir / "pack/shut", fs::perms::none);
+            },
+            "pack", false, {"Couldn't create/open file"}, nullptr, {}, true},
         {"a folder that can be listed but not entered",
-         [&](const fs::path& dir) {
-             existingPackZip(dir);
-             WriteFileBytes(dir / "pack/shut/inside.txt", "inside");
-             fs::permissions(dir / "pack/shut", fs::perms(0444));
-         },
-         "pack", false, {"Couldn't create/open file"}, nullptr, {}, true},
+            [&](const fs::path& dir) {
+                existingPackZip(dir);
+                WriteFileBytes(dir / "pack/shut/inside.txt", "inside");
+                fs::permissions(dir / "pack/shut", fs::perms(0444));
+            },
+            "pack", false, {"Couldn't create/open file"}, nullptr, {}, true},
         {"a folder that cannot hold the archive",
-         [](const fs::path& dir) {
-             WriteFileBytes(dir / "locked/x.txt", "x");
-             fs::permissions(dir / "locked", fs::perms(0555));
-         },
-         "locked/x.txt", true, {"Failed to create ZIP file"}, nullptr, {}, true},
+            [](const fs::path& dir) {
+                WriteFileBytes(dir / "locked/x.txt", "x");
+                fs::permissions(dir / "locked", fs::perms(0555));
+            },
+            "locked/x.txt", true, {"Failed to create ZIP file"}, nullptr, {}, true},
         {"Cancel while a large file is read",
-         [&](const fs::path& dir) {
-             existingPackZip(dir);
-             WriteFileBytes(dir / "pack/big.bin", kBig);
-         },
-         "pack", false, {}, nullptr, {}, false, false,
-         [](JobContext& w, const fs::path&, const Snapshot&) { w.RequestCancel(); }},
+            [&](const fs::path& dir) {
+                existingPackZip(dir);
+                WriteFileBytes(dir / "pack/big.bin", kBig);
+            },
+            "pack", false, {}, nullptr, {}, false, false,
+            [](JobContext& w, const fs::path&, const Snapshot&) { w.RequestCancel(); }},
         {"a link to the archive being written",
-         [](const fs::path& dir) {
-             WriteFileBytes(dir / "pack/big.bin", kBig);
-             fs::create_directory(dir / "pack/later");
-         },
-         "pack", false, {}, "pack.zip", {"pack/", "pack/big.bin", "pack/later/"}, false, false,
-         [](JobContext&, const fs::path& dir, const Snapshot& before) {
-             // Made while big.bin is read, in a folder the walk lists after it.
-             if (!fs::is_symlink(dir / "pack/later/link"))
-                 fs::create_symlink(NewNameIn(dir, before, dir), dir / "pack/later/link");
-         },
-         [](const fs::path& dir) { fs::remove(dir / "pack/later/link"); }},
+            [](const fs::path& dir) {
+                WriteFileBytes(dir / "pack/big.bin", kBig);
+                fs::create_directory(dir / "pack/later");
+            },
+            "pack", false, {}, "pack.zip", {"pack/", "pack/big.bin", "pack/later/"}, false, false,
+            [](JobContext&, const fs::path& dir, const Snapshot& before) {
+                // Made while big.bin is read, in a folder the walk lists after it.
+                if (!fs::is_symlink(dir / "pack/later/link"))
+                    fs::create_symlink(NewNameIn(dir, before, dir), dir / "pack/later/link");
+            },
+            [](const fs::path& dir) { fs::remove(dir / "pack/later/link"); }},
         {"a listed folder swapped for a link to a folder outside while packing", treeWithOutside, "pack", false,
-         {"Couldn't create/open file"}, nullptr, {}, false, false, swapAway("sub", linkToOutside), putBack("sub")},
-        {"a listed folder replaced by a file while packing", treeWithOutside, "pack", false, {"Couldn't create/open file"},
-         nullptr, {}, false, false,
-         swapAway("sub", [](const fs::path& at, const fs::path&) { WriteFileBytes(at, "a file now"); }), putBack("sub")},
-        {"a listed folder removed while packing", treeWithOutside, "pack", false, {"Couldn't create/open file"}, nullptr, {},
-         false, false, swapAway("sub", nullptr), putBack("sub")},
+            {"Couldn't create/open file"}, nullptr, {}, false, false, swapAway("sub", linkToOutside), putBack("sub")},
+        {"a listed folder replaced by a file while packing", treeWithOutside, "pack", false,
+            {"Couldn't create/open file"}, nullptr, {}, false, false,
+            swapAway("sub", [](const fs::path& at, const fs::path&) { WriteFileBytes(at, "a file now"); }),
+            putBack("sub")},
+        {"a listed folder removed while packing", treeWithOutside, "pack", false, {"Couldn't create/open file"},
+            nullptr, {}, false, false, swapAway("sub", nullptr), putBack("sub")},
         {"a listed file swapped for a link to a file outside while packing", treeWithOutside, "pack", false,
-         {"Couldn't create/open file"}, nullptr, {}, false, false,
-         swapAway("b.txt", [](const fs::path& at, const fs::path& dir) { fs::create_symlink(dir / "outside/secret.txt", at); }),
-         putBack("b.txt")},
-        {"a listed file removed while packing", treeWithOutside, "pack", false, {"Couldn't create/open file"}, nullptr, {},
-         false, false, swapAway("b.txt", nullptr), putBack("b.txt")},
+            {"Couldn't create/open file"}, nullptr, {}, false, false,
+            swapAway("b.txt",
+                [](const fs::path& at, const fs::path& dir) { fs::create_symlink(dir / "outside/secret.txt", at); }),
+            putBack("b.txt")},
+        {"a listed file removed while packing", treeWithOutside, "pack", false, {"Couldn't create/open file"}, nullptr,
+            {}, false, false, swapAway("b.txt", nullptr), putBack("b.txt")},
         {"the folder being packed swapped for a link while its files are read",
-         [&](const fs::path& dir) {
-             WriteFileBytes(dir / "pack/sub/a.bin", kBig);
-             WriteFileBytes(dir / "pack/sub/later/own.txt", "own");
-             WriteFileBytes(dir / "outside/later/secret.txt", secret);
-         },
-         "pack", false, {}, "pack.zip", {"pack/", "pack/sub/", "pack/sub/a.bin", "pack/sub/later/", "pack/sub/later/own.txt"},
-         false, false, swapAway("sub", linkToOutside), putBack("sub"),
-         [](const fs::path& archive, const std::vector<StoredEntry>&) {
-             // What was listed is read from the folder that was listed, wherever it went.
-             TempDir out;
-             ASSERT_EQ(Unzip(archive, out.path()), "");
-             EXPECT_EQ(testsupport::ReadFileBytes(out / "pack/sub/later/own.txt"), "own");
-         }},
-        {"a file that keeps growing",
-         [&](const fs::path& dir) { WriteFileBytes(dir / "pack/growing.log", growing); },
-         "pack", false, {}, "pack.zip", {"pack/", "pack/growing.log"}, false, false,
-         [](JobContext&, const fs::path& dir, const Snapshot&) {
-             // Bounded, so that a job that follows the growth still ends.
-             if (fs::file_size(dir / "pack/growing.log") < (64u << 20)) {
-                 std::ofstream(dir / "pack/growing.log", std::ios::app | std::ios::binary) << std::string(256 * 1024, 'g');
-             }
-         },
-         [&](const fs::path& dir) {
-             const std::string now = testsupport::ReadFileBytes(dir / "pack/growing.log");
-             EXPECT_GT(now.size(), growing.size());
-             EXPECT_TRUE(now.compare(0, growing.size(), growing) == 0);
-             fs::resize_file(dir / "pack/growing.log", growing.size());
-         },
-         [&](const fs::path& archive, const std::vector<StoredEntry>&) {
-             TempDir out;
-             ASSERT_EQ(Unzip(archive, out.path()), "");
-             EXPECT_TRUE(testsupport::ReadFileBytes(out / "pack/growing.log") == growing) << "exactly the size it had when opened";
-         }},
+            [&](const fs::path& dir) {
+                WriteFileBytes(dir / "pack/sub/a.bin", kBig);
+                WriteFileBytes(dir / "pack/sub/later/own.txt", "own");
+                WriteFileBytes(dir / "outside/later/secret.txt", secret);
+            },
+            "pack", false, {}, "pack.zip",
+            {"pack/", "pack/sub/", "pack/sub/a.bin", "pack/sub/later/", "pack/sub/later/own.txt"}, false, false,
+            swapAway("sub", linkToOutside), putBack("sub"),
+            [](const fs::path& archive, const std::vector<StoredEntry>&) {
+                // What was listed is read from the folder that was listed, wherever it went.
+                TempDir out;
+                ASSERT_EQ(Unzip(archive, out.path()), "");
+                EXPECT_EQ(testsupport::ReadFileBytes(out / "pack/sub/later/own.txt"), "own");
+            }},
+        {"a file that keeps growing", [&](const fs::path& dir) { WriteFileBytes(dir / "pack/growing.log", growing); },
+            "pack", false, {}, "pack.zip", {"pack/", "pack/growing.log"}, false, false,
+            [](JobContext&, const fs::path& dir, const Snapshot&) {
+                // Bounded, so that a job that follows the growth still ends.
+                if (fs::file_size(dir / "pack/growing.log") < (64u << 20)) {
+                    std::ofstream(dir / "pack/growing.log", std::ios::app | std::ios::binary)
+                        << std::string(256 * 1024, 'g');
+                }
+            },
+            [&](const fs::path& dir) {
+                const std::string now = testsupport::ReadFileBytes(dir / "pack/growing.log");
+                EXPECT_GT(now.size(), growing.size());
+                EXPECT_TRUE(now.compare(0, growing.size(), growing) == 0);
+                fs::resize_file(dir / "pack/growing.log", growing.size());
+            },
+            [&](const fs::path& archive, const std::vector<StoredEntry>&) {
+                TempDir out;
+                ASSERT_EQ(Unzip(archive, out.path()), "");
+                EXPECT_TRUE(testsupport::ReadFileBytes(out / "pack/growing.log") == growing)
+                    << "exactly the size it had when opened";
+            }},
         {"a file that shrinks while it is read",
-         [&](const fs::path& dir) { WriteFileBytes(dir / "pack/big.bin", kBig); existingPackZip(dir); },
-         "pack", false, {"Error reading file"}, nullptr, {}, false, false,
-         [](JobContext&, const fs::path& dir, const Snapshot&) { fs::resize_file(dir / "pack/big.bin", 1000); },
-         [](const fs::path& dir) { WriteFileBytes(dir / "pack/big.bin", kBig); }},
+            [&](const fs::path& dir) {
+                WriteFileBytes(dir / "pack/big.bin", kBig);
+                existingPackZip(dir);
+            },
+            "pack", false, {"Error reading file"}, nullptr, {}, false, false,
+            [](JobContext&, const fs::path& dir, const Snapshot&) { fs::resize_file(dir / "pack/big.bin", 1000); },
+            [](const fs::path& dir) { WriteFileBytes(dir / "pack/big.bin", kBig); }},
         {"pipes, sockets and devices inside the folder",
-         [](const fs::path& dir) {
-             WriteFileBytes(dir / "pack/a.txt", "a");
-             MakeFifo(dir / "pack/fifo");
-             fs::create_symlink("fifo", dir / "pack/link-to-fifo");
-             MakeSocket(dir / "pack/socket");
-             fs::create_symlink("/dev/zero", dir / "pack/zero");
-         },
-         "pack", false, {}, "pack.zip", {"pack/", "pack/a.txt"}},
-        {"a pipe chosen as the file",
-         [](const fs::path& dir) { MakeFifo(dir / "fifo"); }, "fifo", true, {"Couldn't create/open file"}, nullptr, {}},
+            [](const fs::path& dir) {
+                WriteFileBytes(dir / "pack/a.txt", "a");
+                MakeFifo(dir / "pack/fifo");
+                fs::create_symlink("fifo", dir / "pack/link-to-fifo");
+                MakeSocket(dir / "pack/socket");
+                fs::create_symlink("/dev/zero", dir / "pack/zero");
+            },
+            "pack", false, {}, "pack.zip", {"pack/", "pack/a.txt"}},
+        {"a pipe chosen as the file", [](const fs::path& dir) { MakeFifo(dir / "fifo"); }, "fifo", true,
+            {"Couldn't create/open file"}, nullptr, {}},
         {"backslashes and names that are not UTF-8",
-         [](const fs::path& dir) {
-             WriteFileBytes(dir / "src/..\\..\\x.txt", "escape");
-             WriteFileBytes(dir / "src/caf\xe9.txt", "latin-1");
-             WriteFileBytes(dir / "src/na\xc3\xafve.txt", "utf-8");
-             WriteFileBytes(dir / "src/sub\\dir/in.txt", "in");
-         },
-         "src", false, {}, "src.zip",
-         {"src/", "src/.._.._x.txt", "src/caf\xe9.txt", "src/na\xc3\xafve.txt", "src/sub_dir/", "src/sub_dir/in.txt"}, false, false,
-         nullptr, nullptr,
-         [](const fs::path& archive, const std::vector<StoredEntry>& entries) {
-             for (const auto& e : entries)
-                 EXPECT_EQ(e.utf8, e.name == "src/na\xc3\xafve.txt") << e.name;
-             TempDir out;
-             std::string said;
-             EXPECT_EQ(testsupport::Run("bsdtar -xf " + ShellQuote(archive.string()) + " -C " + ShellQuote(out.path().string()), &said), 0) << said;
-             EXPECT_EQ(testsupport::ReadFileBytes(out / "src/.._.._x.txt"), "escape");
-             EXPECT_EQ(testsupport::ReadFileBytes(out / "src/sub_dir/in.txt"), "in");
-         }},
+            [](const fs::path& dir) {
+                WriteFileBytes(dir / "src/..\\..\\x.txt", "escape");
+                WriteFileBytes(dir / "src/caf\xe9.txt", "latin-1");
+                WriteFileBytes(dir / "src/na\xc3\xafve.txt", "utf-8");
+                WriteFileBytes(dir / "src/sub\\dir/in.txt", "in");
+            },
+            "src", false, {}, "src.zip",
+            {"src/", "src/.._.._x.txt", "src/caf\xe9.txt", "src/na\xc3\xafve.txt", "src/sub_dir/",
+                "src/sub_dir/in.txt"},
+            false, false, nullptr, nullptr,
+            [](const fs::path& archive, const std::vector<StoredEntry>& entries) {
+                for (const auto& e : entries)
+                    EXPECT_EQ(e.utf8, e.name == "src/na\xc3\xafve.txt") << e.name;
+                TempDir out;
+                std::string said;
+                EXPECT_EQ(testsupport::Run("bsdtar -xf " + ShellQuote(archive.string()) + " -C " +
+                                  ShellQuote(out.path().string()),
+                              &said),
+                    0)
+                    << said;
+                EXPECT_EQ(testsupport::ReadFileBytes(out / "src/.._.._x.txt"), "escape");
+                EXPECT_EQ(testsupport::ReadFileBytes(out / "src/sub_dir/in.txt"), "in");
+            }},
         {"execute bits and folder modes",
-         [](const fs::path& dir) {
-             WriteFileBytes(dir / "tools/run.sh", "#!/bin/sh\necho hi\n");
-             WriteFileBytes(dir / "tools/notes.txt", "notes");
-             WriteFileBytes(dir / "tools/bin/helper", "helper");
-             fs::permissions(dir / "tools/run.sh", fs::perms(0755));
-             fs::permissions(dir / "tools/notes.txt", fs::perms(0640));
-             fs::permissions(dir / "tools/bin/helper", fs::perms(0700));
-             fs::permissions(dir / "tools/bin", fs::perms(0750));
-         },
-         "tools", false, {}, "tools.zip", {"tools/", "tools/bin/", "tools/bin/helper", "tools/notes.txt", "tools/run.sh"}, false,
-         false, nullptr, nullptr,
-         [](const fs::path& archive, const std::vector<StoredEntry>& entries) {
-             const std::map<std::string, unsigned> modes = {{"tools/bin/", 040750},
-                                                            {"tools/bin/helper", 0100700},
-                                                            {"tools/notes.txt", 0100640},
-                                                            {"tools/run.sh", 0100755}};
-             for (const auto& e : entries) {
-                 if (modes.count(e.name)) {
-                     EXPECT_EQ(e.mode, modes.at(e.name)) << e.name;
-                 }
-             }
-             const mode_t oldMask = ::umask(022);
-             TempDir byUnzip;
-             EXPECT_EQ(Unzip(archive, byUnzip.path()), "");
-             TempDir byUs;
-             fs::copy_file(archive, byUs / "tools.zip");
-             const auto job = jobtest::Extract(byUs / "tools.zip");
-             ::umask(oldMask);
-             EXPECT_TRUE(job.Errors().empty());
-             for (const fs::path& root : {byUnzip / "tools", byUs / "tools/tools"}) {
-                 SCOPED_TRACE(root.string());
-                 EXPECT_EQ(ModeOf(root / "run.sh") & 0111, 0111u);
-                 EXPECT_EQ(ModeOf(root / "bin/helper") & 0100, 0100u);
-                 EXPECT_EQ(ModeOf(root / "notes.txt") & 0111, 0u);
-             }
-         }},
+            [](const fs::path& dir) {
+                WriteFileBytes(dir / "tools/run.sh", "#!/bin/sh\necho hi\n");
+                WriteFileBytes(dir / "tools/notes.txt", "notes");
+                WriteFileBytes(dir / "tools/bin/helper", "helper");
+                fs::permissions(dir / "tools/run.sh", fs::perms(0755));
+                fs::permissions(dir / "tools/notes.txt", fs::perms(0640));
+                fs::permissions(dir / "tools/bin/helper", fs::perms(0700));
+                fs::permissions(dir / "tools/bin", fs::perms(0750));
+            },
+            "tools", false, {}, "tools.zip",
+            {"tools/", "tools/bin/", "tools/bin/helper", "tools/notes.txt", "tools/run.sh"}, false, false, nullptr,
+            nullptr,
+            [](const fs::path& archive, const std::vector<StoredEntry>& entries) {
+                const std::map<std::string, unsigned> modes = {{"tools/bin/", 040750}, {"tools/bin/helper", 0100700},
+                    {"tools/notes.txt", 0100640}, {"tools/run.sh", 0100755}};
+                for (const auto& e : entries) {
+                    if (modes.count(e.name)) {
+                        EXPECT_EQ(e.mode, modes.at(e.name)) << e.name;
+                    }
+                }
+                const mode_t oldMask = ::umask(022);
+                TempDir byUnzip;
+                EXPECT_EQ(Unzip(archive, byUnzip.path()), "");
+                TempDir byUs;
+                fs::copy_file(archive, byUs / "tools.zip");
+                const auto job = jobtest::Extract(byUs / "tools.zip");
+                ::umask(oldMask);
+                EXPECT_TRUE(job.Errors().empty());
+                for (const fs::path& root : {byUnzip / "tools", byUs / "tools/tools"}) {
+                    SCOPED_TRACE(root.string());
+                    EXPECT_EQ(ModeOf(root / "run.sh") & 0111, 0111u);
+                    EXPECT_EQ(ModeOf(root / "bin/helper") & 0100, 0100u);
+                    EXPECT_EQ(ModeOf(root / "notes.txt") & 0111, 0u);
+                }
+            }},
         {"memory runs out while a file is read",
-         [&](const fs::path& dir) { existingPackZip(dir); WriteFileBytes(dir / "pack/big.bin", kBig); },
-         "pack", false, {"Failed to allocate memory"}, nullptr, {}, false, false,
-         [](JobContext&, const fs::path&, const Snapshot&) { throw std::bad_alloc(); }},
+            [&](const fs::path& dir) {
+                existingPackZip(dir);
+                WriteFileBytes(dir / "pack/big.bin", kBig);
+            },
+            "pack", false, {"Failed to allocate memory"}, nullptr, {}, false, false,
+            [](JobContext&, const fs::path&, const Snapshot&) { throw std::bad_alloc(); }},
         {"a string grows past its limit while a file is read",
-         [&](const fs::path& dir) { existingPackZip(dir); WriteFileBytes(dir / "pack/big.bin", kBig); },
-         "pack", false, {"Failed to allocate memory"}, nullptr, {}, false, false,
-         [](JobContext&, const fs::path&, const Snapshot&) { throw std::length_error("stands in for the job's own strings"); }},
+            [&](const fs::path& dir) {
+                existingPackZip(dir);
+                WriteFileBytes(dir / "pack/big.bin", kBig);
+            },
+            "pack", false, {"Failed to allocate memory"}, nullptr, {}, false, false,
+            [](JobContext&, const fs::path&, const Snapshot&) {
+                throw std::length_error("stands in for the job's own strings");
+            }},
     };
     for (const PackCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -40,7 +40,9 @@ TEST(ExtractZip, ArchivesMadeByOtherToolsUnpackExactly)
         {"zip-r.zip", "zip", "cd " + src + " && zip -q -r -9 ../zip-r.zip ."},
         {"7z.zip", "7z", "cd " + src + " && 7z a -tzip -bd ../7z.zip . >/dev/null"},
         {"py.zip", "python3",
-         "cd " + src + " && python3 -c \"import zipfile,os\nz=zipfile.ZipFile('../py.zip','w',zipfile.ZIP_DEFLATED)\nfor d,ds,fs in os.walk('.'):\n  [z.write(os.path.join(d,x)) for x in ds+fs]\nz.close()\""},
+            "cd " + src +
+                " && python3 -c \"import zipfile,os\nz=zipfile.ZipFile('../py.zip','w',zipfile.ZIP_DEFLATED)\nfor "
+                "d,ds,fs in os.walk('.'):\n  [z.write(os.path.join(d,x)) for x in ds+fs]\nz.close()\""},
     };
     for (const auto& m : makers) {
         if (!testsupport::HaveTool(m.tool))
@@ -73,7 +75,8 @@ TEST(ExtractZip, FixturesUnpackToTheirManifest)
             for (auto& e : expected) {
                 // Empty entries that carry only the folder attribute become folders; the
                 // manifest records that readers disagree about them.
-                if (e.kind == "file" && e.size == 0 && e.notes.find("under another name") != std::string::npos && fs::is_directory(dest / e.path))
+                if (e.kind == "file" && e.size == 0 && e.notes.find("under another name") != std::string::npos &&
+                    fs::is_directory(dest / e.path))
                     e.kind = "dir";
             }
             testsupport::ExpectTreeMatchesManifest(dest, expected);
@@ -90,17 +93,19 @@ TEST(ExtractZip, FixturesUnpackToTheirManifest)
 TEST(ExtractZip, EncryptedEntryWithoutPasswordStopsForOne)
 {
     TempDir tmp;
-    std::string body =
-        "z = zipfile.ZipFile(out, 'w')\n"
-        "for n in ['one.txt', 'two.txt']: z.writestr(n, n * 100)\n"
-        "z.close()\n";
+    std::string body = "z = zipfile.ZipFile(out, 'w')\n"
+                       "for n in ['one.txt', 'two.txt']: z.writestr(n, n * 100)\n"
+                       "z.close()\n";
     PythonZip(tmp / "plain.zip", body);
     // Append an encrypted third entry and two more plain ones with Info-ZIP.
     testsupport::WriteFileBytes(tmp / "three.txt", "secret data");
     testsupport::WriteFileBytes(tmp / "four.txt", "4");
     testsupport::WriteFileBytes(tmp / "five.txt", "5");
     std::string t = ShellQuote(tmp.path().string());
-    ASSERT_EQ(testsupport::Run("cd " + t + " && cp plain.zip mixed.zip && zip -q -P pw mixed.zip three.txt && zip -q mixed.zip four.txt five.txt"), 0);
+    ASSERT_EQ(testsupport::Run("cd " + t +
+                  " && cp plain.zip mixed.zip && zip -q -P pw mixed.zip three.txt && zip -q mixed.zip four.txt "
+                  "five.txt"),
+        0);
     // What the first run left when the prompt came up, and the answer.
     std::vector<std::string> atPrompt;
     std::vector<std::string> linesAtPrompt;
@@ -117,7 +122,8 @@ TEST(ExtractZip, EncryptedEntryWithoutPasswordStopsForOne)
     EXPECT_EQ(context.PasswordPrompts(), 1);
     EXPECT_EQ(outcome.kind, JobOutcome::Kind::Succeeded);
     EXPECT_EQ(outcome.result, (tmp / "mixed").string() + "/");
-    EXPECT_EQ(testsupport::ListTree(tmp / "mixed"), (std::vector<std::string>{"five.txt", "four.txt", "one.txt", "three.txt", "two.txt"}));
+    EXPECT_EQ(testsupport::ListTree(tmp / "mixed"),
+        (std::vector<std::string>{"five.txt", "four.txt", "one.txt", "three.txt", "two.txt"}));
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "mixed/three.txt"), "secret data");
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "mixed/five.txt"), "5");
     EXPECT_FALSE(fs::exists(tmp / "mixed (2)"));
@@ -172,46 +178,46 @@ TEST(ExtractZip, UndecodableEntriesEndWithTheirLine)
     const auto sevenZip = [](const std::string& options) {
         return [options](const fs::path& dir) {
             ASSERT_EQ(testsupport::Run("cd " + ShellQuote(dir.string()) + " && 7zz a -tzip " + options +
-                                       " x.zip data.bin >/dev/null"),
-                      0);
+                          " x.zip data.bin >/dev/null"),
+                0);
         };
     };
     const Row rows[] = {
         {"a method the reader lacks (97, WavPack)",
-         [&](const fs::path& dir) {
-             sevenZip("-mm=Deflate")(dir);
-             std::string bytes = testsupport::ReadFileBytes(dir / "x.zip");
-             // The method of the one local header and of its central record.
-             const std::string wavPack("\x61\x00", 2);
-             bytes.replace(8, 2, wavPack);
-             bytes.replace(bytes.find("PK\x01\x02") + 10, 2, wavPack);
-             testsupport::WriteFileBytes(dir / "x.zip", bytes);
-         },
-         "Failed to unzip file"},
+            [&](const fs::path& dir) {
+                sevenZip("-mm=Deflate")(dir);
+                std::string bytes = testsupport::ReadFileBytes(dir / "x.zip");
+                // The method of the one local header and of its central record.
+                const std::string wavPack("\x61\x00", 2);
+                bytes.replace(8, 2, wavPack);
+                bytes.replace(bytes.find("PK\x01\x02") + 10, 2, wavPack);
+                testsupport::WriteFileBytes(dir / "x.zip", bytes);
+            },
+            "Failed to unzip file"},
         {"a zstd window of 2 TiB",
-         [](const fs::path& dir) {
-             PythonZip(dir / "x.zip",
-                       "import struct\n"
-                       "data = bytes.fromhex('28b52ffd00f8010000')\n"
-                       "name = b'data.bin'\n"
-                       "local = struct.pack('<IHHHIIIIHH', 0x04034b50, 20, 0, 93, 0, 0, len(data), 100, len(name), 0)\n"
-                       "central = struct.pack('<IHHHHIIIIHHHHHII', 0x02014b50, 20, 20, 0, 93, 0, 0, len(data), 100,\n"
-                       "                      len(name), 0, 0, 0, 0, 0, 0)\n"
-                       "body = local + name + data\n"
-                       "cd = central + name\n"
-                       "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(cd), len(body), 0)\n"
-                       "open(out, 'wb').write(body + cd + end)\n");
-         },
-         "Failed to allocate memory"},
+            [](const fs::path& dir) {
+                PythonZip(dir / "x.zip",
+                    "import struct\n"
+                    "data = bytes.fromhex('28b52ffd00f8010000')\n"
+                    "name = b'data.bin'\n"
+                    "local = struct.pack('<IHHHIIIIHH', 0x04034b50, 20, 0, 93, 0, 0, len(data), 100, len(name), 0)\n"
+                    "central = struct.pack('<IHHHHIIIIHHHHHII', 0x02014b50, 20, 20, 0, 93, 0, 0, len(data), 100,\n"
+                    "                      len(name), 0, 0, 0, 0, 0, 0)\n"
+                    "body = local + name + data\n"
+                    "cd = central + name\n"
+                    "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(cd), len(body), 0)\n"
+                    "open(out, 'wb').write(body + cd + end)\n");
+            },
+            "Failed to allocate memory"},
         {"an AES entry with a damaged byte",
-         [&](const fs::path& dir) {
-             sevenZip("-mem=AES256 -ppw")(dir);
-             std::string bytes = testsupport::ReadFileBytes(dir / "x.zip");
-             const std::size_t middle = bytes.find("PK\x01\x02") / 2;
-             bytes[middle] = static_cast<char>(bytes[middle] ^ 0x20);
-             testsupport::WriteFileBytes(dir / "x.zip", bytes);
-         },
-         "Zipfile is corrupt or not a zipfile"},
+            [&](const fs::path& dir) {
+                sevenZip("-mem=AES256 -ppw")(dir);
+                std::string bytes = testsupport::ReadFileBytes(dir / "x.zip");
+                const std::size_t middle = bytes.find("PK\x01\x02") / 2;
+                bytes[middle] = static_cast<char>(bytes[middle] ^ 0x20);
+                testsupport::WriteFileBytes(dir / "x.zip", bytes);
+            },
+            "Zipfile is corrupt or not a zipfile"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -229,18 +235,18 @@ TEST(ExtractZip, EdgeCasesOfLayout)
 {
     TempDir tmp;
     PythonZip(tmp / "layout.zip",
-              "z = zipfile.ZipFile(out, 'w')\n"
-              "z.writestr('sub/', '')\n"
-              "z.writestr('sub/x.txt', 'x')\n"
-              "z.writestr('a/b/c.txt', 'abc')\n"
-              "z.writestr('zero', '')\n"
-              "z.writestr('keep.txt', 'old content that is longer')\n"
-              "z.writestr('keep.txt', 'new content')\n"
-              "z.close()\n");
+        "z = zipfile.ZipFile(out, 'w')\n"
+        "z.writestr('sub/', '')\n"
+        "z.writestr('sub/x.txt', 'x')\n"
+        "z.writestr('a/b/c.txt', 'abc')\n"
+        "z.writestr('zero', '')\n"
+        "z.writestr('keep.txt', 'old content that is longer')\n"
+        "z.writestr('keep.txt', 'new content')\n"
+        "z.close()\n");
     auto job = Extract(tmp / "layout.zip");
     EXPECT_TRUE(job.Errors().empty());
     EXPECT_EQ(testsupport::ListTree(tmp / "layout"),
-              (std::vector<std::string>{"a/", "a/b/", "a/b/c.txt", "keep.txt", "sub/", "sub/x.txt", "zero"}));
+        (std::vector<std::string>{"a/", "a/b/", "a/b/c.txt", "keep.txt", "sub/", "sub/x.txt", "zero"}));
     // A name repeated in one archive: the later entry replaces what this job wrote.
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "layout/keep.txt"), "new content");
     EXPECT_EQ(job.TotalBytes(), 1 + 3 + 26 + 11);
@@ -271,13 +277,16 @@ TEST(ExtractZip, EntriesAreWhatTheirDataSays)
         {"folder name with data", "z.writestr('x/', 'data')", {"Zipfile is corrupt or not a zipfile"}, {}},
         // A folder bit with a size but no stored bytes is a damaged file, not an empty folder.
         {"DOS folder bit, size without bytes",
-         attr + "0; i.external_attr = 0x10; z.writestr(i, '')\n"
+            attr +
+                "0; i.external_attr = 0x10; z.writestr(i, '')\n"
                 "z.close(); b = bytearray(open(out, 'rb').read())\n"
-                "c = b.rfind(b'PK\\x01\\x02'); b[c + 24:c + 28] = (100).to_bytes(4, 'little'); b[22:26] = (100).to_bytes(4, 'little')\n"
+                "c = b.rfind(b'PK\\x01\\x02'); b[c + 24:c + 28] = (100).to_bytes(4, 'little'); b[22:26] = "
+                "(100).to_bytes(4, 'little')\n"
                 "open(out, 'wb').write(bytes(b)); z = type('Done', (), {'close': lambda self: None})()",
-         {"Failed to unzip file"}, {}},
+            {"Failed to unzip file"}, {}},
         // The folder cannot be made where this job just wrote a file: a failure, not a silent success.
-        {"file then folder of that name", "z.writestr('x', 'data'); z.writestr('x/', '')", {"Couldn't create/open file"}, {"x"}},
+        {"file then folder of that name", "z.writestr('x', 'data'); z.writestr('x/', '')",
+            {"Couldn't create/open file"}, {"x"}},
     };
     for (const auto& c : cases) {
         TempDir tmp;
@@ -305,7 +314,8 @@ TEST(ExtractZip, DamagedArchivesEndWithTheirLine)
     testsupport::WriteFileBytes(tmp / "damaged.zip", bytes);
     auto job = Extract(tmp / "damaged.zip");
     ASSERT_EQ(job.Errors().size(), 1u);
-    EXPECT_TRUE(job.Errors()[0] == "Failed to unzip file" || job.Errors()[0] == "Zipfile is corrupt or not a zipfile") << job.Errors()[0];
+    EXPECT_TRUE(job.Errors()[0] == "Failed to unzip file" || job.Errors()[0] == "Zipfile is corrupt or not a zipfile")
+        << job.Errors()[0];
     EXPECT_FALSE(fs::exists(tmp / "damaged/payload.txt"));
 
     testsupport::WriteFileBytes(tmp / "text.zip", "just text");
@@ -319,9 +329,9 @@ TEST(ExtractZip, UnixExecuteBitsSurviveButNothingElse)
 {
     TempDir tmp;
     PythonZip(tmp / "modes.zip",
-              "for name, mode in [('run.sh', 0o104755), ('plain.txt', 0o100600), ('setuid', 0o106777)]:\n"
-              "    i = zipfile.ZipInfo(name); i.create_system = 3; i.external_attr = mode << 16\n"
-              "    z = zipfile.ZipFile(out, 'a'); z.writestr(i, 'data'); z.close()\n");
+        "for name, mode in [('run.sh', 0o104755), ('plain.txt', 0o100600), ('setuid', 0o106777)]:\n"
+        "    i = zipfile.ZipInfo(name); i.create_system = 3; i.external_attr = mode << 16\n"
+        "    z = zipfile.ZipFile(out, 'a'); z.writestr(i, 'data'); z.close()\n");
     mode_t old = ::umask(022);
     auto job = Extract(tmp / "modes.zip");
     ::umask(old);
@@ -336,7 +346,8 @@ TEST(ExtractZip, FullDiskEndsWithWriteErrorAndNoPartialFile)
 {
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "big.bin", testsupport::MakeData(3 << 20, 5, false));
-    ASSERT_EQ(testsupport::Run("cd " + ShellQuote(tmp.path().string()) + " && zip -q -0 big.zip big.bin && rm big.bin"), 0);
+    ASSERT_EQ(testsupport::Run("cd " + ShellQuote(tmp.path().string()) + " && zip -q -0 big.zip big.bin && rm big.bin"),
+        0);
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     pid_t child = fork();
@@ -366,17 +377,17 @@ TEST(ExtractZip, FilesAndFoldersKeepTheirArchivedTimes)
 {
     TempDir tmp;
     PythonZip(tmp / "times.zip",
-              "import struct\n"
-              "ut = lambda t: struct.pack('<HHBi', 0x5455, 5, 1, t)\n"
-              "ft = lambda s: (s + 11644473600) * 10000000 + 5000000\n"
-              "nt = lambda s: struct.pack('<HHIHHQQQ', 0x000a, 32, 0, 1, 24, ft(s), ft(s), ft(s))\n"
-              "z = zipfile.ZipFile(out, 'w')\n"
-              "for name, extra in [('dos.txt', b''), ('ut.txt', ut(1234567890)), ('ntfs.txt', nt(1500000000)),\n"
-              "                    ('both.txt', ut(1234567890) + nt(1500000000)), ('dir/', ut(1000000000)),\n"
-              "                    ('dir/inner.txt', b''), ('dir/sub/deeper.txt', ut(1234567890))]:\n"
-              "    i = zipfile.ZipInfo(name, (2001, 2, 3, 4, 5, 6)); i.extra = extra\n"
-              "    z.writestr(i, '' if name.endswith('/') else 'data')\n"
-              "z.close()\n");
+        "import struct\n"
+        "ut = lambda t: struct.pack('<HHBi', 0x5455, 5, 1, t)\n"
+        "ft = lambda s: (s + 11644473600) * 10000000 + 5000000\n"
+        "nt = lambda s: struct.pack('<HHIHHQQQ', 0x000a, 32, 0, 1, 24, ft(s), ft(s), ft(s))\n"
+        "z = zipfile.ZipFile(out, 'w')\n"
+        "for name, extra in [('dos.txt', b''), ('ut.txt', ut(1234567890)), ('ntfs.txt', nt(1500000000)),\n"
+        "                    ('both.txt', ut(1234567890) + nt(1500000000)), ('dir/', ut(1000000000)),\n"
+        "                    ('dir/inner.txt', b''), ('dir/sub/deeper.txt', ut(1234567890))]:\n"
+        "    i = zipfile.ZipInfo(name, (2001, 2, 3, 4, 5, 6)); i.extra = extra\n"
+        "    z.writestr(i, '' if name.endswith('/') else 'data')\n"
+        "z.close()\n");
     auto job = Extract(tmp / "times.zip");
     EXPECT_TRUE(job.Errors().empty());
     std::tm dos{};
@@ -389,9 +400,8 @@ TEST(ExtractZip, FilesAndFoldersKeepTheirArchivedTimes)
         long nanoseconds;
     };
     for (const Row& row : {Row{"dos.txt", dosTime, 0}, Row{"ut.txt", 1234567890, 0},
-                           Row{"ntfs.txt", 1500000000, 500000000}, Row{"both.txt", 1500000000, 500000000},
-                           Row{"dir", 1000000000, 0}, Row{"dir/inner.txt", dosTime, 0},
-                           Row{"dir/sub/deeper.txt", 1234567890, 0}}) {
+             Row{"ntfs.txt", 1500000000, 500000000}, Row{"both.txt", 1500000000, 500000000}, Row{"dir", 1000000000, 0},
+             Row{"dir/inner.txt", dosTime, 0}, Row{"dir/sub/deeper.txt", 1234567890, 0}}) {
         SCOPED_TRACE(row.name);
         struct stat st {};
         ASSERT_EQ(::stat((tmp / "times" / row.name).c_str(), &st), 0);
@@ -402,12 +412,11 @@ TEST(ExtractZip, FilesAndFoldersKeepTheirArchivedTimes)
     // Info-ZIP's own "UT" times, on a file and on a folder with a file in it.
     testsupport::WriteFileBytes(tmp / "src/folder/file.txt", "x");
     ASSERT_EQ(testsupport::Run("cd " + ShellQuote((tmp / "src").string()) +
-                               " && touch -d @1111111111 folder/file.txt && touch -d @1222222222 folder && zip -q -r " +
-                               ShellQuote((tmp / "infozip.zip").string()) + " folder"),
-              0);
+                  " && touch -d @1111111111 folder/file.txt && touch -d @1222222222 folder && zip -q -r " +
+                  ShellQuote((tmp / "infozip.zip").string()) + " folder"),
+        0);
     EXPECT_TRUE(Extract(tmp / "infozip.zip").Errors().empty());
-    EXPECT_EQ(fs::last_write_time(tmp / "infozip/folder/file.txt"),
-              fs::last_write_time(tmp / "src/folder/file.txt"));
+    EXPECT_EQ(fs::last_write_time(tmp / "infozip/folder/file.txt"), fs::last_write_time(tmp / "src/folder/file.txt"));
     EXPECT_EQ(fs::last_write_time(tmp / "infozip/folder"), fs::last_write_time(tmp / "src/folder"));
 }
 
@@ -417,24 +426,26 @@ TEST(ExtractZip, LocalNamesThatDifferFromTheDirectoryAreOnlyWhereTheDataStarts)
 {
     TempDir tmp;
     PythonZip(tmp / "names.zip",
-              "import struct, zlib\n"
-              "entries = [('a.txt', b'x', b'archive a'), ('sub/b.txt', b'longer/local/name.bin', b'archive b' * 1000),\n"
-              "           ('c.txt', b'../../evil.txt', b'archive c')]\n"
-              "body = b''; cd = b''\n"
-              "for name, local, data in entries:\n"
-              "    packed = zlib.compressobj(6, zlib.DEFLATED, -15); packed = packed.compress(data) + packed.flush()\n"
-              "    crc = zlib.crc32(data)\n"
-              "    header = struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 8, 0, 0x21, crc, len(packed), len(data), len(local), 0)\n"
-              "    cd += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, 8, 0, 0x21, crc, len(packed), len(data),\n"
-              "                      len(name), 0, 0, 0, 0, 0, len(body)) + name.encode()\n"
-              "    body += header + local + packed\n"
-              "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, len(entries), len(entries), len(cd), len(body), 0)\n"
-              "open(out, 'wb').write(body + cd + end)\n");
+        "import struct, zlib\n"
+        "entries = [('a.txt', b'x', b'archive a'), ('sub/b.txt', b'longer/local/name.bin', b'archive b' * 1000),\n"
+        "           ('c.txt', b'../../evil.txt', b'archive c')]\n"
+        "body = b''; cd = b''\n"
+        "for name, local, data in entries:\n"
+        "    packed = zlib.compressobj(6, zlib.DEFLATED, -15); packed = packed.compress(data) + packed.flush()\n"
+        "    crc = zlib.crc32(data)\n"
+        "    header = struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 8, 0, 0x21, crc, len(packed), len(data), "
+        "len(local), 0)\n"
+        "    cd += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, 8, 0, 0x21, crc, len(packed), len(data),\n"
+        "                      len(name), 0, 0, 0, 0, 0, len(body)) + name.encode()\n"
+        "    body += header + local + packed\n"
+        "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, len(entries), len(entries), len(cd), len(body), 0)\n"
+        "open(out, 'wb').write(body + cd + end)\n");
     for (const bool readAhead : {false, true}) {
         SCOPED_TRACE(readAhead ? "read ahead" : "one thread");
         const auto job = Extract(tmp / "names.zip", "", {}, readAhead);
         EXPECT_EQ(job.Errors(), std::vector<std::string>{});
-        EXPECT_EQ(testsupport::ListTree(tmp / "names"), (std::vector<std::string>{"a.txt", "c.txt", "sub/", "sub/b.txt"}));
+        EXPECT_EQ(testsupport::ListTree(tmp / "names"),
+            (std::vector<std::string>{"a.txt", "c.txt", "sub/", "sub/b.txt"}));
         EXPECT_EQ(testsupport::ReadFileBytes(tmp / "names/sub/b.txt"), [] {
             std::string s;
             for (int i = 0; i < 1000; ++i)

@@ -18,42 +18,52 @@ namespace {
 // file made in it, which two runs need not share.
 void MakeManyEntries(const fs::path& archive, int from, int to, const char* mode)
 {
-    PythonZip(archive, "import random\n"
-                       "r = random.Random(7)\n"
-                       "z = zipfile.ZipFile(out, '" + std::string(mode) + "')\n"
-                       "for k in range(5 if " + std::to_string(from) + " == 0 else 0):\n"
-                       "    d = zipfile.ZipInfo('d%d/' % k, (2020, 5, 6, 7, 8, 10))\n"
-                       "    d.external_attr = (0o40755 << 16) | 0x10\n"
-                       "    z.writestr(d, b'')\n"
-                       "sizes = [0, 1, 16383, 16384, 16385, 100000]\n"
-                       "for i in range(" + std::to_string(from) + ", " + std::to_string(to) + "):\n"
-                       "    if i % 50 == 7:\n"
-                       "        d = zipfile.ZipInfo('dir%03d/' % i, (2020, 1, 2, 3, 4, 6))\n"
-                       "        d.external_attr = (0o40755 << 16) | 0x10\n"
-                       "        z.writestr(d, b'')\n"
-                       "        continue\n"
-                       "    n = (12 << 20) if i == 200 else sizes[i % 6] if i % 3 == 0 else r.randrange(5000)\n"
-                       "    text = (b'entry %d of many ' % i) * (n // 20 + 1)\n"
-                       "    data = (r.randbytes(n // 2) + text)[:n] if i % 2 else text[:n]\n"
-                       "    e = zipfile.ZipInfo('d%d/f%03d.bin' % (i % 5, i), (2021, 3, 4, 5, 6, 2 * (i % 30)))\n"
-                       "    e.compress_type = zipfile.ZIP_STORED if i % 4 == 1 else zipfile.ZIP_DEFLATED\n"
-                       "    e.external_attr = (0o100755 if i % 9 == 0 else 0o100644) << 16\n"
-                       "    z.writestr(e, data)\n"
-                       "z.close()\n");
+    PythonZip(archive,
+        "import random\n"
+        "r = random.Random(7)\n"
+        "z = zipfile.ZipFile(out, '" +
+            std::string(mode) +
+            "')\n"
+            "for k in range(5 if " +
+            std::to_string(from) +
+            " == 0 else 0):\n"
+            "    d = zipfile.ZipInfo('d%d/' % k, (2020, 5, 6, 7, 8, 10))\n"
+            "    d.external_attr = (0o40755 << 16) | 0x10\n"
+            "    z.writestr(d, b'')\n"
+            "sizes = [0, 1, 16383, 16384, 16385, 100000]\n"
+            "for i in range(" +
+            std::to_string(from) + ", " + std::to_string(to) +
+            "):\n"
+            "    if i % 50 == 7:\n"
+            "        d = zipfile.ZipInfo('dir%03d/' % i, (2020, 1, 2, 3, 4, 6))\n"
+            "        d.external_attr = (0o40755 << 16) | 0x10\n"
+            "        z.writestr(d, b'')\n"
+            "        continue\n"
+            "    n = (12 << 20) if i == 200 else sizes[i % 6] if i % 3 == 0 else r.randrange(5000)\n"
+            "    text = (b'entry %d of many ' % i) * (n // 20 + 1)\n"
+            "    data = (r.randbytes(n // 2) + text)[:n] if i % 2 else text[:n]\n"
+            "    e = zipfile.ZipInfo('d%d/f%03d.bin' % (i % 5, i), (2021, 3, 4, 5, 6, 2 * (i % 30)))\n"
+            "    e.compress_type = zipfile.ZIP_STORED if i % 4 == 1 else zipfile.ZIP_DEFLATED\n"
+            "    e.external_attr = (0o100755 if i % 9 == 0 else 0o100644) << 16\n"
+            "    z.writestr(e, data)\n"
+            "z.close()\n");
 }
 
 // Flips one byte of entry 153 (16384 bytes, stored): in its data, or in its local header's CRC.
 void Damage(const fs::path& archive, int offsetInData)
 {
-    PythonZip(archive, "z = zipfile.ZipFile(out)\n"
-                       "e = [i for i in z.infolist() if i.filename.endswith('f153.bin')][0]\n"
-                       "z.close()\n"
-                       "b = bytearray(open(out, 'rb').read())\n"
-                       "h = e.header_offset\n"
-                       "data = h + 30 + int.from_bytes(b[h + 26:h + 28], 'little') + int.from_bytes(b[h + 28:h + 30], 'little')\n"
-                       "at = data + " + std::to_string(offsetInData) + " if " + std::to_string(offsetInData) + " >= 0 else h + 14\n"
-                       "b[at] ^= 0x5A\n"
-                       "open(out, 'wb').write(bytes(b))\n");
+    PythonZip(archive,
+        "z = zipfile.ZipFile(out)\n"
+        "e = [i for i in z.infolist() if i.filename.endswith('f153.bin')][0]\n"
+        "z.close()\n"
+        "b = bytearray(open(out, 'rb').read())\n"
+        "h = e.header_offset\n"
+        "data = h + 30 + int.from_bytes(b[h + 26:h + 28], 'little') + int.from_bytes(b[h + 28:h + 30], 'little')\n"
+        "at = data + " +
+            std::to_string(offsetInData) + " if " + std::to_string(offsetInData) +
+            " >= 0 else h + 14\n"
+            "b[at] ^= 0x5A\n"
+            "open(out, 'wb').write(bytes(b))\n");
 }
 
 struct Outcome {
@@ -76,7 +86,8 @@ void ExpectSameFiles(const fs::path& a, const fs::path& b, bool wholeJob)
 {
     ExpectSameTree(a, b);
     for (const auto& rel : testsupport::ListTree(a)) {
-        struct stat sa {}, sb {};
+        struct stat sa {
+        }, sb{};
         ASSERT_EQ(::stat((a / rel).c_str(), &sa), 0) << rel;
         ASSERT_EQ(::stat((b / rel).c_str(), &sb), 0) << rel;
         EXPECT_EQ(sa.st_mode, sb.st_mode) << rel;
@@ -164,10 +175,15 @@ TEST(ExtractZipThreads, CancelAtAnEntryWritesNothingPastIt)
     constexpr int kSize = 3000;
     constexpr int kCancelAt = 9;
     TempDir tmp;
-    PythonZip(tmp / "c.zip", "z = zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED)\n"
-                             "for i in range(" + std::to_string(kEntries) + "):\n"
-                             "    z.writestr('f%02d' % i, ((b'%d ' % i) * 2000)[:" + std::to_string(kSize) + "])\n"
-                             "z.close()\n");
+    PythonZip(tmp / "c.zip",
+        "z = zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED)\n"
+        "for i in range(" +
+            std::to_string(kEntries) +
+            "):\n"
+            "    z.writestr('f%02d' % i, ((b'%d ' % i) * 2000)[:" +
+            std::to_string(kSize) +
+            "])\n"
+            "z.close()\n");
     for (const bool readAhead : {false, true}) {
         SCOPED_TRACE(readAhead);
         const auto job = Extract(tmp / "c.zip", "", CancelAtBytes(std::int64_t{kCancelAt + 1} * kSize), readAhead);

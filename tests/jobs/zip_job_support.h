@@ -24,11 +24,11 @@ namespace jobtest {
 namespace fs = std::filesystem;
 
 // Unpacks the archive; the password (if any) answers the first prompt.
-inline FinishedJob Extract(const fs::path& archive, const std::string& password = "",
-                           ProgressObserver observer = {}, bool readAhead = false)
+inline FinishedJob Extract(const fs::path& archive, const std::string& password = "", ProgressObserver observer = {},
+    bool readAhead = false)
 {
     return Finish([&](JobContext& context) { return UnpackZip(archive.string(), context, Settings(readAhead)); },
-                  Answers(password), std::move(observer));
+        Answers(password), std::move(observer));
 }
 
 inline FinishedJob Create(const fs::path& source, bool isFile, ProgressObserver observer = {})
@@ -47,7 +47,9 @@ inline void PythonZip(const fs::path& archive, const std::string& body)
     testsupport::TempDir tmp;
     testsupport::WriteFileBytes(tmp / "make.py", script);
     std::string output;
-    int rc = testsupport::Run("python3 " + testsupport::ShellQuote((tmp / "make.py").string()) + " " + testsupport::ShellQuote(archive.string()), &output);
+    int rc = testsupport::Run("python3 " + testsupport::ShellQuote((tmp / "make.py").string()) + " " +
+            testsupport::ShellQuote(archive.string()),
+        &output);
     ASSERT_EQ(rc, 0) << output;
 }
 
@@ -67,7 +69,7 @@ inline void ExpectSameTree(const fs::path& a, const fs::path& b)
 // and returns the lines body gave. A child that cannot get ready, or that does
 // not end by itself within 20 s, fails the test.
 inline std::vector<std::string> LinesFromChild(const std::function<std::vector<std::string>()>& body, bool asNobody,
-                                               const std::function<bool()>& prepare = {})
+    const std::function<bool()>& prepare = {})
 {
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
@@ -115,7 +117,7 @@ inline std::function<bool()> SmallDisk(const fs::path& folder, std::size_t diskB
             return false;
         const std::string options = "size=" + std::to_string(diskBytes);
         return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-               ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
     };
 }
 

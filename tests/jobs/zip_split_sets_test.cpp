@@ -65,7 +65,9 @@ TEST(ZipSplitSets, UnpackedFromAnyPartOrRefusedWhole)
     fs::create_directories(made / "pieces");
     std::string out;
     ASSERT_EQ(testsupport::Run("cd " + src + " && zip -q -r -s 64k ../spanned/set.zip" + names, &out), 0) << out;
-    ASSERT_EQ(testsupport::Run("cd " + src + " && 7zz a -tzip -v64k -bd ../pieces/set.zip" + names + " >/dev/null", &out), 0)
+    ASSERT_EQ(testsupport::Run("cd " + src + " && 7zz a -tzip -v64k -bd ../pieces/set.zip" + names + " >/dev/null",
+                  &out),
+        0)
         << out;
     ASSERT_GE(PartsOf(made / "spanned").size(), 4u);
     ASSERT_GE(PartsOf(made / "pieces").size(), 4u);
@@ -107,15 +109,24 @@ TEST(ZipSplitSets, UnpackedFromAnyPartOrRefusedWhole)
             std::vector<fs::path> parts = PartsOf(tmp.path());
             const std::size_t middle = parts.size() / 2;
             fs::path opened = row.opened == Opened::First ? parts.front()
-                              : row.opened == Opened::Last ? parts.back()
-                                                           : parts[middle];
+                : row.opened == Opened::Last              ? parts.back()
+                                                          : parts[middle];
             fs::path missing;
             switch (row.harm) {
-            case Harm::None: break;
-            case Harm::MissingFirst: missing = parts.front(); break;
-            case Harm::MissingMiddle: missing = parts[middle]; break;
-            case Harm::MissingTail: missing = parts.back(); break;
-            case Harm::MissingLastNumbered: missing = parts[parts.size() - 2]; break;
+            case Harm::None:
+                break;
+            case Harm::MissingFirst:
+                missing = parts.front();
+                break;
+            case Harm::MissingMiddle:
+                missing = parts[middle];
+                break;
+            case Harm::MissingTail:
+                missing = parts.back();
+                break;
+            case Harm::MissingLastNumbered:
+                missing = parts[parts.size() - 2];
+                break;
             case Harm::FlippedMiddle: {
                 // In the middle of the first entry's stored data, which spans this part.
                 std::string bytes = testsupport::ReadFileBytes(parts[1]);
@@ -160,7 +171,8 @@ TEST(ZipSplitSets, StrayDisksBesideAWholeArchive)
     TempDir tmp;
     MakeSource(tmp / "src");
     std::string out;
-    ASSERT_EQ(testsupport::Run("cd " + ShellQuote((tmp / "src").string()) + " && zip -q -r ../set.zip .", &out), 0) << out;
+    ASSERT_EQ(testsupport::Run("cd " + ShellQuote((tmp / "src").string()) + " && zip -q -r ../set.zip .", &out), 0)
+        << out;
     testsupport::WriteFileBytes(tmp / "set.z01", testsupport::MakeData(70000, 74, false));
     auto job = Extract(tmp / "set.zip");
     EXPECT_EQ(job.Errors(), std::vector<std::string>{});

@@ -156,10 +156,12 @@ TEST(LauncherEntry, ProgressIsSignalledOnTheSessionBus)
     if (!platform::LauncherEntry::Available() || !testsupport::HaveTool("dbus-monitor"))
         GTEST_SKIP() << "no session bus";
     platform::LauncherEntry entry;
-    std::string seen = MonitorBus("type='signal',interface='com.canonical.Unity.LauncherEntry'", [&] {
-        entry.SetProgressValue(42);
-        entry.SetNoProgress();
-    }, {"double 0.42", "boolean false"});
+    std::string seen = MonitorBus("type='signal',interface='com.canonical.Unity.LauncherEntry'",
+        [&] {
+            entry.SetProgressValue(42);
+            entry.SetNoProgress();
+        },
+        {"double 0.42", "boolean false"});
     EXPECT_NE(seen.find("application://stavemere.desktop"), std::string::npos) << seen;
     EXPECT_NE(seen.find("double 0.42"), std::string::npos) << seen;
     EXPECT_NE(seen.find("progress-visible"), std::string::npos) << seen;
@@ -175,10 +177,12 @@ TEST(FileManager, AsksTheFileManagerServiceToShowTheFolder)
     QDBusConnection fake = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-file-manager");
     ASSERT_TRUE(fake.registerService("org.freedesktop.FileManager1"));
     TempDir tmp;
-    std::string seen = MonitorBus("type='method_call',interface='org.freedesktop.FileManager1'", [&] {
-        platform::OpenFolderInFileManager(tmp.path().string() + "/");
-        platform::ShowItemInFileManager((tmp / "a b.zip").string());
-    }, {"member=ShowFolders", "member=ShowItems"});
+    std::string seen = MonitorBus("type='method_call',interface='org.freedesktop.FileManager1'",
+        [&] {
+            platform::OpenFolderInFileManager(tmp.path().string() + "/");
+            platform::ShowItemInFileManager((tmp / "a b.zip").string());
+        },
+        {"member=ShowFolders", "member=ShowItems"});
     fake.unregisterService("org.freedesktop.FileManager1");
     QDBusConnection::disconnectFromBus("fake-file-manager");
     EXPECT_NE(seen.find("member=ShowFolders"), std::string::npos) << seen;

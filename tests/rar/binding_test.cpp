@@ -47,7 +47,7 @@ struct JobRun {
 // Runs the whole RAR job on an empty "set.rar" with the scripted engine. The
 // answers answer the prompts in turn; a prompt past them is declined.
 JobRun RunJob(const std::string& script, const std::vector<std::string>& answers = {}, bool cancelOnData = false,
-              bool cancelledFromStart = false)
+    bool cancelledFromStart = false)
 {
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "set.rar", "");
@@ -107,15 +107,15 @@ constexpr const char* kBadFormat = "vol2.rar: unsupported format or encryption";
 const CodeLines kCodeLines[] = {
     {11, "Not enough memory", "dir/f.txt: out of memory", "vol2.rar: out of memory", "vol2.rar: out of memory"},
     {12, "set.rar: Archive header broken", "vol2.rar: CRC error", "vol2.rar: File header broken",
-     "vol2.rar: File is broken"},
+        "vol2.rar: File is broken"},
     {13, "set.rar Is not RAR archive", "vol2.rar: Bad volume", kBadFormat, kBadFormat},
     {14, kOpenDefault, "vol2.rar: Unknown archive format", kBadFormat, kBadFormat},
     {15, "Cannot open set.rar", "vol2.rar: Could not open the RAR file", "vol2.rar: Could not open the RAR file",
-     "vol2.rar: Could not open the RAR file"},
+        "vol2.rar: Could not open the RAR file"},
     {16, kOpenDefault, "Unable to create \"dir/f.txt\" on the hard disk drive.", kWalkDefault, kWalkDefault},
     {17, kOpenDefault, "vol2.rar: File close error", kWalkDefault, kWalkDefault},
     {18, kOpenDefault, "Unable to extract \"dir/f.txt\" because of a read error.", "vol2.rar: read error",
-     "vol2.rar: read error"},
+        "vol2.rar: read error"},
     {19, kOpenDefault, "Unable to write dir/f.txt to the hard disk drive.", kWalkDefault, kWalkDefault},
     {20, kOpenDefault, "dir/f.txt: damaged or unsupported data", kWalkDefault, kWalkDefault},
     {21, "set.rar: Unknown error", "vol2.rar: Unknown error", kWalkDefault, kWalkDefault},
@@ -123,7 +123,7 @@ const CodeLines kCodeLines[] = {
     {23, kOpenDefault, "dir/f.txt: damaged or unsupported data", kWalkDefault, kWalkDefault},
     {24, kOpenDefault, "", "", ""},
     {25, kOpenDefault, "dir/f.txt: needs 2 GiB of memory to unpack", "vol2.rar: needs 2 GiB of memory to unpack",
-     "vol2.rar: needs 2 GiB of memory to unpack"},
+        "vol2.rar: needs 2 GiB of memory to unpack"},
     {30, kOpenDefault, "dir/f.txt: damaged or unsupported data", kWalkDefault, kWalkDefault},
 };
 
@@ -178,12 +178,15 @@ TEST_F(Binding, EveryCodeInEitherPassEndsInItsLineAndIsSilentUnderCancel)
 
 TEST_F(Binding, OnlyAFailingWriteOrAPasswordStopsTheExtraction)
 {
-    const std::pair<int, bool> cases[] = {{12, false}, {16, false}, {18, false}, {20, false}, {25, false},
-                                          {19, true}, {22, true}, {24, true}};
+    const std::pair<int, bool> cases[] = {{12, false}, {16, false}, {18, false}, {20, false}, {25, false}, {19, true},
+        {22, true}, {24, true}};
     for (const auto& [code, stops] : cases) {
-        JobRun run = RunJob("entry /v/vol.rar a 0 5 0 " + std::to_string(code) + " dict=4096\n"
-                            "entry /v/vol.rar b 0 5 0 " + std::to_string(code) + " dict=4096\n"
-                            "entry /v/vol.rar c 0 5 0 0\n");
+        JobRun run = RunJob("entry /v/vol.rar a 0 5 0 " + std::to_string(code) +
+            " dict=4096\n"
+            "entry /v/vol.rar b 0 5 0 " +
+            std::to_string(code) +
+            " dict=4096\n"
+            "entry /v/vol.rar c 0 5 0 0\n");
         EXPECT_EQ(Has(run.log, "process b op 2"), !stops) << code;
         EXPECT_EQ(run.errors.size(), code == 22 || code == 24 ? 0u : stops ? 1u : 2u) << code;
         EXPECT_TRUE(Has(run.log, "close")) << code;
@@ -201,17 +204,18 @@ TEST_F(Binding, WindowIsTheDictionaryCappedByTheSizeOfAnEntryOfItsOwn)
         const char* dictKiB;
         const char* figure;
     } cases[] = {
-        {"0", "5", "4194304", "1 MiB"},          // 5 bytes need no 4 GiB window
+        {"0", "5", "4194304", "1 MiB"},  // 5 bytes need no 4 GiB window
         {"0", "20971521", "4194304", "21 MiB"},  // 20 MiB and a byte, rounded up
-        {"16", "5", "524288", "512 MiB"},        // a solid entry keeps its whole dictionary
+        {"16", "5", "524288", "512 MiB"},  // a solid entry keeps its whole dictionary
         {"16", "5", "1048576", "1 GiB"},
-        {"16", "5", "1048577", "2 GiB"},         // a KiB past 1 GiB is told as 2 GiB
+        {"16", "5", "1048577", "2 GiB"},  // a KiB past 1 GiB is told as 2 GiB
         {"16", "5", "67108864", "64 GiB"},
     };
     for (const auto& c : cases) {
-        JobRun refused = RunJob(std::string("entry /v/vol.rar big.bin ") + c.flags + " " + c.size + " 0 25 dict=" +
-                                c.dictKiB + "\n");
-        EXPECT_EQ(refused.errors, std::vector<std::string>{"big.bin: needs " + std::string(c.figure) + " of memory to unpack"})
+        JobRun refused = RunJob(
+            std::string("entry /v/vol.rar big.bin ") + c.flags + " " + c.size + " 0 25 dict=" + c.dictKiB + "\n");
+        EXPECT_EQ(refused.errors,
+            std::vector<std::string>{"big.bin: needs " + std::string(c.figure) + " of memory to unpack"})
             << c.size << " " << c.dictKiB;
     }
 }
@@ -228,11 +232,10 @@ TEST_F(Binding, ExtractionThatEndsBeforeTheListedEntriesIsNoSuccess)
 
 TEST_F(Binding, FileCopiesCountAtTheSizeOfWhatTheyCopy)
 {
-    JobRun run = RunJob(
-        "entry /v/set.rar big.bin 0 1000 0 0\n"
-        "entry /v/set.rar copy1 0 0 0 0 copy=big.bin\n"
-        "entry /v/set.rar sub/copy2 0 7 0 0 copy=copy1\n"
-        "entry /v/set.rar copy3 0 5 0 0 copy=nowhere\n");
+    JobRun run = RunJob("entry /v/set.rar big.bin 0 1000 0 0\n"
+                        "entry /v/set.rar copy1 0 0 0 0 copy=big.bin\n"
+                        "entry /v/set.rar sub/copy2 0 7 0 0 copy=copy1\n"
+                        "entry /v/set.rar copy3 0 5 0 0 copy=nowhere\n");
     EXPECT_TRUE(run.errors.empty());
     EXPECT_EQ(run.total, 3005);
 }
@@ -254,11 +257,10 @@ TEST_F(Binding, CrcErrorAfterAPromptSuggestsAWrongPassword)
 
 TEST_F(Binding, ListingTotalsSplitEntriesOnceAndErrorsSkipExtraction)
 {
-    JobRun run = RunJob(
-        "entry /v/set.part1.rar big.bin 2 1000 0 0\n"
-        "entry /v/set.part2.rar big.bin 3 1000 0 0\n"
-        "entry /v/set.part3.rar big.bin 1 1000 0 0\n"
-        "entry /v/set.part3.rar small.txt 0 24 0 0\n");
+    JobRun run = RunJob("entry /v/set.part1.rar big.bin 2 1000 0 0\n"
+                        "entry /v/set.part2.rar big.bin 3 1000 0 0\n"
+                        "entry /v/set.part3.rar big.bin 1 1000 0 0\n"
+                        "entry /v/set.part3.rar small.txt 0 24 0 0\n");
     EXPECT_TRUE(run.errors.empty());
     EXPECT_EQ(run.total, 1024);
     EXPECT_TRUE(Has(run.log, "open list"));
@@ -301,9 +303,8 @@ TEST_F(Binding, PasswordIsHandedOverAfterEveryOpenOnlyWhenGiven)
 
 TEST_F(Binding, PasswordRequestFlagsTheJobAndCode22StopsExtraction)
 {
-    JobRun run = RunJob(
-        "entry /v/set.rar locked.txt 4 5 0 22 x:password\n"
-        "entry /v/set.rar later.txt 0 5 0 0\n");
+    JobRun run = RunJob("entry /v/set.rar locked.txt 4 5 0 22 x:password\n"
+                        "entry /v/set.rar later.txt 0 5 0 0\n");
     EXPECT_TRUE(run.errors.empty());
     EXPECT_EQ(run.needPassword, 1);
     EXPECT_TRUE(Has(run.log, "callback password -> 0"));
@@ -354,15 +355,13 @@ TEST_F(Binding, EachAnswerRunsAgainAndAnEmptyOneKeepsThePasswordGivenBefore)
 
 TEST_F(Binding, ProgressVolumeLabelsAndCancel)
 {
-    JobRun run = RunJob(
-        "entry /v/set.part1.rar a 2 300 0 0 x:data:100 x:move:/v/set.part2.rar\n"
-        "entry /v/set.part2.rar a 1 300 0 0 x:data:200\n");
+    JobRun run = RunJob("entry /v/set.part1.rar a 2 300 0 0 x:data:100 x:move:/v/set.part2.rar\n"
+                        "entry /v/set.part2.rar a 1 300 0 0 x:data:200\n");
     EXPECT_EQ(run.done, 300);
     EXPECT_EQ(run.labels, (std::vector<std::string>{"set.rar", "set.part2.rar"}));
 
-    JobRun cancelled = RunJob(
-        "entry /v/set.rar a 0 300 0 21 x:data:100\n"
-        "entry /v/set.rar b 0 300 0 21 x:data:100\n",
+    JobRun cancelled = RunJob("entry /v/set.rar a 0 300 0 21 x:data:100\n"
+                              "entry /v/set.rar b 0 300 0 21 x:data:100\n",
         {}, true);
     EXPECT_TRUE(cancelled.errors.empty());
     EXPECT_TRUE(Has(cancelled.log, "callback data:100 -> -1"));
@@ -422,11 +421,10 @@ TEST_F(Binding, BytesTheJobRefusesEndTheExtractionWithTheJobsLineOnly)
 {
     TempDir tmp;
     const UniqueFd folder(::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    Engine().script(
-        "entry /v/set.rar a 0 100 0 0 x:data:100\n"
-        "entry /v/set.rar copy 0 0 0 0 copy=a x:data:100\n"
-        "entry /v/set.rar unknown 0 0 0 21 x:data:50 x:data:300\n"
-        "entry /v/set.rar later 0 5 0 0 x:data:5\n");
+    Engine().script("entry /v/set.rar a 0 100 0 0 x:data:100\n"
+                    "entry /v/set.rar copy 0 0 0 0 copy=a x:data:100\n"
+                    "entry /v/set.rar unknown 0 0 0 21 x:data:50 x:data:300\n"
+                    "entry /v/set.rar later 0 5 0 0 x:data:5\n");
     CappedJob job(400);
     RarBinding unrar(Engine().module, job);
     unrar.SetDestinationFolder(folder.Get());
@@ -447,5 +445,6 @@ TEST(RarJob, WithoutAnEngineSaysSo)
     testsupport::WriteFileBytes(tmp / "a.rar", "");
     UnattendedContext context;
     UnpackRar((tmp / "a.rar").string(), context, JobSettings{});
-    EXPECT_EQ(context.Lines(), std::vector<std::string>{"RAR support is not available: the RAR engine library could not be loaded"});
+    EXPECT_EQ(context.Lines(),
+        std::vector<std::string>{"RAR support is not available: the RAR engine library could not be loaded"});
 }

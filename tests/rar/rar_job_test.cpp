@@ -34,11 +34,12 @@ void* Engine()
 }
 
 jobtest::FinishedJob RunRar(const fs::path& archive, const std::string& password = "",
-                           jobtest::ProgressObserver observer = {})
+    jobtest::ProgressObserver observer = {})
 {
-    return jobtest::Finish(
-        [&](JobContext& context) { return UnpackRar(archive.string(), context, jobtest::Settings(false, Engine())); },
-        jobtest::Answers(password), std::move(observer));
+    return jobtest::
+        Finish([&](JobContext&
+                       context) { return UnpackRar(archive.string(), context, jobtest::Settings(false, Engine())); },
+            jobtest::Answers(password), std::move(observer));
 }
 
 // What a job left behind: its lines, the tree below its destination and the
@@ -54,7 +55,7 @@ struct Outcome {
 // Runs the job on an archive in a child process that has a tmpfs of diskBytes
 // mounted over folder, in a mount namespace of its own: a disk that really fills.
 Outcome RunRarOnSmallDisk(const fs::path& folder, std::size_t diskBytes, const std::string& archiveName,
-                          const std::string& archiveBytes)
+    const std::string& archiveBytes)
 {
     const auto job = [&] {
         testsupport::WriteFileBytes(folder / archiveName, archiveBytes);
@@ -163,7 +164,8 @@ TEST_F(RarJobWithEngine, UnencryptedFixturesUnpackExactlyOrFailWithALine)
         } else {
             EXPECT_FALSE(job.Errors().empty()) << row.archive << " reported success";
             if (refused != kRefusedLinks.end()) {
-                EXPECT_EQ(job.Errors().front(), "Unable to create \"" + refused->second + "\" on the hard disk drive.") << row.archive;
+                EXPECT_EQ(job.Errors().front(), "Unable to create \"" + refused->second + "\" on the hard disk drive.")
+                    << row.archive;
                 EXPECT_FALSE(fs::is_symlink(dest / refused->second)) << row.archive;
             }
         }
@@ -180,11 +182,13 @@ TEST_F(RarJobWithEngine, AgreesWithBsdtarWhereBsdtarReadsTheArchive)
 {
     SKIP_WITHOUT_FIXTURES();
     SKIP_WITHOUT_TOOL("bsdtar");
-    for (const char* name : {"rar4-stored.rar", "rar4-compressed.rar", "rar5-stored.rar", "rar5-compressed.rar", "rar4-subdirs.rar"}) {
+    for (const char* name :
+        {"rar4-stored.rar", "rar4-compressed.rar", "rar5-stored.rar", "rar5-compressed.rar", "rar4-subdirs.rar"}) {
         TempDir tmp;
         fs::copy_file(testsupport::FixturesDir() / "rar" / name, tmp / name);
         fs::create_directories(tmp / "peer");
-        if (testsupport::Run("bsdtar -xf " + ShellQuote((tmp / name).string()) + " -C " + ShellQuote((tmp / "peer").string())) != 0)
+        if (testsupport::Run(
+                "bsdtar -xf " + ShellQuote((tmp / name).string()) + " -C " + ShellQuote((tmp / "peer").string())) != 0)
             continue;
         auto job = RunRar(tmp / name);
         ASSERT_TRUE(job.Errors().empty()) << name;
@@ -192,7 +196,8 @@ TEST_F(RarJobWithEngine, AgreesWithBsdtarWhereBsdtarReadsTheArchive)
         for (const auto& rel : testsupport::ListTree(tmp / "peer")) {
             fs::path peer = tmp / "peer" / rel;
             if (fs::is_regular_file(fs::symlink_status(peer))) {
-                EXPECT_EQ(testsupport::ReadFileBytes(ours / rel), testsupport::ReadFileBytes(peer)) << name << " " << rel;
+                EXPECT_EQ(testsupport::ReadFileBytes(ours / rel), testsupport::ReadFileBytes(peer))
+                    << name << " " << rel;
             }
         }
     }
@@ -202,7 +207,8 @@ TEST_F(RarJobWithEngine, MissingMiddleVolumeIsNamedOnceAndNothingIsWritten)
 {
     TempDir tmp;
     testsupport::Rar5TestWriter writer;
-    writer.AddFile("first.txt", testsupport::MakeData(1000, 1)).AddFile("big.bin", testsupport::MakeData(300000, 2, false));
+    writer.AddFile("first.txt", testsupport::MakeData(1000, 1))
+        .AddFile("big.bin", testsupport::MakeData(300000, 2, false));
     auto volumes = writer.WriteVolumes(tmp / "set.rar", 100000);
     ASSERT_GE(volumes.size(), 3u);
     fs::remove(volumes[1]);
@@ -253,35 +259,44 @@ TEST_F(RarJobWithEngine, WhatCannotFitIsRefusedBeforeAnythingIsWritten)
         return e;
     };
     const Case cases[] = {
-        {"bomb", testsupport::Rar5TestWriter().AddFile("first.txt", "one").Add(CompressedEntry("bomb.bin", bomb)).Build(),
-         {noSpace}, {}, 0},
+        {"bomb",
+            testsupport::Rar5TestWriter().AddFile("first.txt", "one").Add(CompressedEntry("bomb.bin", bomb)).Build(),
+            {noSpace}, {}, 0},
         {"file copies past the free space", copies.Build(), {noSpace}, {}, 0},
         {"file copies that fit", fewCopies.Build(), {}, {"big.bin", "copy.bin"}, 400000},
         // An undeclared size passes the check; its entry is stopped once it
         // would need more than the declared sizes leave, before that is written.
         {"bomb of undeclared size",
-         testsupport::Rar5TestWriter().AddFile("first.txt", "one").Add(undeclared("bomb.bin", bomb)).AddFile("later.txt", "two").Build(),
-         {noSpace}, {"first.txt"}, 3},
+            testsupport::Rar5TestWriter()
+                .AddFile("first.txt", "one")
+                .Add(undeclared("bomb.bin", bomb))
+                .AddFile("later.txt", "two")
+                .Build(),
+            {noSpace}, {"first.txt"}, 3},
         // A declared size past what a signed 64-bit count holds must not wrap
         // the sum below the free space and let a declared entry fill the disk.
         {"a size past the counter's range offsetting a bomb",
-         testsupport::Rar5TestWriter()
-             .AddFile("first.txt", "one")
-             .Add(CompressedEntry("bomb.bin", bomb))
-             .Add(liar("liar.bin", std::uint64_t{0} - bomb.unpacked))
-             .Build(),
-         {noSpace}, {}, 0},
+            testsupport::Rar5TestWriter()
+                .AddFile("first.txt", "one")
+                .Add(CompressedEntry("bomb.bin", bomb))
+                .Add(liar("liar.bin", std::uint64_t{0} - bomb.unpacked))
+                .Build(),
+            {noSpace}, {}, 0},
         {"two sizes whose sum wraps",
-         testsupport::Rar5TestWriter()
-             .AddFile("first.txt", "one")
-             .Add(liar("a.bin", std::uint64_t{1} << 62))
-             .Add(liar("b.bin", std::uint64_t{1} << 62))
-             .Add(CompressedEntry("bomb.bin", bomb))
-             .Build(),
-         {noSpace}, {}, 0},
+            testsupport::Rar5TestWriter()
+                .AddFile("first.txt", "one")
+                .Add(liar("a.bin", std::uint64_t{1} << 62))
+                .Add(liar("b.bin", std::uint64_t{1} << 62))
+                .Add(CompressedEntry("bomb.bin", bomb))
+                .Build(),
+            {noSpace}, {}, 0},
         {"undeclared size that fits",
-         testsupport::Rar5TestWriter().AddFile("first.txt", "one").Add(undeclared("stream.bin", fits)).AddFile("later.txt", "two").Build(),
-         {}, {"first.txt", "later.txt", "stream.bin"}, static_cast<std::int64_t>(fits.unpacked) + 6},
+            testsupport::Rar5TestWriter()
+                .AddFile("first.txt", "one")
+                .Add(undeclared("stream.bin", fits))
+                .AddFile("later.txt", "two")
+                .Build(),
+            {}, {"first.txt", "later.txt", "stream.bin"}, static_cast<std::int64_t>(fits.unpacked) + 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -317,22 +332,26 @@ TEST_F(RarJobWithEngine, AFolderSwappedForALinkAfterItWasMadeIsNeverWrittenThrou
     const Case cases[] = {
         {"renamed", false, JobOutcome::Kind::Succeeded, {}, {"a.txt", "sub/", "sub/b.txt"}},
         {"removed", true, JobOutcome::Kind::Failed,
-         {"Unable to create \"a.txt\" on the hard disk drive.", "Unable to create \"sub\" on the hard disk drive.",
-          "Unable to create \"sub/b.txt\" on the hard disk drive."},
-         {}},
+            {"Unable to create \"a.txt\" on the hard disk drive.", "Unable to create \"sub\" on the hard disk drive.",
+                "Unable to create \"sub/b.txt\" on the hard disk drive."},
+            {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TempDir tmp;
-        testsupport::Rar5TestWriter().AddFile("a.txt", "one").AddFolder("sub").AddFile("sub/b.txt", "two").Write(tmp / "set.rar");
+        testsupport::Rar5TestWriter()
+            .AddFile("a.txt", "one")
+            .AddFolder("sub")
+            .AddFile("sub/b.txt", "two")
+            .Write(tmp / "set.rar");
         fs::create_directory(tmp / "elsewhere");
         const auto job = RunRar(tmp / "set.rar", "", SwapFolderOnce(tmp / "set", [&](const fs::path& made) {
-                                    if (c.removed)
-                                        fs::remove(made);
-                                    else
-                                        fs::rename(made, tmp / "moved");
-                                    fs::create_directory_symlink(tmp / "elsewhere", made);
-                                }));
+            if (c.removed)
+                fs::remove(made);
+            else
+                fs::rename(made, tmp / "moved");
+            fs::create_directory_symlink(tmp / "elsewhere", made);
+        }));
         EXPECT_EQ(job.outcome.kind, c.kind);
         EXPECT_EQ(job.outcome.lines, c.lines);
         if (c.kind == JobOutcome::Kind::Succeeded) {
@@ -368,8 +387,8 @@ TEST_F(RarJobWithEngine, OnlyTheCurrentVersionOfAFileIsUnpacked)
 // refused, and the user is told how much it would take.
 TEST_F(RarJobWithEngine, DictionaryPastTheMachinesMemoryIsRefusedWithItsSize)
 {
-    const std::uint64_t halfMemory = static_cast<std::uint64_t>(::sysconf(_SC_PHYS_PAGES)) *
-                                     static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) / 2;
+    const std::uint64_t halfMemory =
+        static_cast<std::uint64_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) / 2;
     unsigned dictLog = 0;
     while (dictLog < 23 && (std::uint64_t{128 * 1024} << dictLog) <= halfMemory)
         ++dictLog;
@@ -400,9 +419,11 @@ TEST(RarJob, ACancelDuringAnEntryMakesNothingAfterIt)
         .AddFile("later/empty.txt", "")
         .AddFile("small.txt", "small");
     writer.Write(tmp / "set.rar");
-    const auto job = jobtest::Finish([&](JobContext& context) {
-        return UnpackRar((tmp / "set.rar").string(), context, JobSettings::ForThisMachine());
-    }, {}, jobtest::CancelAtFirstBytes());
+    const auto job = jobtest::Finish(
+        [&](JobContext& context) {
+            return UnpackRar((tmp / "set.rar").string(), context, JobSettings::ForThisMachine());
+        },
+        {}, jobtest::CancelAtFirstBytes());
     EXPECT_TRUE(job.Errors().empty());
     EXPECT_TRUE(job.Cancelled());
     EXPECT_EQ(testsupport::ListTree(tmp.path()), std::vector<std::string>{"set.rar"});

@@ -65,7 +65,8 @@ TEST(FindFirstVolume, OnlyTheSetsOwnNamesAreSiblings)
         const FirstItem seen = Unpack(tmp / c.opened, nullptr);
         EXPECT_EQ(seen.first, c.expectedFirst) << c.opened;
         if (c.expectedFirst.empty()) {
-            EXPECT_EQ(seen.lines, std::vector<std::string>{"Could not find file: \"" + (tmp / "Movie.part1.rar").string() + "\""});
+            EXPECT_EQ(seen.lines,
+                std::vector<std::string>{"Could not find file: \"" + (tmp / "Movie.part1.rar").string() + "\""});
         }
     }
 }
@@ -75,7 +76,8 @@ TEST(FindFirstVolume, NothingMatchingNamesThePathReceived)
     TempDir tmp;
     testsupport::WriteFileBytes(tmp / "Other.rar", "");
     std::string path = (tmp / "Gone.rar").string();
-    EXPECT_EQ(Unpack(path, platform::LoadEngineLibrary()).lines, std::vector<std::string>{"Could not find file: \"" + path + "\""});
+    EXPECT_EQ(Unpack(path, platform::LoadEngineLibrary()).lines,
+        std::vector<std::string>{"Could not find file: \"" + path + "\""});
     EXPECT_FALSE(fs::exists(tmp / "Gone"));
 }
 

@@ -16,21 +16,21 @@
 namespace enginetest {
 
 struct EntryResult {
-    std::string name;      // FileName of the entry header (UTF-8, "/" separators)
-    std::string volume;    // ArcName: the volume holding the header
-    unsigned flags = 0;    // RHDF_* flags
+    std::string name;  // FileName of the entry header (UTF-8, "/" separators)
+    std::string volume;  // ArcName: the volume holding the header
+    unsigned flags = 0;  // RHDF_* flags
     unsigned long long unpackedSize = 0;
-    int code = 0;          // RARProcessFile's result
+    int code = 0;  // RARProcessFile's result
 };
 
 struct EngineRun {
-    int openCode = -1;                   // the open result (0 when opened)
-    std::vector<EntryResult> entries;    // one per header read
-    int endCode = -1;                    // the RARReadHeaderEx code that ended the walk (10 at the normal end)
+    int openCode = -1;  // the open result (0 when opened)
+    std::vector<EntryResult> entries;  // one per header read
+    int endCode = -1;  // the RARReadHeaderEx code that ended the walk (10 at the normal end)
     std::vector<std::string> volumeChanges;  // volumes reported with RAR_VOL_NOTIFY
-    std::vector<std::string> missingVolumes; // volumes asked for with RAR_VOL_ASK (refused)
+    std::vector<std::string> missingVolumes;  // volumes asked for with RAR_VOL_ASK (refused)
     int passwordRequests = 0;
-    unsigned long long bytesReported = 0;    // sum of UCM_PROCESSDATA sizes
+    unsigned long long bytesReported = 0;  // sum of UCM_PROCESSDATA sizes
 
     // True when the archive opened, every entry succeeded and the walk reached the end.
     bool AllOk() const
@@ -47,10 +47,10 @@ struct EngineRun {
 struct RunOptions {
     int mode = RAR_OM_EXTRACT;
     int operation = RAR_EXTRACT;
-    std::string password;          // handed over with RARSetPassword after the open when not empty
+    std::string password;  // handed over with RARSetPassword after the open when not empty
     std::string callbackPassword;  // given when the engine asks through UCM_NEEDPASSWORD
-    long long stopAfterBytes = -1; // answer -1 to UCM_PROCESSDATA once this many bytes were reported
-    bool withCallback = true;      // false: open without a callback, as a caller with nobody to ask
+    long long stopAfterBytes = -1;  // answer -1 to UCM_PROCESSDATA once this many bytes were reported
+    bool withCallback = true;  // false: open without a callback, as a caller with nobody to ask
 };
 
 namespace detail {
@@ -92,7 +92,7 @@ inline int Callback(unsigned int msg, ptrdiff_t userData, ptrdiff_t p1, ptrdiff_
 }  // namespace detail
 
 inline EngineRun RunEngine(const std::filesystem::path& archive, const std::filesystem::path& dest,
-                           const RunOptions& options)
+    const RunOptions& options)
 {
     EngineRun run;
     detail::CallbackState state{&run, &options};
@@ -133,7 +133,7 @@ inline EngineRun RunEngine(const std::filesystem::path& archive, const std::file
         e.flags = header->Flags;
         e.unpackedSize = (static_cast<unsigned long long>(header->UnpSizeHigh) << 32) | header->UnpSize;
         e.code = RARProcessFile(handle, options.operation,
-                                options.operation == RAR_EXTRACT ? destBuffer.data() : nullptr, nullptr);
+            options.operation == RAR_EXTRACT ? destBuffer.data() : nullptr, nullptr);
         run.entries.push_back(e);
         // The binding stops extracting when the engine lacks a password; so do we.
         if (e.code == RAR_MISSING_PASSWORD && options.mode == RAR_OM_EXTRACT)
@@ -162,7 +162,7 @@ inline std::vector<std::string> ListTreeNoFollow(const std::filesystem::path& ro
 
 // The common case: extract everything into dest, with an optional password.
 inline EngineRun ExtractWithEngine(const std::filesystem::path& archive, const std::filesystem::path& dest,
-                                   const std::string& password = "")
+    const std::string& password = "")
 {
     RunOptions options;
     options.password = password;

@@ -76,10 +76,9 @@ TEST_P(AesChunks, PiecesOfAnySizeDecryptLikeOneCall)
     EXPECT_EQ(out, plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Crypto, AesChunks, ::testing::Values(
-    ChunkCase{16, {1}}, ChunkCase{32, {1}}, ChunkCase{16, {15}}, ChunkCase{32, {16}},
-    ChunkCase{32, {17}}, ChunkCase{16, {7, 33, 1, 100}}, ChunkCase{32, {5, 11, 16, 3}},
-    ChunkCase{32, {100000}}),
+INSTANTIATE_TEST_SUITE_P(Crypto, AesChunks,
+    ::testing::Values(ChunkCase{16, {1}}, ChunkCase{32, {1}}, ChunkCase{16, {15}}, ChunkCase{32, {16}},
+        ChunkCase{32, {17}}, ChunkCase{16, {7, 33, 1, 100}}, ChunkCase{32, {5, 11, 16, 3}}, ChunkCase{32, {100000}}),
     [](const ::testing::TestParamInfo<ChunkCase>& param) {
         std::string name = "key" + std::to_string(param.param.keySize) + "_pieces";
         for (const std::size_t piece : param.param.pieces)
@@ -132,10 +131,11 @@ TEST_P(DecryptingInputSizes, DeliversExactlyThePlainSizeAndNoMore)
     cryptotest::ExpectDecryptsExactly(input, source, c, plain, encryptedSize);
 }
 
-INSTANTIATE_TEST_SUITE_P(Crypto, DecryptingInputSizes, ::testing::Values(
-    InputCase{0, SIZE_MAX, 64}, InputCase{1, SIZE_MAX, 64}, InputCase{15, 1, 1}, InputCase{16, 5, 3},
-    InputCase{17, 16, 17}, InputCase{1000, 7, 13}, InputCase{2048, SIZE_MAX, 2048},
-    InputCase{70001, 4096, 65536}, InputCase{200000, SIZE_MAX, 100}), cryptotest::InputCaseName);
+INSTANTIATE_TEST_SUITE_P(Crypto, DecryptingInputSizes,
+    ::testing::Values(InputCase{0, SIZE_MAX, 64}, InputCase{1, SIZE_MAX, 64}, InputCase{15, 1, 1}, InputCase{16, 5, 3},
+        InputCase{17, 16, 17}, InputCase{1000, 7, 13}, InputCase{2048, SIZE_MAX, 2048}, InputCase{70001, 4096, 65536},
+        InputCase{200000, SIZE_MAX, 100}),
+    cryptotest::InputCaseName);
 
 TEST(CryptoDecryptingInput, TruncatedSourceEndsAfterItsWholeBlocks)
 {

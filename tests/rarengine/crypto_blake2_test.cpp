@@ -62,7 +62,8 @@ TEST(CryptoBlake2sp, AgreesWithRarfile)
 {
     std::string python;
     for (const char* candidate : {"python3", "/usr/bin/python3"})
-        if (python.empty() && testsupport::Run(std::string(candidate) + " -c 'import rarfile; rarfile.Blake2SP' >/dev/null 2>&1") == 0)
+        if (python.empty() &&
+            testsupport::Run(std::string(candidate) + " -c 'import rarfile; rarfile.Blake2SP' >/dev/null 2>&1") == 0)
             python = candidate;
     if (python.empty())
         GTEST_SKIP() << "no Python interpreter with rarfile's BLAKE2sp";
@@ -74,13 +75,15 @@ TEST(CryptoBlake2sp, AgreesWithRarfile)
         const auto file = dir / ("data" + std::to_string(size));
         testsupport::WriteFileBytes(file, data);
         std::string output;
-        const std::string script =
-            "import rarfile, sys\n"
-            "h = rarfile.Blake2SP()\n"
-            "h.update(open(sys.argv[1], 'rb').read())\n"
-            "print(h.hexdigest())\n";
-        ASSERT_EQ(testsupport::Run(python + " -c " + testsupport::ShellQuote(script) + " "
-                                   + testsupport::ShellQuote(file.string()), &output), 0) << output;
+        const std::string script = "import rarfile, sys\n"
+                                   "h = rarfile.Blake2SP()\n"
+                                   "h.update(open(sys.argv[1], 'rb').read())\n"
+                                   "print(h.hexdigest())\n";
+        ASSERT_EQ(testsupport::Run(python + " -c " + testsupport::ShellQuote(script) + " " +
+                          testsupport::ShellQuote(file.string()),
+                      &output),
+            0)
+            << output;
         while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
             output.pop_back();
         EXPECT_EQ(Hex(HashInPieces(h, data, 333)), output) << size << " bytes";

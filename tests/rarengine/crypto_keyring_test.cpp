@@ -58,20 +58,21 @@ Bytes Concat(Bytes a, const Bytes& b)
     return a;
 }
 
-INSTANTIATE_TEST_SUITE_P(Crypto, PasswordEncodings, ::testing::Values(
-    EncodingCase{"ascii", "pw1", Units({'p', 'w', '1'}), "pw1"},
-    EncodingCase{"empty", "", {}, ""},
-    EncodingCase{"two- and three-byte forms", "\xC3\xA4\xE2\x82\xAC", Units({0xE4, 0x20AC}), "\xC3\xA4\xE2\x82\xAC"},
-    EncodingCase{"beyond the BMP is a surrogate pair", "a\xF0\x9F\x98\x80", Units({'a', 0xD83D, 0xDE00}),
-                 "a\xF0\x9F\x98\x80"},
-    EncodingCase{"invalid bytes are Latin-1", "\xE9t\xE9", Units({0xE9, 't', 0xE9}), "\xC3\xA9t\xC3\xA9"},
-    EncodingCase{"overlong form is not text", "\xC0\xAF", Units({0xC0, 0xAF}), "\xC3\x80\xC2\xAF"},
-    EncodingCase{"encoded surrogate is not text", "\xED\xA0\x80", Units({0xED, 0xA0, 0x80}), "\xC3\xAD\xC2\xA0\xC2\x80"},
-    EncodingCase{"cut at 127 units", std::string(200, 'x'), Repeat('x', 127), std::string(127, 'x')},
-    EncodingCase{"a pair that would straddle the cut is dropped", std::string(126, 'y') + "\xF0\x9F\x98\x80",
-                 Repeat('y', 126), std::string(126, 'y')},
-    EncodingCase{"a pair that fits is kept", std::string(125, 'z') + "\xF0\x9F\x98\x80",
-                 Concat(Repeat('z', 125), Units({0xD83D, 0xDE00})), std::string(125, 'z') + "\xF0\x9F\x98\x80"}),
+INSTANTIATE_TEST_SUITE_P(Crypto, PasswordEncodings,
+    ::testing::Values(EncodingCase{"ascii", "pw1", Units({'p', 'w', '1'}), "pw1"}, EncodingCase{"empty", "", {}, ""},
+        EncodingCase{"two- and three-byte forms", "\xC3\xA4\xE2\x82\xAC", Units({0xE4, 0x20AC}),
+            "\xC3\xA4\xE2\x82\xAC"},
+        EncodingCase{"beyond the BMP is a surrogate pair", "a\xF0\x9F\x98\x80", Units({'a', 0xD83D, 0xDE00}),
+            "a\xF0\x9F\x98\x80"},
+        EncodingCase{"invalid bytes are Latin-1", "\xE9t\xE9", Units({0xE9, 't', 0xE9}), "\xC3\xA9t\xC3\xA9"},
+        EncodingCase{"overlong form is not text", "\xC0\xAF", Units({0xC0, 0xAF}), "\xC3\x80\xC2\xAF"},
+        EncodingCase{"encoded surrogate is not text", "\xED\xA0\x80", Units({0xED, 0xA0, 0x80}),
+            "\xC3\xAD\xC2\xA0\xC2\x80"},
+        EncodingCase{"cut at 127 units", std::string(200, 'x'), Repeat('x', 127), std::string(127, 'x')},
+        EncodingCase{"a pair that would straddle the cut is dropped", std::string(126, 'y') + "\xF0\x9F\x98\x80",
+            Repeat('y', 126), std::string(126, 'y')},
+        EncodingCase{"a pair that fits is kept", std::string(125, 'z') + "\xF0\x9F\x98\x80",
+            Concat(Repeat('z', 125), Units({0xD83D, 0xDE00})), std::string(125, 'z') + "\xF0\x9F\x98\x80"}),
     [](const ::testing::TestParamInfo<EncodingCase>& param) { return testsupport::TestNameOf(param.param.what); });
 
 TEST(CryptoKeyRing, DerivesEachSaltAndCountOnce)

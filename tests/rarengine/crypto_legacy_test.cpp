@@ -53,9 +53,10 @@ TEST_P(Rar20Input, DecryptsBlocksSplitAnywhereAndReadsNoFurther)
 }
 
 // Key words carry from block to block, so pieces that split blocks test the hand-over.
-INSTANTIATE_TEST_SUITE_P(Crypto, Rar20Input, ::testing::Values(
-    InputCase{0, SIZE_MAX, 64}, InputCase{1, 1, 1}, InputCase{16, 5, 3}, InputCase{33, 7, 13},
-    InputCase{1000, 15, 17}, InputCase{70001, 4096, 65536}), cryptotest::InputCaseName);
+INSTANTIATE_TEST_SUITE_P(Crypto, Rar20Input,
+    ::testing::Values(InputCase{0, SIZE_MAX, 64}, InputCase{1, 1, 1}, InputCase{16, 5, 3}, InputCase{33, 7, 13},
+        InputCase{1000, 15, 17}, InputCase{70001, 4096, 65536}),
+    cryptotest::InputCaseName);
 
 TEST(CryptoLegacy, Rar20KeyDependsOnEveryPasswordByte)
 {

@@ -57,7 +57,8 @@ std::optional<Bytes> DecryptBlock(const Bytes& archive, std::size_t& pos, KeyRin
     if (size < 7 || pos + 8 + padded > archive.size())
         return std::nullopt;
     plain.resize(padded);
-    if (aes.Update(archive.data() + pos + 24, padded - 16, plain.data() + 16) != static_cast<std::ptrdiff_t>(padded - 16))
+    if (aes.Update(archive.data() + pos + 24, padded - 16, plain.data() + 16) !=
+        static_cast<std::ptrdiff_t>(padded - 16))
         return std::nullopt;
     plain.resize(size);
     const std::uint32_t crc = testsupport::Crc32Of(std::string(plain.begin() + 2, plain.end()));
@@ -91,7 +92,7 @@ Walked WalkEncryptedHeaders(const std::string& fixture, const std::string& passw
             const std::size_t nameSize = Le(h, 26, 2);
             if (nameAt + nameSize <= h.size())
                 b.name.assign(h.begin() + static_cast<std::ptrdiff_t>(nameAt),
-                              h.begin() + static_cast<std::ptrdiff_t>(nameAt + nameSize));
+                    h.begin() + static_cast<std::ptrdiff_t>(nameAt + nameSize));
         }
         w.blocks.push_back(b);
         if (b.type == kBlockEnd) {
@@ -170,7 +171,7 @@ std::vector<DecodedEntry> DecodeEntries(const std::string& fixture, const std::s
             const std::size_t nameSize = Le(archive, pos + 26, 2);
             DecodedEntry e;
             e.name.assign(archive.begin() + static_cast<std::ptrdiff_t>(nameAt),
-                          archive.begin() + static_cast<std::ptrdiff_t>(nameAt + nameSize));
+                archive.begin() + static_cast<std::ptrdiff_t>(nameAt + nameSize));
             const auto keys = ring.Rar3(std::span<const std::uint8_t>(archive.data() + nameAt + nameSize, 8));
             EXPECT_TRUE(keys);
             if (!keys)
@@ -213,8 +214,8 @@ TEST(CryptoRar3, EncryptedDataWithAWrongPasswordDoesNotDecodeToTheEntry)
     for (const auto& e : DecodeEntries("rar4-encrypted.rar", "1234567")) {
         const auto m = std::find_if(manifest.begin(), manifest.end(), [&](const auto& x) { return x.path == e.name; });
         ASSERT_NE(m, manifest.end()) << e.name;
-        const bool intact = e.result == DecodeResult::Ok
-            && testsupport::Crc32Of(std::string(e.data.begin(), e.data.end())) == m->crc32;
+        const bool intact =
+            e.result == DecodeResult::Ok && testsupport::Crc32Of(std::string(e.data.begin(), e.data.end())) == m->crc32;
         EXPECT_FALSE(intact) << e.name;
     }
 }
@@ -247,10 +248,10 @@ TEST_P(Rar3PublishedVectors, KeyAndIvDecryptTheEndBlock)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Crypto, Rar3PublishedVectors, ::testing::Values(
-    Vector{"b109105f5fe0b899", "d4f96690b1a8fe1f120b0290a85a2121", "test"},
-    Vector{"42ff7e92f24fb2f8", "9d8516c8c847f1b941a0feef064aaf0d", "1234"},
-    Vector{"56ce6de6ddee17fb", "4c957e533e00b0e18dfad6accc490ad9", "john"}),
+INSTANTIATE_TEST_SUITE_P(Crypto, Rar3PublishedVectors,
+    ::testing::Values(Vector{"b109105f5fe0b899", "d4f96690b1a8fe1f120b0290a85a2121", "test"},
+        Vector{"42ff7e92f24fb2f8", "9d8516c8c847f1b941a0feef064aaf0d", "1234"},
+        Vector{"56ce6de6ddee17fb", "4c957e533e00b0e18dfad6accc490ad9", "john"}),
     [](const ::testing::TestParamInfo<Vector>& param) { return testsupport::TestNameOf(param.param.password); });
 
 TEST(CryptoRar3, RefusesSaltsOfOtherSizes)
@@ -291,21 +292,19 @@ TEST(CryptoRar3, DerivationAgreesWithRarfileForShortAndLongPasswords)
     if (python.empty())
         GTEST_SKIP() << "no Python interpreter with the rarfile module";
     const Bytes salt = cryptotest::FromHex("98d53ab99bc0847a");
-    const std::string script =
-        "import binascii, rarfile, sys\n"
-        "k, iv = rarfile.rar3_s2k(sys.argv[1], binascii.unhexlify(sys.argv[2]))\n"
-        "print(binascii.hexlify(k + iv).decode())\n";
+    const std::string script = "import binascii, rarfile, sys\n"
+                               "k, iv = rarfile.rar3_s2k(sys.argv[1], binascii.unhexlify(sys.argv[2]))\n"
+                               "print(binascii.hexlify(k + iv).decode())\n";
     const std::string passwords[] = {
-        "password",
-        std::string(28, 'a'),  // a seed of 64 bytes: hashed as it is
+        "password", std::string(28, 'a'),  // a seed of 64 bytes: hashed as it is
         std::string(29, 'b'),  // the first length the quirk changes
         "\xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC\xE2\x82\xAC " + std::string(60, 'z'),  // two blocks per round
     };
     for (const std::string& password : passwords) {
         std::string output;
-        const int status = testsupport::Run(python + " -c " + testsupport::ShellQuote(script) + " "
-                                            + testsupport::ShellQuote(password) + " " + Hex(salt.data(), salt.size()),
-                                            &output);
+        const int status = testsupport::Run(python + " -c " + testsupport::ShellQuote(script) + " " +
+                testsupport::ShellQuote(password) + " " + Hex(salt.data(), salt.size()),
+            &output);
         ASSERT_EQ(status, 0) << output;
         while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
             output.pop_back();

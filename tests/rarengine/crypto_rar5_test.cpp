@@ -22,7 +22,7 @@ struct EncryptionRecord {
     std::uint64_t flags = 0;
     unsigned lg2Count = 0;
     Bytes salt;
-    Bytes iv;     // file records only
+    Bytes iv;  // file records only
     Bytes check;  // 12 bytes when flags & 1
 };
 
@@ -203,14 +203,16 @@ Archive Walk(const std::string& fixture, const std::string& password)
                 break;
             }
             plain.resize(padded);
-            EXPECT_EQ(aes.Update(b.data() + pos + 32, padded - 16, plain.data() + 16), static_cast<std::ptrdiff_t>(padded - 16));
+            EXPECT_EQ(aes.Update(b.data() + pos + 32, padded - 16, plain.data() + 16),
+                static_cast<std::ptrdiff_t>(padded - 16));
             plain.resize(total);
             consumed = 16 + padded;
         }
         Cursor c(plain.data() + 4, plain.size() - 4);
         std::uint64_t size = 0;
         c.Vint(size);
-        const std::uint32_t stored = static_cast<std::uint32_t>(plain[0] | plain[1] << 8 | plain[2] << 16 | plain[3] << 24);
+        const std::uint32_t stored =
+            static_cast<std::uint32_t>(plain[0] | plain[1] << 8 | plain[2] << 16 | plain[3] << 24);
         if (Crc32(plain.data() + 4, plain.size() - 4) != stored) {
             a.headersOk = false;
             break;
@@ -280,18 +282,18 @@ TEST_P(Rar5PasswordCheck, StoredCheckValueTellsRightFromWrong)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Crypto, Rar5PasswordCheck, ::testing::Values(
-    CheckCase{"rar5-encrypted.rar", "password", PasswordCheck::Correct},
-    CheckCase{"rar5-encrypted.rar", "Password", PasswordCheck::Wrong},
-    CheckCase{"rar5-encrypted.rar", "passwor", PasswordCheck::Wrong},
-    CheckCase{"rar5-encrypted.rar", "", PasswordCheck::Wrong},
-    CheckCase{"rar5-encrypted-headers.rar", "password", PasswordCheck::Correct},
-    CheckCase{"rar5-encrypted-headers.rar", "password ", PasswordCheck::Wrong},
-    CheckCase{"rar5-encrypted-headers.rar", "12345678", PasswordCheck::Wrong}),
+INSTANTIATE_TEST_SUITE_P(Crypto, Rar5PasswordCheck,
+    ::testing::Values(CheckCase{"rar5-encrypted.rar", "password", PasswordCheck::Correct},
+        CheckCase{"rar5-encrypted.rar", "Password", PasswordCheck::Wrong},
+        CheckCase{"rar5-encrypted.rar", "passwor", PasswordCheck::Wrong},
+        CheckCase{"rar5-encrypted.rar", "", PasswordCheck::Wrong},
+        CheckCase{"rar5-encrypted-headers.rar", "password", PasswordCheck::Correct},
+        CheckCase{"rar5-encrypted-headers.rar", "password ", PasswordCheck::Wrong},
+        CheckCase{"rar5-encrypted-headers.rar", "12345678", PasswordCheck::Wrong}),
     [](const ::testing::TestParamInfo<CheckCase>& param) {
         const std::string archive = param.param.archive;
         return testsupport::TestNameOf(archive.substr(0, archive.rfind('.'))) + "_with_" +
-               testsupport::TestNameOf(param.param.password);
+            testsupport::TestNameOf(param.param.password);
     });
 
 TEST(CryptoRar5, DamagedCheckRecordCannotTell)
@@ -428,18 +430,22 @@ TEST(CryptoRar5, DerivationMatchesLibraryPbkdf2AtAllThreeCounts)
     const Bytes salt = cryptotest::FromHex("a798cbfb5c85ea540a42d4d4c2872790");
     for (const std::string password : {"password", "", "p\xC3\xA4ss \xE2\x82\xAC \xF0\x9F\x98\x80"}) {
         for (unsigned lg2 : {0u, 1u, 5u, 11u}) {
-            const auto keys = DeriveRar5Keys(Password(password), std::span<const std::uint8_t, 16>(salt.data(), 16), lg2);
+            const auto keys =
+                DeriveRar5Keys(Password(password), std::span<const std::uint8_t, 16>(salt.data(), 16), lg2);
             ASSERT_TRUE(keys);
             const int count = 1 << lg2;
             std::uint8_t expected[32];
             ASSERT_EQ(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), 16, count,
-                                        EVP_sha256(), 32, expected), 1);
+                          EVP_sha256(), 32, expected),
+                1);
             EXPECT_TRUE(std::equal(expected, expected + 32, keys->key.bytes.begin())) << lg2;
             ASSERT_EQ(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), 16, count + 16,
-                                        EVP_sha256(), 32, expected), 1);
+                          EVP_sha256(), 32, expected),
+                1);
             EXPECT_TRUE(std::equal(expected, expected + 32, keys->hashKey.bytes.begin())) << lg2;
             ASSERT_EQ(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), 16, count + 32,
-                                        EVP_sha256(), 32, expected), 1);
+                          EVP_sha256(), 32, expected),
+                1);
             std::uint8_t folded[8] = {};
             for (int i = 0; i < 32; ++i)
                 folded[i % 8] ^= expected[i];

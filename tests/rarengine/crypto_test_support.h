@@ -47,8 +47,8 @@ inline std::string InputCaseName(const ::testing::TestParamInfo<InputCase>& para
 {
     const InputCase& c = param.param;
     return "plain" + std::to_string(c.plainSize) + "_chunk" +
-           (c.sourceChunk == SIZE_MAX ? std::string("all") : std::to_string(c.sourceChunk)) + "_read" +
-           std::to_string(c.readSize);
+        (c.sourceChunk == SIZE_MAX ? std::string("all") : std::to_string(c.sourceChunk)) + "_read" +
+        std::to_string(c.readSize);
 }
 
 inline Bytes ToBytes(const std::string& s)
@@ -60,7 +60,9 @@ inline Bytes ToBytes(const std::string& s)
 class MemoryInput : public rarengine::PackedInput {
 public:
     MemoryInput(const std::uint8_t* data, std::size_t size, std::size_t chunk = SIZE_MAX)
-        : m_data(data), m_size(size), m_chunk(chunk) {}
+        : m_data(data), m_size(size), m_chunk(chunk)
+    {
+    }
 
     std::ptrdiff_t Read(std::uint8_t* buf, std::size_t n) override
     {
@@ -104,7 +106,7 @@ inline Bytes ReadAll(rarengine::PackedInput& in, std::size_t n, bool* failed = n
 // Reads input as the case says: it must give exactly the first plainSize bytes
 // of plain, take exactly encryptedSize bytes from source and then end.
 inline void ExpectDecryptsExactly(rarengine::DecryptingInput& input, const MemoryInput& source, const InputCase& c,
-                                  const Bytes& plain, std::size_t encryptedSize)
+    const Bytes& plain, std::size_t encryptedSize)
 {
     ASSERT_TRUE(input.Ready());
     bool failed = false;

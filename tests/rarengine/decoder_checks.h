@@ -11,7 +11,7 @@ namespace rar29test {
 // Garbage must end in a clean Ok or DataError, never more bytes than asked for;
 // tried fresh and then again as a solid continuation of the same decoder.
 inline void ExpectGarbageEndsCleanly(rarengine::Decoder& decoder, const std::vector<std::uint8_t>& packed,
-                                     std::uint64_t size, std::uint32_t seed)
+    std::uint64_t size, std::uint32_t seed)
 {
     for (bool solid : {false, true}) {
         const Outcome o = DecodeWith(decoder, packed, size, solid);

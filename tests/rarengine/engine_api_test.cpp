@@ -21,7 +21,7 @@ using Writer = Rar5TestWriter;
 class OpenArchive {
 public:
     explicit OpenArchive(const fs::path& path, unsigned mode = RAR_OM_EXTRACT, RarCallback callback = nullptr,
-                         void* user = nullptr)
+        void* user = nullptr)
         : m_path(path.string())
     {
         RarOpenRequest request{};
@@ -183,7 +183,7 @@ TEST(EngineApi, EachBlockIsToldBeforeItIsWritten)
         fs::path file;
         std::uint64_t told = 0;
         std::vector<std::uint64_t> toldBefore;  // at each call, the bytes told earlier
-        std::vector<std::uint64_t> onDisk;      // and the file's size then
+        std::vector<std::uint64_t> onDisk;  // and the file's size then
     } seen;
     seen.file = dir / "out" / "big.bin";
     auto callback = [](unsigned msg, ptrdiff_t user, ptrdiff_t, ptrdiff_t p2) -> int {
@@ -314,7 +314,10 @@ TEST(EngineApi, OlderEntryPointsWork)
     void* handle = RAROpenArchive(&request);
     ASSERT_NE(handle, nullptr);
     static int blocks = 0;
-    RARSetProcessDataProc(handle, [](unsigned char*, int) { ++blocks; return 0; });
+    RARSetProcessDataProc(handle, [](unsigned char*, int) {
+        ++blocks;
+        return 0;
+    });
     RarEntryHeaderLegacy header{};
     ASSERT_EQ(RARReadHeader(handle, &header), 0);
     EXPECT_STREQ(header.FileName, "a.txt");

@@ -28,26 +28,18 @@ struct FixtureNeeds {
 };
 
 const FixtureNeeds kNeeds[] = {
-    {"rar/rar4-compressed.rar", {29}},
-    {"rar/rar4-solid.rar", {29}},
-    {"rar/rar4-encrypted.rar", {29}},
-    {"rar/rar4-unicode.rar", {29}},
-    {"rar/rar4-sfx-stub.rar", {29}},
-    {"rar/damaged-rar4-truncated.rar", {29}},
-    {"rar/rar5-compressed.rar", {50}},
-    {"rar/rar5-solid.rar", {50}},
-    {"rar/rar5-encrypted.rar", {50}},
-    {"rar/rar5-encrypted-headers.rar", {50}},
-    {"rar/rar4-encrypted-headers.rar", {29}},
-    {"rar/rar15-comment.rar", {15}},
+    {"rar/rar4-compressed.rar", {29}}, {"rar/rar4-solid.rar", {29}}, {"rar/rar4-encrypted.rar", {29}},
+    {"rar/rar4-unicode.rar", {29}}, {"rar/rar4-sfx-stub.rar", {29}}, {"rar/damaged-rar4-truncated.rar", {29}},
+    {"rar/rar5-compressed.rar", {50}}, {"rar/rar5-solid.rar", {50}}, {"rar/rar5-encrypted.rar", {50}},
+    {"rar/rar5-encrypted-headers.rar", {50}}, {"rar/rar4-encrypted-headers.rar", {29}}, {"rar/rar15-comment.rar", {15}},
     {"rar/rar20-encrypted-comment.rar", {20}},  // RAR 2.0 cipher
 };
 
 // Where the engine deliberately differs from the manifest: links whose target
 // leaves the destination are refused (code 16), not created.
 const std::map<std::string, std::set<std::string>> kRefusedLinks = {
-    {"rar/rar5-symlink.rar", {"random_link"}},        // -> ../random123
-    {"rar/rar5-symlink-escape.rar", {"up"}},          // -> ..
+    {"rar/rar5-symlink.rar", {"random_link"}},  // -> ../random123
+    {"rar/rar5-symlink-escape.rar", {"up"}},  // -> ..
 };
 
 bool DecoderAvailable(int version)
@@ -114,7 +106,7 @@ TEST(EngineFixtureTable, EveryRarFixtureIsCovered)
     for (const ArchiveRow& row : RarRows()) {
         SCOPED_TRACE(row.archive);
         const bool inNeeds = std::any_of(std::begin(kNeeds), std::end(kNeeds),
-                                         [&](const FixtureNeeds& n) { return row.archive == n.archive; });
+            [&](const FixtureNeeds& n) { return row.archive == n.archive; });
         if (!inNeeds && row.expect == "ok" && !kRefusedLinks.count(row.archive)) {
             EXPECT_TRUE(row.HasFeature("stored")) << "a compressed fixture without a row in kNeeds";
         }
@@ -170,10 +162,9 @@ TEST(EngineFixtures, EncryptedFixturesWithoutPasswordAskAndWriteNothing)
         TempDir dest;
         const enginetest::EngineRun run = enginetest::ExtractWithEngine(FixturesDir() / row.archive, dest.path());
         EXPECT_GE(run.passwordRequests, 1);
-        const bool stoppedForPassword =
-            run.endCode == RAR_MISSING_PASSWORD ||
+        const bool stoppedForPassword = run.endCode == RAR_MISSING_PASSWORD ||
             std::any_of(run.entries.begin(), run.entries.end(),
-                        [](const auto& e) { return e.code == RAR_MISSING_PASSWORD; });
+                [](const auto& e) { return e.code == RAR_MISSING_PASSWORD; });
         EXPECT_TRUE(stoppedForPassword);
         for (const std::string& item : ListTree(dest.path()))
             EXPECT_EQ(item.back(), '/') << "file written without a password: " << item;
@@ -184,7 +175,7 @@ TEST(EngineFixtures, PasswordGivenThroughTheCallbackIsUsed)
 {
     SKIP_WITHOUT_FIXTURES();
     const char* archives[] = {"rar/rar5-encrypted-headers.rar", "rar/rar5-encrypted.rar", "rar/rar4-encrypted.rar",
-                              "rar/rar20-encrypted-comment.rar"};
+        "rar/rar20-encrypted-comment.rar"};
     for (const char* archive : archives) {
         SCOPED_TRACE(archive);
         std::string password;
@@ -207,17 +198,15 @@ struct WrongPasswordCase {
 };
 
 const WrongPasswordCase kWrongPasswordCases[] = {
-    {"rar/rar5-encrypted.rar", "password"},
-    {"rar/rar4-encrypted.rar", "12345678"},
-    {"rar/rar5-encrypted-headers.rar", "password"},
-    {"rar/rar4-encrypted-headers.rar", "password"},
+    {"rar/rar5-encrypted.rar", "password"}, {"rar/rar4-encrypted.rar", "12345678"},
+    {"rar/rar5-encrypted-headers.rar", "password"}, {"rar/rar4-encrypted-headers.rar", "password"},
     {"rar/rar20-encrypted-comment.rar", "password"},  // no check value: the CRC tells
 };
 
 bool EndedWith(const enginetest::EngineRun& run, int code)
 {
     return run.endCode == code ||
-           std::any_of(run.entries.begin(), run.entries.end(), [code](const auto& e) { return e.code == code; });
+        std::any_of(run.entries.begin(), run.entries.end(), [code](const auto& e) { return e.code == code; });
 }
 
 void ExpectNoFiles(const fs::path& dest)
@@ -232,7 +221,8 @@ TEST(EngineFixtures, WrongPasswordIsAskedAgainAndEndsAsMissingWithoutAnAnswer)
     for (const WrongPasswordCase& c : kWrongPasswordCases) {
         SCOPED_TRACE(c.archive);
         TempDir dest;
-        const enginetest::EngineRun run = enginetest::ExtractWithEngine(FixturesDir() / c.archive, dest.path(), "wrong");
+        const enginetest::EngineRun run =
+            enginetest::ExtractWithEngine(FixturesDir() / c.archive, dest.path(), "wrong");
         EXPECT_FALSE(run.AllOk());
         EXPECT_EQ(run.passwordRequests, 1);
         EXPECT_TRUE(EndedWith(run, RAR_MISSING_PASSWORD));

@@ -111,9 +111,9 @@ TEST(EngineLimits, NoBytePastADeclaredSizeIsWritten)
     const Row rows[] = {
         {"stored data past its declared size", entry(plain, 0, kMiB + 5, false), RAR_BAD_DATA, kMiB + 5, std::nullopt},
         {"compressed data past its declared size", entry(packed, compressed, cut, false), 0, cut,
-         stream.History().substr(0, cut)},
+            stream.History().substr(0, cut)},
         {"compressed data of unknown size", entry(packed, compressed, 0, true), 0, stream.History().size(),
-         stream.History()},
+            stream.History()},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.description);
@@ -141,9 +141,9 @@ TEST(EngineLimits, KeyDerivationPastTheLimitIsAnUnsupportedFormat)
     // Encrypted headers: the archive encryption header comes first.
     TempDir dir;
     fs::create_directories(dir / "out");
-    WriteFileBytes(dir / "headers.rar", Writer::Signature() +
-                                             Writer::Header(4, 0, Writer::Vint(0) + Writer::Vint(0) + tooMany + salt) +
-                                             std::string(64, '\x11'));
+    WriteFileBytes(dir / "headers.rar",
+        Writer::Signature() + Writer::Header(4, 0, Writer::Vint(0) + Writer::Vint(0) + tooMany + salt) +
+            std::string(64, '\x11'));
     enginetest::RunOptions options;
     options.callbackPassword = "anything";
     const enginetest::EngineRun headers = enginetest::RunEngine(dir / "headers.rar", dir / "out", options);

@@ -54,7 +54,7 @@ TEST(EngineNames, RawNameBytesUnderEachLanguage)
 {
     struct Row {
         const char* what;
-        const char* all;   // LC_ALL
+        const char* all;  // LC_ALL
         const char* lang;  // LANG
         std::string raw;
         std::uint16_t flags;
@@ -68,14 +68,16 @@ TEST(EngineNames, RawNameBytesUnderEachLanguage)
         // 0x5C is the second byte of 表 in CP932; only the middle one is a separator.
         {"CP932 with 0x5C trail bytes", "ja_JP.UTF-8", nullptr, "\x95\x5c\\\x95\x5c.txt", 0, "表/表.txt"},
         {"CP936", "zh_CN.UTF-8", nullptr, "\xd6\xd0\xce\xc4.txt", 0, "中文.txt"},
-        {"CP850", "de_DE.UTF-8", nullptr, "Gr\x81\xe1" "e.txt", 0, "Grüße.txt"},
+        {"CP850", "de_DE.UTF-8", nullptr,
+            "Gr\x81\xe1"
+            "e.txt",
+            0, "Grüße.txt"},
         {"UTF-8 from a Unix host", "ru_RU.UTF-8", nullptr, "Grüße.txt", 0, "Grüße.txt"},
-        {"Unicode data wins over the language", "ja_JP.UTF-8", nullptr,
-         WithUnicodeData("?????.txt", u"Привет.txt"), kUnicodeName, "Привет.txt"},
-        {"Unicode flag without data: the name is UTF-8", "ru_RU.UTF-8", nullptr, "日本.txt", kUnicodeName,
-         "日本.txt"},
+        {"Unicode data wins over the language", "ja_JP.UTF-8", nullptr, WithUnicodeData("?????.txt", u"Привет.txt"),
+            kUnicodeName, "Привет.txt"},
+        {"Unicode flag without data: the name is UTF-8", "ru_RU.UTF-8", nullptr, "日本.txt", kUnicodeName, "日本.txt"},
         {"empty Unicode data falls back to the 8-bit name", "ru_RU.UTF-8", nullptr, russian + '\0', kUnicodeName,
-         "Привет.txt"},
+            "Привет.txt"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

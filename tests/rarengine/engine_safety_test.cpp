@@ -91,8 +91,8 @@ TEST(EngineSafety, NamesThatLeaveNothingSafeToWriteAreRefused)
     // A ".." that the sanitising leaves is refused too, never dropped.
     // A folder entry with a ".." left is refused as a file is, not skipped as the destination itself.
     for (const bool folder : {false, true}) {
-        for (const std::string& stored : {std::string(".."), std::string("/"), std::string("../.."), std::string("C:"), std::string("a/b/.."),
-                                          std::string("..\0/x.txt", 9), std::string("..\0/..\0/x.txt", 13)}) {
+        for (const std::string& stored : {std::string(".."), std::string("/"), std::string("../.."), std::string("C:"),
+                 std::string("a/b/.."), std::string("..\0/x.txt", 9), std::string("..\0/..\0/x.txt", 13)}) {
             if (folder && (stored == "/" || stored == "C:"))
                 continue;  // a folder entry for the destination itself is no entry to refuse
             SCOPED_TRACE(stored + (folder ? " (folder)" : ""));
@@ -143,7 +143,7 @@ TEST(EngineSafety, AMissingDestinationIsNeverMade)
 // Opens archive for extraction, hands over dest by descriptor, then lets
 // change rework the file system before the first entry is written.
 std::vector<int> ExtractThroughDescriptor(const fs::path& archive, const fs::path& dest, bool passPathToo,
-                                          const std::function<void()>& change)
+    const std::function<void()>& change)
 {
     void* handle = OpenForExtraction(archive);
     EXPECT_NE(handle, nullptr);
@@ -167,8 +167,8 @@ TEST(EngineSafety, AFolderGivenByDescriptorIsWrittenBelowWhateverItsPathNamesNow
 {
     struct Row {
         const char* description;
-        bool passPathToo;          // the caller still gives the old path as destPath
-        bool removed;              // the folder is removed rather than renamed
+        bool passPathToo;  // the caller still gives the old path as destPath
+        bool removed;  // the folder is removed rather than renamed
         std::vector<int> codes;
         std::vector<std::string> moved;  // what the renamed folder holds afterwards
     };
@@ -240,7 +240,7 @@ TEST(EngineSafety, LinkTargetsAreCheckedFromTheLinksFolder)
         {{"a", "l"}, "../..", false},
         {{"a", "b", "l"}, "../../c/d", true},
         {{"l"}, "/etc/passwd", false},
-        {{"l"}, "x/../../y", false},   // ".." after a name could climb out through a link
+        {{"l"}, "x/../../y", false},  // ".." after a name could climb out through a link
         {{"l"}, "s/../x", false},
         {{"l"}, "C:/Windows", false},
         {{"a", "l"}, "..\\..\\x", false},
@@ -262,33 +262,22 @@ TEST(EngineSafety, LinksLeavingTheDestinationAreRefusedAndNothingIsWrittenThroug
     };
     const std::vector<Row> rows = {
         {"a link to the parent, then a file through it",
-         [](Writer& w) { w.AddSymlink("up", "..").AddFile("up/pwned.txt", "x"); },
-         {RAR_ECREATE, 0},
-         {"up/", "up/pwned.txt"}},
+            [](Writer& w) { w.AddSymlink("up", "..").AddFile("up/pwned.txt", "x"); }, {RAR_ECREATE, 0},
+            {"up/", "up/pwned.txt"}},
         {"an absolute link, then a file through it",
-         [](Writer& w) { w.AddSymlink("etc", "/etc").AddFile("etc/evil.conf", "x"); },
-         {RAR_ECREATE, 0},
-         {"etc/", "etc/evil.conf"}},
+            [](Writer& w) { w.AddSymlink("etc", "/etc").AddFile("etc/evil.conf", "x"); }, {RAR_ECREATE, 0},
+            {"etc/", "etc/evil.conf"}},
         {"a link inside, then a file through it",
-         [](Writer& w) { w.AddFolder("real").AddSymlink("alias", "real").AddFile("alias/f.txt", "x"); },
-         {0, 0, RAR_ECREATE},
-         {"alias", "real/"}},
-        {"a link that replaces an earlier file",
-         [](Writer& w) { w.AddFile("name", "x").AddSymlink("name", "other"); },
-         {0, 0},
-         {"name"}},
+            [](Writer& w) { w.AddFolder("real").AddSymlink("alias", "real").AddFile("alias/f.txt", "x"); },
+            {0, 0, RAR_ECREATE}, {"alias", "real/"}},
+        {"a link that replaces an earlier file", [](Writer& w) { w.AddFile("name", "x").AddSymlink("name", "other"); },
+            {0, 0}, {"name"}},
         {"a file that replaces an earlier link",
-         [](Writer& w) { w.AddSymlink("name", "target").AddFile("name", "data"); },
-         {0, 0},
-         {"name"}},
+            [](Writer& w) { w.AddSymlink("name", "target").AddFile("name", "data"); }, {0, 0}, {"name"}},
         {"a link named through a parent step hidden behind a NUL",
-         [](Writer& w) { w.AddSymlink(std::string("..\0/evil", 8), "x"); },
-         {RAR_ECREATE},
-         {}},
-        {"a link deep inside that climbs back to the top",
-         [](Writer& w) { w.AddSymlink("a/b/top", "../.."); },
-         {0},
-         {"a/", "a/b/", "a/b/top"}},
+            [](Writer& w) { w.AddSymlink(std::string("..\0/evil", 8), "x"); }, {RAR_ECREATE}, {}},
+        {"a link deep inside that climbs back to the top", [](Writer& w) { w.AddSymlink("a/b/top", "../.."); }, {0},
+            {"a/", "a/b/", "a/b/top"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.description);
@@ -333,19 +322,22 @@ TEST(EngineSafety, HardLinksAndCopiesComeOnlyFromFilesInside)
         std::vector<int> codes;
     };
     const std::vector<Row> rows = {
-        {"hard link to an earlier file", [](Writer& w) { w.AddFile("a.txt", "hello").AddHardLink("b.txt", "a.txt", 5); }, {0, 0}},
-        {"copy of an earlier file", [](Writer& w) { w.AddFile("a.txt", "hello").AddFileCopy("b.txt", "a.txt", 5); }, {0, 0}},
+        {"hard link to an earlier file",
+            [](Writer& w) { w.AddFile("a.txt", "hello").AddHardLink("b.txt", "a.txt", 5); }, {0, 0}},
+        {"copy of an earlier file", [](Writer& w) { w.AddFile("a.txt", "hello").AddFileCopy("b.txt", "a.txt", 5); },
+            {0, 0}},
         {"hard link to a file outside", [](Writer& w) { w.AddHardLink("b.txt", "../outside.txt", 5); }, {RAR_ECREATE}},
         {"copy of a file outside", [](Writer& w) { w.AddFileCopy("b.txt", "/etc/passwd", 5); }, {RAR_ECREATE}},
         {"hard link to a file outside behind a NUL",
-         [](Writer& w) { w.AddHardLink("b.txt", std::string("..\0/outside.txt", 15), 6); }, {RAR_ECREATE}},
+            [](Writer& w) { w.AddHardLink("b.txt", std::string("..\0/outside.txt", 15), 6); }, {RAR_ECREATE}},
         {"copy of a file outside behind a NUL",
-         [](Writer& w) { w.AddFileCopy("b.txt", std::string("..\0/outside.txt", 15), 6); }, {RAR_ECREATE}},
+            [](Writer& w) { w.AddFileCopy("b.txt", std::string("..\0/outside.txt", 15), 6); }, {RAR_ECREATE}},
         {"hard link to a symbolic link",
-         [](Writer& w) { w.AddSymlink("s", "a.txt").AddFile("a.txt", "hello").AddHardLink("b.txt", "s", 5); },
-         {0, 0, RAR_ECREATE}},
+            [](Writer& w) { w.AddSymlink("s", "a.txt").AddFile("a.txt", "hello").AddHardLink("b.txt", "s", 5); },
+            {0, 0, RAR_ECREATE}},
         {"copy of a folder", [](Writer& w) { w.AddFolder("d").AddFileCopy("b.txt", "d", 0); }, {0, RAR_ECREATE}},
-        {"copy of itself", [](Writer& w) { w.AddFile("b.txt", "hello").AddFileCopy("b.txt", "b.txt", 5); }, {0, RAR_ECREATE}},
+        {"copy of itself", [](Writer& w) { w.AddFile("b.txt", "hello").AddFileCopy("b.txt", "b.txt", 5); },
+            {0, RAR_ECREATE}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.description);
@@ -371,8 +363,11 @@ TEST(EngineSafety, PermissionBitsKeepExecuteAndDropSpecialBits)
 {
     Sandbox box;
     Writer w;
-    w.AddFile("plain", "x", 0100644).AddFile("script", "x", 0100755).AddFile("setuid", "x", 0104755)
-        .AddFile("sticky", "x", 0101777).AddFile("private", "x", 0100600);
+    w.AddFile("plain", "x", 0100644)
+        .AddFile("script", "x", 0100755)
+        .AddFile("setuid", "x", 0104755)
+        .AddFile("sticky", "x", 0101777)
+        .AddFile("private", "x", 0100600);
     Writer::Entry win;
     win.name = "windows.exe";
     win.data = "x";

@@ -39,7 +39,7 @@ TEST(NextVolumeName, FollowsBothNamingStyles)
         {"/d/Movie.r09", false, "/d/Movie.r10"},
         {"/d/Movie.r99", false, "/d/Movie.s00"},
         {"/d/Movie.part1.rar", false, "/d/Movie.part1.r00"},  // old numbering ignores the part number
-        {"/d/Movie.rar", true, "/d/Movie.r00"},               // new numbering on a name without it
+        {"/d/Movie.rar", true, "/d/Movie.r00"},  // new numbering on a name without it
         {"/d/setup.exe", false, "/d/setup.r00"},
         {"/d.x/Movie", false, "/d.x/Movie.r00"},
     };

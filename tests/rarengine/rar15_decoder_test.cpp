@@ -19,10 +19,10 @@
 
 using rar29test::BitWriter;
 using rar29test::DecodeWith;
-using rar29test::Outcome;
-using rar29test::RefusingOutput;
 using rar29test::MemoryInput;
 using rar29test::MemoryOutput;
+using rar29test::Outcome;
+using rar29test::RefusingOutput;
 using rarengine::DecodeResult;
 
 namespace {
@@ -62,7 +62,8 @@ OldComment ReadMainComment(const std::vector<std::uint8_t>& d)
     c.unpackedSize = Le(d, at + 7, 2);
     c.version = d.at(at + 9);
     c.crc = static_cast<std::uint16_t>(Le(d, at + 11, 2));
-    c.packed.assign(d.begin() + static_cast<std::ptrdiff_t>(at + 13), d.begin() + static_cast<std::ptrdiff_t>(at + size));
+    c.packed.assign(d.begin() + static_cast<std::ptrdiff_t>(at + 13),
+        d.begin() + static_cast<std::ptrdiff_t>(at + size));
     return c;
 }
 

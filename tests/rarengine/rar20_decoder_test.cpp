@@ -17,9 +17,9 @@
 #include "rar20_test_writer.h"
 
 using namespace rar20test;
+using rar29test::DecodeWith;
 using rar29test::MemoryInput;
 using rar29test::MemoryOutput;
-using rar29test::DecodeWith;
 using rar29test::Outcome;
 using rar29test::RefusingOutput;
 using rarengine::DecodeResult;
@@ -47,74 +47,81 @@ struct Script {
 };
 
 const Script kLzScripts[] = {
-    {"literals", [](Rar20Writer& w) {
-         w.LzTable();
-         for (char c : std::string("literal bytes only, all 256 values follow"))
-             w.Literal(static_cast<std::uint8_t>(c));
-         for (unsigned b = 0; b < 256; ++b)
-             w.Literal(static_cast<std::uint8_t>(b));
-     }},
-    {"new matches in every length slot", [](Rar20Writer& w) {
-         w.LzTable();
-         for (auto b : RandomBytes(600, 1))
-             w.Literal(b);
-         for (std::uint32_t length = 3; length <= 258; length += 7)
-             w.Match(length, 1 + (length * 37) % 590);
-         w.Match(258, 600);
-     }},
-    {"overlapping match repeats a short pattern", [](Rar20Writer& w) {
-         w.LzTable();
-         w.Literal('a');
-         w.Literal('b');
-         w.Match(200, 2);
-         w.Match(3, 1);
-     }},
-    {"short distances in every slot", [](Rar20Writer& w) {
-         w.LzTable();
-         for (auto b : RandomBytes(300, 2))
-             w.Literal(b);
-         for (std::uint32_t d : {1u, 4u, 5u, 8u, 9u, 16u, 17u, 32u, 33u, 64u, 65u, 128u, 129u, 192u, 193u, 256u})
-             w.Short(d);
-     }},
-    {"repeat of the last match and of older distances", [](Rar20Writer& w) {
-         w.LzTable();
-         for (auto b : RandomBytes(1000, 3))
-             w.Literal(b);
-         w.Match(5, 3);
-         w.Match(7, 300);
-         w.Short(4);
-         w.Match(4, 20);
-         // Each pick below has four different distances to choose from.
-         w.OldDistance(4, 9);   // 3
-         w.OldDistance(4, 12);  // 300: from 0x101 on an old distance adds one to the length
-         w.OldDistance(3, 30);  // 20
-         w.OldDistance(2, 7);   // 300
-         w.RepeatLast();
-         w.OldDistance(3, 257);  // 20
-         w.OldDistance(1, 6);
-     }},
-    {"far matches past 0x2000 and 0x40000", [](Rar20Writer& w) {
-         w.LzTable();
-         const auto data = RandomBytes(0x40100, 4);
-         for (auto b : data)
-             w.Literal(b);
-         w.Match(4, 0x1FFF);
-         w.Match(5, 0x2000);
-         w.Match(6, 0x3FFFF);
-         w.Match(7, 0x40000);
-         w.Match(260, 0x40010);
-         w.OldDistance(1, 10);  // 0x40010 again: three bonus lengths
-         w.OldDistance(4, 11);  // 0x3FFFF again: two
-     }},
-    {"tables coded with runs of repeats and zeros", [](Rar20Writer& w) {
-         // Literals 0..127 with 7 bits (complete), everything else unused.
-         std::vector<std::uint8_t> lengths(kLzTable, 0);
-         for (unsigned i = 0; i < 128; ++i)
-             lengths[i] = 7;
-         w.Table(lengths, false, 1, false, true);
-         for (char c : std::string("seven-bit text through a table of runs"))
-             w.Literal(static_cast<std::uint8_t>(c));
-     }},
+    {"literals",
+        [](Rar20Writer& w) {
+            w.LzTable();
+            for (char c : std::string("literal bytes only, all 256 values follow"))
+                w.Literal(static_cast<std::uint8_t>(c));
+            for (unsigned b = 0; b < 256; ++b)
+                w.Literal(static_cast<std::uint8_t>(b));
+        }},
+    {"new matches in every length slot",
+        [](Rar20Writer& w) {
+            w.LzTable();
+            for (auto b : RandomBytes(600, 1))
+                w.Literal(b);
+            for (std::uint32_t length = 3; length <= 258; length += 7)
+                w.Match(length, 1 + (length * 37) % 590);
+            w.Match(258, 600);
+        }},
+    {"overlapping match repeats a short pattern",
+        [](Rar20Writer& w) {
+            w.LzTable();
+            w.Literal('a');
+            w.Literal('b');
+            w.Match(200, 2);
+            w.Match(3, 1);
+        }},
+    {"short distances in every slot",
+        [](Rar20Writer& w) {
+            w.LzTable();
+            for (auto b : RandomBytes(300, 2))
+                w.Literal(b);
+            for (std::uint32_t d : {1u, 4u, 5u, 8u, 9u, 16u, 17u, 32u, 33u, 64u, 65u, 128u, 129u, 192u, 193u, 256u})
+                w.Short(d);
+        }},
+    {"repeat of the last match and of older distances",
+        [](Rar20Writer& w) {
+            w.LzTable();
+            for (auto b : RandomBytes(1000, 3))
+                w.Literal(b);
+            w.Match(5, 3);
+            w.Match(7, 300);
+            w.Short(4);
+            w.Match(4, 20);
+            // Each pick below has four different distances to choose from.
+            w.OldDistance(4, 9);  // 3
+            w.OldDistance(4, 12);  // 300: from 0x101 on an old distance adds one to the length
+            w.OldDistance(3, 30);  // 20
+            w.OldDistance(2, 7);  // 300
+            w.RepeatLast();
+            w.OldDistance(3, 257);  // 20
+            w.OldDistance(1, 6);
+        }},
+    {"far matches past 0x2000 and 0x40000",
+        [](Rar20Writer& w) {
+            w.LzTable();
+            const auto data = RandomBytes(0x40100, 4);
+            for (auto b : data)
+                w.Literal(b);
+            w.Match(4, 0x1FFF);
+            w.Match(5, 0x2000);
+            w.Match(6, 0x3FFFF);
+            w.Match(7, 0x40000);
+            w.Match(260, 0x40010);
+            w.OldDistance(1, 10);  // 0x40010 again: three bonus lengths
+            w.OldDistance(4, 11);  // 0x3FFFF again: two
+        }},
+    {"tables coded with runs of repeats and zeros",
+        [](Rar20Writer& w) {
+            // Literals 0..127 with 7 bits (complete), everything else unused.
+            std::vector<std::uint8_t> lengths(kLzTable, 0);
+            for (unsigned i = 0; i < 128; ++i)
+                lengths[i] = 7;
+            w.Table(lengths, false, 1, false, true);
+            for (char c : std::string("seven-bit text through a table of runs"))
+                w.Literal(static_cast<std::uint8_t>(c));
+        }},
 };
 
 TEST(Rar20Lz, WrittenStreamsDecodeExactly)
@@ -293,7 +300,7 @@ TEST(Rar20Solid, SplitStreamsDecodeLikeOneEntry)
         return std::make_pair(parts, sizes);
     };
     const auto decodeAll = [](const std::vector<std::vector<std::uint8_t>>& parts,
-                              const std::vector<std::size_t>& sizes) {
+                               const std::vector<std::size_t>& sizes) {
         auto decoder = rarengine::MakeRar20Decoder();
         std::vector<std::uint8_t> all;
         for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -353,77 +360,95 @@ std::vector<std::uint8_t> ValidStream()
 
 const DamagedCase kDamaged[] = {
     {"no data at all", [] { return std::vector<std::uint8_t>{}; }, 10},
-    {"data ends early", [] {
-         auto v = ValidStream();
-         v.resize(v.size() / 2);
-         return v;
-     }, 500},
-    {"data ends inside the table", [] {
-         auto v = ValidStream();
-         v.resize(20);
-         return v;
-     }, 500},
-    {"code for the lengths has too many short codes", [] {
-         BitWriter b;
-         b.Put(0, 2);
-         for (int i = 0; i < 19; ++i)
-             b.Put(1, 4);
-         for (int i = 0; i < 100; ++i)
-             b.PutByte(0x55);
-         return b.Finish();
-     }, 10},
-    {"repeat of the previous length at the first one", [] {
-         BitWriter b;
-         b.Put(0, 2);
-         const auto bitLengths = TwoLengths(19, 13, 4);
-         for (auto l : bitLengths)
-             b.Put(l, 4);
-         b.Put(CanonicalCodes(bitLengths)[16], bitLengths[16]);
-         b.Put(3, 2);
-         for (int i = 0; i < 100; ++i)
-             b.PutByte(0);
-         return b.Finish();
-     }, 10},
-    {"main code has too many short codes", [] {
-         Rar20Writer w;
-         auto lengths = CompleteLzLengths();
-         for (std::size_t i = 0; i < kMain; ++i)
-             lengths[i] = 1;
-         w.Table(lengths, false);
-         for (int i = 0; i < 10; ++i)
-             w.w.PutByte(0);
-         return w.Finish();
-     }, 10},
-    {"a code no symbol owns", [] {
-         Rar20Writer w;
-         std::vector<std::uint8_t> lengths(kLzTable, 0);
-         lengths['a'] = 1;  // "0" is 'a', "1" is nothing
-         w.Table(lengths, false);
-         w.Literal('a');
-         w.w.Put(0xFF, 8);
-         return w.Finish();
-     }, 5},
-    {"distance before the start of the data", [] {
-         Rar20Writer w;
-         w.LzTable();
-         w.Literal('a');
-         w.Match(5, 2);
-         return w.Finish();
-     }, 6},
-    {"repeat of a match that never was", [] {
-         Rar20Writer w;
-         w.LzTable();
-         w.Literal('a');
-         w.OldDistance(1, 3);
-         return w.Finish();
-     }, 4},
-    {"audio data ends early", [] {
-         Rar20Writer w;
-         w.Table(CompleteAudioLengths(), true, 1);
-         for (int i = 0; i < 10; ++i)
-             w.Audio(static_cast<std::uint8_t>(i));
-         return w.Finish();
-     }, 20},
+    {"data ends early",
+        [] {
+            auto v = ValidStream();
+            v.resize(v.size() / 2);
+            return v;
+        },
+        500},
+    {"data ends inside the table",
+        [] {
+            auto v = ValidStream();
+            v.resize(20);
+            return v;
+        },
+        500},
+    {"code for the lengths has too many short codes",
+        [] {
+            BitWriter b;
+            b.Put(0, 2);
+            for (int i = 0; i < 19; ++i)
+                b.Put(1, 4);
+            for (int i = 0; i < 100; ++i)
+                b.PutByte(0x55);
+            return b.Finish();
+        },
+        10},
+    {"repeat of the previous length at the first one",
+        [] {
+            BitWriter b;
+            b.Put(0, 2);
+            const auto bitLengths = TwoLengths(19, 13, 4);
+            for (auto l : bitLengths)
+                b.Put(l, 4);
+            b.Put(CanonicalCodes(bitLengths)[16], bitLengths[16]);
+            b.Put(3, 2);
+            for (int i = 0; i < 100; ++i)
+                b.PutByte(0);
+            return b.Finish();
+        },
+        10},
+    {"main code has too many short codes",
+        [] {
+            Rar20Writer w;
+            auto lengths = CompleteLzLengths();
+            for (std::size_t i = 0; i < kMain; ++i)
+                lengths[i] = 1;
+            w.Table(lengths, false);
+            for (int i = 0; i < 10; ++i)
+                w.w.PutByte(0);
+            return w.Finish();
+        },
+        10},
+    {"a code no symbol owns",
+        [] {
+            Rar20Writer w;
+            std::vector<std::uint8_t> lengths(kLzTable, 0);
+            lengths['a'] = 1;  // "0" is 'a', "1" is nothing
+            w.Table(lengths, false);
+            w.Literal('a');
+            w.w.Put(0xFF, 8);
+            return w.Finish();
+        },
+        5},
+    {"distance before the start of the data",
+        [] {
+            Rar20Writer w;
+            w.LzTable();
+            w.Literal('a');
+            w.Match(5, 2);
+            return w.Finish();
+        },
+        6},
+    {"repeat of a match that never was",
+        [] {
+            Rar20Writer w;
+            w.LzTable();
+            w.Literal('a');
+            w.OldDistance(1, 3);
+            return w.Finish();
+        },
+        4},
+    {"audio data ends early",
+        [] {
+            Rar20Writer w;
+            w.Table(CompleteAudioLengths(), true, 1);
+            for (int i = 0; i < 10; ++i)
+                w.Audio(static_cast<std::uint8_t>(i));
+            return w.Finish();
+        },
+        20},
 };
 
 TEST(Rar20Damaged, EndsWithDataError)

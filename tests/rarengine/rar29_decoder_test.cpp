@@ -22,15 +22,18 @@ using rarengine::DecodeResult;
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& s)
+{
+    return {s.begin(), s.end()};
+}
 
 struct Outcome {
     DecodeResult result;
     std::vector<std::uint8_t> bytes;
 };
 
-Outcome DecodeEntry(rarengine::Decoder& decoder, const std::vector<std::uint8_t>& packed, std::uint64_t size, bool solid,
-            std::size_t chunk = 1 << 20)
+Outcome DecodeEntry(rarengine::Decoder& decoder, const std::vector<std::uint8_t>& packed, std::uint64_t size,
+    bool solid, std::size_t chunk = 1 << 20)
 {
     MemoryInput in(packed, chunk);
     MemoryOutput out;
@@ -41,7 +44,7 @@ Outcome DecodeEntry(rarengine::Decoder& decoder, const std::vector<std::uint8_t>
 // Decodes a whole stream with a fresh decoder and checks it byte for byte,
 // naming the first byte that differs; the output, for more checks.
 MemoryOutput ExpectDecodesTo(const std::vector<std::uint8_t>& packed, const std::vector<std::uint8_t>& expected,
-                             std::uint64_t dictionary)
+    std::uint64_t dictionary)
 {
     auto decoder = rarengine::MakeRar29Decoder(dictionary);
     MemoryInput in(packed);
@@ -50,7 +53,7 @@ MemoryOutput ExpectDecodesTo(const std::vector<std::uint8_t>& packed, const std:
     EXPECT_EQ(out.bytes.size(), expected.size());
     std::size_t firstDifference = 0;
     while (firstDifference < std::min(out.bytes.size(), expected.size()) &&
-           out.bytes[firstDifference] == expected[firstDifference])
+        out.bytes[firstDifference] == expected[firstDifference])
         ++firstDifference;
     EXPECT_EQ(firstDifference, expected.size());
     return out;
@@ -138,10 +141,10 @@ TEST(Rar29Streams, AllMatchKindsAndTableChangeInsideEntry)
     Rar3Writer w;
     w.Tables(Rar3Writer::FlatLengths());
     w.Literals(Bytes("abcdefgh-0123456789-abcdefgh"));
-    w.Match(10, 28);         // short distance, full match
-    w.ShortMatch(3);         // two bytes, three back
-    w.RepeatOld(1, 7);       // the distance before last
-    w.RepeatLast();          // that again
+    w.Match(10, 28);  // short distance, full match
+    w.ShortMatch(3);  // two bytes, three back
+    w.RepeatOld(1, 7);  // the distance before last
+    w.RepeatLast();  // that again
     w.Literals(Bytes("XYZ"));
     w.NewTablesFollow();
     auto lengths = Rar3Writer::FlatLengths(9, 7, 5, 6);
@@ -189,7 +192,8 @@ TEST(Rar29Streams, MatchesAcrossTheWindowWrap)
     std::mt19937 rng(5);
     while (w.expected.size() < kWindow * 2 + 12345) {
         const auto distance = static_cast<std::uint32_t>(1 + rng() % 49000);
-        w.Match(static_cast<std::uint32_t>(5 + rng() % 250), distance);  // at least the length bonus of long distances + 3
+        w.Match(static_cast<std::uint32_t>(5 + rng() % 250),
+            distance);  // at least the length bonus of long distances + 3
         if (rng() % 4 == 0)
             w.Literal(static_cast<std::uint8_t>(rng()));
     }
@@ -290,17 +294,17 @@ TEST(Rar29Streams, DamagedDataEndsInDataError)
                          w.Match(5, 4);
                          w.EndOfEntry(false);
                      }),
-                     8});
+        8});
     cases.push_back({"old distance never set", build([](Rar3Writer& w) {
                          w.Tables(Rar3Writer::FlatLengths());
                          w.Literals(Bytes("abc"));
                          w.RepeatOld(2, 4);
                      }),
-                     7});
+        7});
     cases.push_back({"over-subscribed code", build([](Rar3Writer& w) {
                          w.Tables(Rar3Writer::FlatLengths(8));  // 299 codes of 8 bits do not fit
                      }),
-                     10});
+        10});
     cases.push_back({"run of the previous length first", build([](Rar3Writer& w) {
                          w.w.Put(0, 2);
                          for (int i = 0; i < 20; ++i)
@@ -308,30 +312,31 @@ TEST(Rar29Streams, DamagedDataEndsInDataError)
                          w.w.Put(16, 5);
                          w.w.Put(0, 3);
                      }),
-                     10});
+        10});
     cases.push_back({"literal that has no code", build([](Rar3Writer& w) {
                          auto lengths = Rar3Writer::FlatLengths();
                          lengths['q'] = 0;
                          w.Tables(lengths);
                          w.w.Put(0x1FF, 9);  // the unused last pattern of a now incomplete code
                      }),
-                     3});
-    cases.push_back({"data ends early", [] {
-                         Rar3Writer w;
-                         w.Tables(Rar3Writer::FlatLengths());
-                         const std::string d = testsupport::MakeData(5000, 1, false);
-                         w.Literals({d.begin(), d.end()});
-                         auto bytes = w.TakeStream();
-                         bytes.resize(bytes.size() / 2);
-                         return bytes;
-                     }(),
-                     5000});
+        3});
+    cases.push_back({"data ends early",
+        [] {
+            Rar3Writer w;
+            w.Tables(Rar3Writer::FlatLengths());
+            const std::string d = testsupport::MakeData(5000, 1, false);
+            w.Literals({d.begin(), d.end()});
+            auto bytes = w.TakeStream();
+            bytes.resize(bytes.size() / 2);
+            return bytes;
+        }(),
+        5000});
     cases.push_back({"entry ends before its size", build([](Rar3Writer& w) {
                          w.Tables(Rar3Writer::FlatLengths());
                          w.Literals(Bytes("short"));
                          w.EndOfEntry(false);
                      }),
-                     50});
+        50});
     cases.push_back({"empty input", {}, 10});
     cases.push_back({"unknown filter program", build([](Rar3Writer& w) {
                          w.Tables(Rar3Writer::FlatLengths());
@@ -342,7 +347,7 @@ TEST(Rar29Streams, DamagedDataEndsInDataError)
                          w.Literals(Bytes("0123456789"));
                          w.EndOfEntry(false);
                      }),
-                     10});
+        10});
     cases.push_back({"filter block runs past the entry", build([](Rar3Writer& w) {
                          w.Tables(Rar3Writer::FlatLengths());
                          FilterDefinition f;
@@ -353,7 +358,7 @@ TEST(Rar29Streams, DamagedDataEndsInDataError)
                          w.Literals(Bytes("0123456789"));
                          w.EndOfEntry(false);
                      }),
-                     10});
+        10});
     cases.push_back({"filter block larger than the work area", build([](Rar3Writer& w) {
                          w.Tables(Rar3Writer::FlatLengths());
                          FilterDefinition f;
@@ -362,7 +367,7 @@ TEST(Rar29Streams, DamagedDataEndsInDataError)
                          w.Filter(f);
                          w.Literals(Bytes("0123456789"));
                      }),
-                     10});
+        10});
     cases.push_back({"filter number past the defined ones", build([](Rar3Writer& w) {
                          w.Tables(Rar3Writer::FlatLengths());
                          FilterDefinition f;
@@ -371,7 +376,7 @@ TEST(Rar29Streams, DamagedDataEndsInDataError)
                          w.Filter(f);
                          w.Literals(Bytes("0123456789"));
                      }),
-                     10});
+        10});
     cases.push_back({"delta filter with no channels", build([](Rar3Writer& w) {
                          w.Tables(Rar3Writer::FlatLengths());
                          FilterDefinition f;
@@ -381,7 +386,7 @@ TEST(Rar29Streams, DamagedDataEndsInDataError)
                          w.Literals(Bytes("0123456789"));
                          w.EndOfEntry(false);
                      }),
-                     10});
+        10});
     cases.push_back({"PPMd block of order 1", {0x80 | 0x20 | 0x00, 0x00, 1, 2, 3, 4, 5, 6}, 10});
     cases.push_back({"PPMd block continuing no model", {0x80 | 0x02, 1, 2, 3, 4, 5, 6, 7}, 10});
     cases.push_back({"PPMd data ends early", {0x80 | 0x20 | 0x05, 0x00, 0x12, 0x34}, 100000});

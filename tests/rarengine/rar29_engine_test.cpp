@@ -17,7 +17,10 @@ using namespace rar29test;
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& s)
+{
+    return {s.begin(), s.end()};
+}
 
 struct Built {
     std::vector<Rar4Member> members;

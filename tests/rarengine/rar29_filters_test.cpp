@@ -23,8 +23,7 @@ using rarengine::RarVmFilterType;
 namespace {
 
 std::vector<std::uint8_t> Filtered(RarVmFilterType type, std::vector<std::uint8_t> data,
-                                   std::vector<std::uint32_t> registers = {}, std::uint32_t fileOffset = 0,
-                                   bool* ok = nullptr)
+    std::vector<std::uint32_t> registers = {}, std::uint32_t fileOffset = 0, bool* ok = nullptr)
 {
     rarengine::RarVmFilterRun run;
     run.type = type;
@@ -44,9 +43,12 @@ std::vector<std::uint8_t> Filtered(RarVmFilterType type, std::vector<std::uint8_
 TEST(Rar29Filters, ProgramsAreKnownByCrcLengthAndCheckByte)
 {
     const std::pair<Program, RarVmFilterType> known[] = {
-        {Program::E8, RarVmFilterType::E8},           {Program::E8E9, RarVmFilterType::E8E9},
-        {Program::Itanium, RarVmFilterType::Itanium}, {Program::Delta, RarVmFilterType::Delta},
-        {Program::Rgb, RarVmFilterType::Rgb},         {Program::Audio, RarVmFilterType::Audio},
+        {Program::E8, RarVmFilterType::E8},
+        {Program::E8E9, RarVmFilterType::E8E9},
+        {Program::Itanium, RarVmFilterType::Itanium},
+        {Program::Delta, RarVmFilterType::Delta},
+        {Program::Rgb, RarVmFilterType::Rgb},
+        {Program::Audio, RarVmFilterType::Audio},
     };
     for (const auto& [program, type] : known) {
         auto code = StandardProgram(program);
@@ -80,21 +82,21 @@ TEST(Rar29Filters, E8TurnsAbsoluteCallTargetsBackIntoRelativeOnes)
     const Case cases[] = {
         // Offset of the address = its position (1) + file offset (0x100) = 0x101.
         {"positive below 16 MiB", {0xE8, 0x00, 0x10, 0x00, 0x00, 0x90}, 0x100, RarVmFilterType::E8,
-         {0xE8, 0xFF, 0x0E, 0x00, 0x00, 0x90}},
+            {0xE8, 0xFF, 0x0E, 0x00, 0x00, 0x90}},
         {"16 MiB and above untouched", {0xE8, 0x00, 0x00, 0x00, 0x01, 0x90}, 0x100, RarVmFilterType::E8,
-         {0xE8, 0x00, 0x00, 0x00, 0x01, 0x90}},
+            {0xE8, 0x00, 0x00, 0x00, 0x01, 0x90}},
         {"negative that stays in the file", {0xE8, 0x00, 0xFF, 0xFF, 0xFF, 0x90}, 0x100, RarVmFilterType::E8,
-         {0xE8, 0x00, 0xFF, 0xFF, 0x00, 0x90}},
+            {0xE8, 0x00, 0xFF, 0xFF, 0x00, 0x90}},
         {"negative before the file untouched", {0xE8, 0x00, 0xF0, 0xFF, 0xFF, 0x90}, 0x100, RarVmFilterType::E8,
-         {0xE8, 0x00, 0xF0, 0xFF, 0xFF, 0x90}},
+            {0xE8, 0x00, 0xF0, 0xFF, 0xFF, 0x90}},
         {"E9 only for E8E9", {0xE9, 0x00, 0x10, 0x00, 0x00, 0x90}, 0, RarVmFilterType::E8,
-         {0xE9, 0x00, 0x10, 0x00, 0x00, 0x90}},
+            {0xE9, 0x00, 0x10, 0x00, 0x00, 0x90}},
         {"E9 with E8E9", {0xE9, 0x00, 0x10, 0x00, 0x00, 0x90}, 0, RarVmFilterType::E8E9,
-         {0xE9, 0xFF, 0x0F, 0x00, 0x00, 0x90}},
+            {0xE9, 0xFF, 0x0F, 0x00, 0x00, 0x90}},
         {"the address skips the next opcode", {0xE8, 0xE8, 0x00, 0x00, 0x00, 0x00}, 0, RarVmFilterType::E8,
-         {0xE8, 0xE7, 0x00, 0x00, 0x00, 0x00}},
+            {0xE8, 0xE7, 0x00, 0x00, 0x00, 0x00}},
         {"no room for an address at the end", {0x90, 0x90, 0xE8, 0x01, 0x00, 0x00}, 0, RarVmFilterType::E8,
-         {0x90, 0x90, 0xE8, 0x01, 0x00, 0x00}},
+            {0x90, 0x90, 0xE8, 0x01, 0x00, 0x00}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,8 +196,8 @@ std::vector<std::uint8_t> ExtractWithBsdtar(const testsupport::TempDir& dir, con
     std::filesystem::create_directories(out);
     std::string log;
     const int status = testsupport::Run("bsdtar -xf " + testsupport::ShellQuote(path.string()) + " -C " +
-                                            testsupport::ShellQuote(out.string()),
-                                        &log);
+            testsupport::ShellQuote(out.string()),
+        &log);
     EXPECT_EQ(status, 0) << log;
     const std::string bytes = testsupport::ReadFileBytes(out / "data.bin");
     std::filesystem::remove_all(out);
@@ -223,7 +225,7 @@ struct FilteredBlock {
 // An entry of literals with filters defined up front (each its own program
 // number), decoded by us and, when given, compared with the control reader.
 std::vector<std::uint8_t> StreamWithFilters(const std::vector<std::uint8_t>& payload,
-                                           const std::vector<FilteredBlock>& blocks)
+    const std::vector<FilteredBlock>& blocks)
 {
     Rar3Writer w;
     w.Tables(Rar3Writer::CompleteLengths());
@@ -250,7 +252,8 @@ TEST(Rar29FilterStreams, AgreeWithTheControlReader)
     std::vector<std::uint8_t> samples(60000);
     std::mt19937 rng(2);
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::uint8_t>(128 + 60 * std::sin(static_cast<double>(i) / 17.0) + static_cast<double>(rng() % 5));
+        samples[i] = static_cast<std::uint8_t>(
+            128 + 60 * std::sin(static_cast<double>(i) / 17.0) + static_cast<double>(rng() % 5));
 
     struct Case {
         const char* what;
@@ -287,8 +290,8 @@ TEST(Rar29FilterStreams, BlocksAcrossFlushAndWrapPoints)
     constexpr std::uint32_t kWindow = rarengine::Rar29Decoder::kMinWindow;
     const auto payload = X86LikeData(kWindow + kWindow / 2, 9);
     const std::vector<FilteredBlock> blocks = {
-        {Program::E8, {}, kWindow / 4 - 100, 0x1000},      // across the first flush point
-        {Program::E8E9, {}, kWindow - 0x800, 0x3C000},     // across the wrap, the largest e8 block
+        {Program::E8, {}, kWindow / 4 - 100, 0x1000},  // across the first flush point
+        {Program::E8E9, {}, kWindow - 0x800, 0x3C000},  // across the wrap, the largest e8 block
         {Program::Delta, {{0, 2}}, kWindow + 0x3C000, 0x1E000},
     };
     const auto packed = StreamWithFilters(payload, blocks);

@@ -22,7 +22,10 @@ using rarengine::DecodeResult;
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& s)
+{
+    return {s.begin(), s.end()};
+}
 
 // 7-Zip's range decoder for PPMd streams (a different coder over the same model).
 class SevenZipRangeDecoder : public rarengine::PpmdRangeDecoder {
@@ -89,10 +92,10 @@ TEST(Rar29Ppmd, ModelMatchesAnIndependentEncoder)
         const auto archive = dir / ("o" + std::to_string(c.order) + ".7z");
         std::string log;
         ASSERT_EQ(testsupport::Run("7z a -t7z -mhc=off -m0=PPMd:o=" + std::to_string(c.order) + ":mem=" + c.memory +
-                                       " " + testsupport::ShellQuote(archive.string()) + " " +
-                                       testsupport::ShellQuote((dir / "in.bin").string()),
-                                   &log),
-                  0)
+                          " " + testsupport::ShellQuote(archive.string()) + " " +
+                          testsupport::ShellQuote((dir / "in.bin").string()),
+                      &log),
+            0)
             << log;
         const std::string packed = testsupport::ReadFileBytes(archive);
         // With uncompressed headers the single packed stream starts after the 32-byte signature header.
@@ -109,7 +112,7 @@ TEST(Rar29Ppmd, ModelMatchesAnIndependentEncoder)
 }
 
 std::vector<std::uint8_t> DecodeAll(const std::vector<std::vector<std::uint8_t>>& entries,
-                                    const std::vector<std::size_t>& sizes, std::vector<DecodeResult>* results = nullptr)
+    const std::vector<std::size_t>& sizes, std::vector<DecodeResult>* results = nullptr)
 {
     auto decoder = rarengine::MakeRar29Decoder(4 << 20);
     std::vector<std::uint8_t> all;
@@ -155,8 +158,8 @@ TEST(Rar29Ppmd, BlocksWithEscapesMatchesAndFilters)
     // Everything but the filtered block is as written; the block went through E8E9.
     const std::size_t filterStart = 100000 + 287 + 32 + 1 + 259 + 10;
     EXPECT_TRUE(std::equal(out.bytes.begin(), out.bytes.begin() + filterStart, w.expected.begin()));
-    EXPECT_TRUE(std::equal(out.bytes.begin() + filterStart + 5000, out.bytes.end(),
-                           w.expected.begin() + filterStart + 5000));
+    EXPECT_TRUE(
+        std::equal(out.bytes.begin() + filterStart + 5000, out.bytes.end(), w.expected.begin() + filterStart + 5000));
     std::vector<std::uint8_t> block(w.expected.begin() + filterStart, w.expected.begin() + filterStart + 5000);
     rarengine::RarVmFilterRun run;
     run.type = rarengine::RarVmFilterType::E8E9;

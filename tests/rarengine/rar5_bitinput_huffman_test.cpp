@@ -21,7 +21,9 @@ using rarengine::PackedInput;
 class SlicedInput : public PackedInput {
 public:
     SlicedInput(std::vector<std::uint8_t> data, std::size_t slice, bool failAtEnd = false)
-        : m_data(std::move(data)), m_slice(slice), m_failAtEnd(failAtEnd) {}
+        : m_data(std::move(data)), m_slice(slice), m_failAtEnd(failAtEnd)
+    {
+    }
     std::ptrdiff_t Read(std::uint8_t* buf, std::size_t n) override
     {
         if (m_pos == m_data.size())
@@ -62,7 +64,10 @@ private:
 TEST(BitInput, ReadsMixedWidthsAcrossRefillsAndSlices)
 {
     std::mt19937 rng(7);
-    struct Field { std::uint32_t value; unsigned bits; };
+    struct Field {
+        std::uint32_t value;
+        unsigned bits;
+    };
     std::vector<Field> fields;
     BitWriter w;
     // Enough for several 64 KiB refills; widths 1..32 in a random order.
@@ -149,7 +154,10 @@ std::vector<std::uint8_t> CompleteLengths(std::size_t n, std::uint32_t seed)
 
 TEST(HuffmanDecoder, DecodesCanonicalCodesOfEveryLengthWithAnyQuickWidth)
 {
-    struct Case { std::vector<std::uint8_t> lengths; const char* what; };
+    struct Case {
+        std::vector<std::uint8_t> lengths;
+        const char* what;
+    };
     std::vector<Case> cases = {
         {CompleteLengths(306, 1), "306 symbols, complete"},
         {CompleteLengths(20, 2), "20 symbols, complete"},
@@ -184,9 +192,9 @@ TEST(HuffmanDecoder, DecodesCanonicalCodesOfEveryLengthWithAnyQuickWidth)
 TEST(HuffmanDecoder, RejectsOversubscribedAndOutOfRangeLengths)
 {
     const std::vector<std::vector<std::uint8_t>> bad = {
-        {1, 1, 1},            // three codes of one bit
-        {2, 2, 2, 2, 2},      // five codes of two bits
-        {16, 1},              // longer than 15 bits
+        {1, 1, 1},  // three codes of one bit
+        {2, 2, 2, 2, 2},  // five codes of two bits
+        {16, 1},  // longer than 15 bits
     };
     for (const auto& lengths : bad) {
         HuffmanDecoder dec;

@@ -16,11 +16,11 @@
 
 namespace {
 
-using rarengine::DecodeResult;
-using rarengine::Rar5Decoder;
 using rar5test::CollectingOutput;
 using rar5test::MemoryInput;
 using rar5test::StreamWriter;
+using rarengine::DecodeResult;
+using rarengine::Rar5Decoder;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
@@ -31,7 +31,8 @@ struct Outcome {
     std::vector<std::size_t> writes;
 };
 
-Outcome DecodeAll(Rar5Decoder& decoder, const Bytes& stream, std::uint64_t size, bool solid, std::size_t slice = SIZE_MAX)
+Outcome DecodeAll(Rar5Decoder& decoder, const Bytes& stream, std::uint64_t size, bool solid,
+    std::size_t slice = SIZE_MAX)
 {
     MemoryInput in(stream, slice);
     CollectingOutput out;
@@ -39,7 +40,10 @@ Outcome DecodeAll(Rar5Decoder& decoder, const Bytes& stream, std::uint64_t size,
     return {r, std::move(out.bytes), std::move(out.writes)};
 }
 
-std::string AsString(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string AsString(const Bytes& b)
+{
+    return std::string(b.begin(), b.end());
+}
 
 void PutLiterals(StreamWriter& w, const Bytes& b)
 {
@@ -78,7 +82,8 @@ void RandomTokens(StreamWriter& w, std::mt19937& rng, int count)
         }
         std::uint32_t length = RandomLength(rng);
         if (kind < 7) {
-            static const std::uint64_t kRanges[][2] = {{1, 4}, {5, 0x100}, {0x101, 0x2000}, {0x2001, 0x40000}, {0x40001, UINT64_MAX}};
+            static const std::uint64_t kRanges[][2] = {{1, 4}, {5, 0x100}, {0x101, 0x2000}, {0x2001, 0x40000},
+                {0x40001, UINT64_MAX}};
             const auto& range = kRanges[rng() % 5];
             std::uint64_t lo = range[0];
             std::uint64_t hi = std::min(range[1], have);
@@ -112,7 +117,10 @@ TEST(Rar5Decoder, RandomTokensOverManyBlocksDecodeExactly)
         PutLiterals(w, RandomBytes(rng, 300000));  // enough history for distances above 0x40000
         w.EndBlock();
         // Tables are sent again in some blocks (with other code lengths) and kept in others.
-        const struct { bool tables; unsigned mainBits; } blocks[] = {{false, 0}, {true, 10}, {false, 0}, {true, 9}, {false, 0}};
+        const struct {
+            bool tables;
+            unsigned mainBits;
+        } blocks[] = {{false, 0}, {true, 10}, {false, 0}, {true, 9}, {false, 0}};
         for (std::size_t i = 0; i < std::size(blocks); ++i) {
             w.BeginBlock();
             if (blocks[i].tables)
@@ -215,8 +223,8 @@ TEST(Rar5Decoder, MatchesAcrossTheWindowWrap)
     }
     while (w.History().size() < kWindow - 50)
         w.Literal(static_cast<std::uint8_t>(rng()));
-    w.Match(4098, 1000);     // its destination wraps
-    w.Match(4098, 6000);     // its source wraps
+    w.Match(4098, 1000);  // its destination wraps
+    w.Match(4098, 6000);  // its source wraps
     w.Match(4100, kWindow);  // as far back as the window reaches, at the longest length
     PutLiterals(w, RandomBytes(rng, 100));
     StreamWriter tooFar = w;
@@ -382,48 +390,138 @@ TEST(Rar5Decoder, DamagedStreamsEndInDataError)
         void (*build)(StreamWriter&);
     };
     const std::vector<Case> cases = {
-        {"block check byte wrong", 10, [](StreamWriter& w) {
-             w.BeginBlock(); w.Tables(); w.Literals("0123456789"); w.EndBlock(true, {.checkXor = 1}); }},
-        {"four-byte block size field", 10, [](StreamWriter& w) {
-             w.BeginBlock(); w.Tables(); w.Literals("0123456789"); w.EndBlock(true, {.sizeBytes = 4}); }},
-        {"first block without tables", 10, [](StreamWriter& w) {
-             w.BeginBlock();
-             for (unsigned c = '0'; c <= '9'; ++c)
-                 w.Body().Put(c, 9);  // literals as the flat tables would code them
-             w.EndBlock(true); }},
-        {"level code oversubscribed", 10, [](StreamWriter& w) {
-             w.BeginBlock(); RawTables(w, std::vector<unsigned>(20, 1), {}); w.EndBlock(true); }},
-        {"length repeat with nothing before it", 10, [](StreamWriter& w) {
-             w.BeginBlock(); RawTables(w, std::vector<unsigned>(20, 5), {16, 0}); w.EndBlock(true); }},
-        {"main code oversubscribed", 10, [](StreamWriter& w) {
-             std::vector<unsigned> symbols(306, 8);  // 306 codes of 8 bits
-             symbols.insert(symbols.end(), 64 + 16 + 44, 7);
-             w.BeginBlock(); RawTables(w, std::vector<unsigned>(20, 5), symbols); w.EndBlock(true); }},
-        {"tables run past their block", 10, [](StreamWriter& w) {
-             w.BeginBlock(); w.Tables(); w.EndBlock(false, {.bitsDelta = -8}); }},
-        {"symbol runs past its block", 10, [](StreamWriter& w) {
-             w.BeginBlock(); w.Tables(); w.Literals("0123456789"); w.EndBlock(true, {.bitsDelta = -1}); }},
-        {"bit pattern owned by no symbol", 10, [](StreamWriter& w) {
-             w.BeginBlock(); w.Tables(9); w.Body().Put(400, 9); w.EndBlock(true); }},  // 306 of 512 codes used
-        {"distance beyond the data", 15, [](StreamWriter& w) {
-             w.BeginBlock(); w.Tables(); w.Literals("01234"); w.Match(10, 6); w.EndBlock(true); }},
-        {"recent distance never set", 6, [](StreamWriter& w) {
-             w.BeginBlock(); w.Tables(); w.Literal('x'); w.RepeatMatch(1, 5); w.EndBlock(true); }},
-        {"unknown filter type", 10, [](StreamWriter& w) {
-             w.BeginBlock(); w.Tables(); w.FilterRecord(0, 10, 5); w.Literals("0123456789"); w.EndBlock(true); }},
-        {"filter longer than 4 MiB", 10, [](StreamWriter& w) {
-             w.BeginBlock(); w.Tables(); w.FilterRecord(0, 0x400001, 1); w.Literals("0123456789"); w.EndBlock(true); }},
-        {"filter reaching past the entry", 10, [](StreamWriter& w) {
-             w.BeginBlock(); w.Tables(); w.FilterRecord(0, 20, 1); w.Literals("0123456789"); w.EndBlock(true); }},
-        {"filter starting past the entry", 10, [](StreamWriter& w) {
-             w.BeginBlock(); w.Tables(); w.FilterRecord(0xFFFFFFF0u, 4, 1); w.Literals("0123456789"); w.EndBlock(true); }},
-        {"overlapping filters", 40, [](StreamWriter& w) {
-             w.BeginBlock(); w.Tables(); w.FilterRecord(0, 20, 1); w.FilterRecord(10, 20, 1);
-             w.Literals(std::string(40, 'x')); w.EndBlock(true); }},
-        {"last block ends short of the size", 11, [](StreamWriter& w) {
-             w.BeginBlock(); w.Tables(); w.Literals("0123456789"); w.EndBlock(true); }},
-        {"input ends short of the size", 11, [](StreamWriter& w) {
-             w.BeginBlock(); w.Tables(); w.Literals("0123456789"); w.EndBlock(false); }},
+        {"block check byte wrong", 10,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                w.Tables();
+                w.Literals("0123456789");
+                w.EndBlock(true, {.checkXor = 1});
+            }},
+        {"four-byte block size field", 10,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                w.Tables();
+                w.Literals("0123456789");
+                w.EndBlock(true, {.sizeBytes = 4});
+            }},
+        {"first block without tables", 10,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                for (unsigned c = '0'; c <= '9'; ++c)
+                    w.Body().Put(c, 9);  // literals as the flat tables would code them
+                w.EndBlock(true);
+            }},
+        {"level code oversubscribed", 10,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                RawTables(w, std::vector<unsigned>(20, 1), {});
+                w.EndBlock(true);
+            }},
+        {"length repeat with nothing before it", 10,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                RawTables(w, std::vector<unsigned>(20, 5), {16, 0});
+                w.EndBlock(true);
+            }},
+        {"main code oversubscribed", 10,
+            [](StreamWriter& w) {
+                std::vector<unsigned> symbols(306, 8);  // 306 codes of 8 bits
+                symbols.insert(symbols.end(), 64 + 16 + 44, 7);
+                w.BeginBlock();
+                RawTables(w, std::vector<unsigned>(20, 5), symbols);
+                w.EndBlock(true);
+            }},
+        {"tables run past their block", 10,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                w.Tables();
+                w.EndBlock(false, {.bitsDelta = -8});
+            }},
+        {"symbol runs past its block", 10,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                w.Tables();
+                w.Literals("0123456789");
+                w.EndBlock(true, {.bitsDelta = -1});
+            }},
+        {"bit pattern owned by no symbol", 10,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                w.Tables(9);
+                w.Body().Put(400, 9);
+                w.EndBlock(true);
+            }},  // 306 of 512 codes used
+        {"distance beyond the data", 15,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                w.Tables();
+                w.Literals("01234");
+                w.Match(10, 6);
+                w.EndBlock(true);
+            }},
+        {"recent distance never set", 6,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                w.Tables();
+                w.Literal('x');
+                w.RepeatMatch(1, 5);
+                w.EndBlock(true);
+            }},
+        {"unknown filter type", 10,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                w.Tables();
+                w.FilterRecord(0, 10, 5);
+                w.Literals("0123456789");
+                w.EndBlock(true);
+            }},
+        {"filter longer than 4 MiB", 10,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                w.Tables();
+                w.FilterRecord(0, 0x400001, 1);
+                w.Literals("0123456789");
+                w.EndBlock(true);
+            }},
+        {"filter reaching past the entry", 10,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                w.Tables();
+                w.FilterRecord(0, 20, 1);
+                w.Literals("0123456789");
+                w.EndBlock(true);
+            }},
+        {"filter starting past the entry", 10,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                w.Tables();
+                w.FilterRecord(0xFFFFFFF0u, 4, 1);
+                w.Literals("0123456789");
+                w.EndBlock(true);
+            }},
+        {"overlapping filters", 40,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                w.Tables();
+                w.FilterRecord(0, 20, 1);
+                w.FilterRecord(10, 20, 1);
+                w.Literals(std::string(40, 'x'));
+                w.EndBlock(true);
+            }},
+        {"last block ends short of the size", 11,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                w.Tables();
+                w.Literals("0123456789");
+                w.EndBlock(true);
+            }},
+        {"input ends short of the size", 11,
+            [](StreamWriter& w) {
+                w.BeginBlock();
+                w.Tables();
+                w.Literals("0123456789");
+                w.EndBlock(false);
+            }},
         {"no data at all", 5, [](StreamWriter&) {}},
     };
     for (const auto& c : cases) {
@@ -467,7 +565,11 @@ TEST(Rar5Decoder, UnrecordedSizeEndsWithTheLastBlock)
     EXPECT_TRUE(o.bytes == w.History().substr(expected.size()));
 
     // Without a last block the data is cut short; a filter cannot reach past its end.
-    const struct { const char* what; bool last; std::uint32_t filterLength; } damaged[] = {
+    const struct {
+        const char* what;
+        bool last;
+        std::uint32_t filterLength;
+    } damaged[] = {
         {"no last block", false, 0},
         {"filter past the end", true, 600},
     };
@@ -541,9 +643,7 @@ TEST(Rar5Decoder, DeltaRangesAtTheWindowsEnd)
         unsigned channels;
     } rows[] = {
         {100, 100, 1},  // ends on the window's end
-        {60, 120, 32},
-        {1, 7, 3},
-        {0, 40, 5},  // starts on the wrap
+        {60, 120, 32}, {1, 7, 3}, {0, 40, 5},  // starts on the wrap
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.beforeEnd);

@@ -26,22 +26,22 @@ TEST(Rar5Filters, E8RestoresRelativeCallTargets)
 {
     const std::vector<AddressCase> cases = {
         {"absolute target inside the image", {0x90, 0xE8, 0x10, 0, 0, 0, 0x90, 0x90}, 0,
-         {0x90, 0xE8, 0x0E, 0, 0, 0, 0x90, 0x90}},
+            {0x90, 0xE8, 0x0E, 0, 0, 0, 0x90, 0x90}},
         {"offset of the range within the entry counts", {0x90, 0xE8, 0x10, 0, 0, 0, 0x90, 0x90}, 0x1000,
-         {0x90, 0xE8, 0x0E, 0xF0, 0xFF, 0xFF, 0x90, 0x90}},
+            {0x90, 0xE8, 0x0E, 0xF0, 0xFF, 0xFF, 0x90, 0x90}},
         {"offsets wrap at the 16 MiB image size", {0x90, 0xE8, 0x10, 0, 0, 0, 0x90, 0x90}, 0x1000000,
-         {0x90, 0xE8, 0x0E, 0, 0, 0, 0x90, 0x90}},
+            {0x90, 0xE8, 0x0E, 0, 0, 0, 0x90, 0x90}},
         {"negative value shifted by the image size", {0xE8, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0}, 0,
-         {0xE8, 0xFF, 0xFF, 0xFF, 0x00, 0, 0, 0}},
+            {0xE8, 0xFF, 0xFF, 0xFF, 0x00, 0, 0, 0}},
         {"negative value beyond the offset left alone", {0xE8, 0x00, 0x00, 0x00, 0x80, 0, 0, 0}, 0,
-         {0xE8, 0x00, 0x00, 0x00, 0x80, 0, 0, 0}},
+            {0xE8, 0x00, 0x00, 0x00, 0x80, 0, 0, 0}},
         {"value past the image left alone", {0xE8, 0x00, 0x00, 0x00, 0x01, 0, 0, 0}, 0,
-         {0xE8, 0x00, 0x00, 0x00, 0x01, 0, 0, 0}},
+            {0xE8, 0x00, 0x00, 0x00, 0x01, 0, 0, 0}},
         {"E9 is not a call", {0xE9, 0x10, 0, 0, 0, 0, 0, 0}, 0, {0xE9, 0x10, 0, 0, 0, 0, 0, 0}},
         {"opcode in the last four bytes is not examined", {0, 0, 0, 0, 0xE8, 0x10, 0, 0}, 0,
-         {0, 0, 0, 0, 0xE8, 0x10, 0, 0}},
+            {0, 0, 0, 0, 0xE8, 0x10, 0, 0}},
         {"the four address bytes are skipped", {0xE8, 0xE8, 0x10, 0, 0, 0, 0, 0, 0}, 0,
-         {0xE8, 0xE7, 0x10, 0, 0, 0, 0, 0, 0}},
+            {0xE8, 0xE7, 0x10, 0, 0, 0, 0, 0, 0}},
         {"too short to hold an address", {0xE8, 0x10, 0, 0}, 0, {0xE8, 0x10, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -76,7 +76,12 @@ TEST(Rar5Filters, ArmRestoresBranchOffsets)
 
 TEST(Rar5Filters, DeltaInterleavesChannelsOfRunningDifferences)
 {
-    struct Case { const char* what; Bytes stored; unsigned channels; Bytes expected; };
+    struct Case {
+        const char* what;
+        Bytes stored;
+        unsigned channels;
+        Bytes expected;
+    };
     const std::vector<Case> cases = {
         {"one channel", {0xFF, 0xFF, 0xFE}, 1, {1, 2, 4}},
         {"two channels, odd length", {0xFF, 0xFF, 0xFF, 0xFE, 0xFE}, 2, {1, 2, 2, 4, 3}},
@@ -102,7 +107,7 @@ TEST(Rar5Filters, UndoInvertsTheForwardTransforms)
             b = r == 0 ? 0xE8 : r == 1 ? 0xE9 : r == 2 ? 0xEB : static_cast<std::uint8_t>(rng());
         }
         const std::uint64_t offsets[] = {0, rng() % 0x1000000, 0xFFFFFF, 0x1000000 - (rng() % 64),
-                                         (std::uint64_t{1} << 32) + rng()};
+            (std::uint64_t{1} << 32) + rng()};
         const std::uint64_t fileOffset = offsets[round % 5];
 
         for (bool withE9 : {false, true}) {

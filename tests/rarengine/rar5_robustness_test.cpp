@@ -14,11 +14,11 @@
 
 namespace {
 
-using rarengine::DecodeResult;
-using rarengine::Rar5Decoder;
 using rar5test::CollectingOutput;
 using rar5test::MemoryInput;
 using rar5test::StreamWriter;
+using rarengine::DecodeResult;
+using rarengine::Rar5Decoder;
 using Bytes = std::vector<std::uint8_t>;
 
 // A small stream that uses every part of the format: two blocks with tables,
@@ -90,7 +90,8 @@ TEST(Rar5Robustness, EveryTruncationIsAnError)
     const std::uint64_t size = w.History().size();
     Rar5Decoder decoder(1 << 20, 50);
     for (std::size_t cut = 0; cut < full.size(); ++cut) {
-        const Outcome o = Decode(decoder, Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)), size, false);
+        const Outcome o =
+            Decode(decoder, Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)), size, false);
         ASSERT_EQ(o.result, DecodeResult::DataError) << "cut at " << cut << " of " << full.size();
         ASSERT_LE(o.produced, size);
     }

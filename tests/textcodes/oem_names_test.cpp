@@ -60,9 +60,9 @@ TEST(OemNames, LanguageComesFromLcAllThenLcCtypeThenLang)
         const char *all, *ctype, *lang;
         const char* codePage;
     };
-    for (const Row& row : {Row{"ru_RU.UTF-8", "ja_JP.UTF-8", "de_DE.UTF-8", "CP866"},
-                           Row{"", "ja_JP.UTF-8", "de_DE.UTF-8", "CP932"}, Row{nullptr, nullptr, "de_DE", "CP850"},
-                           Row{nullptr, nullptr, nullptr, "CP437"}}) {
+    for (const Row& row :
+        {Row{"ru_RU.UTF-8", "ja_JP.UTF-8", "de_DE.UTF-8", "CP866"}, Row{"", "ja_JP.UTF-8", "de_DE.UTF-8", "CP932"},
+            Row{nullptr, nullptr, "de_DE", "CP850"}, Row{nullptr, nullptr, nullptr, "CP437"}}) {
         PinnedLocale pinned(row.all, row.ctype, row.lang);
         EXPECT_EQ(textcodes::OemCodePageFromEnvironment(), row.codePage);
     }

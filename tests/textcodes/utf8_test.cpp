@@ -33,13 +33,19 @@ TEST(Utf8, DecodesWellFormedSequencesAndStepsOverEachBadByte)
         {"ASCII and a zero", std::string("a\0", 2), {U'a', U'\0'}},
         {"two, three and four bytes", "\xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80", {U'ü', U'€', U'\U0001F600'}},
         {"the ends of each length", "\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf4\x8f\xbf\xbf",
-         {U'\u0080', U'\u07FF', U'\u0800', U'\uFFFF', U'\U0010FFFF'}},
+            {U'\u0080', U'\u07FF', U'\u0800', U'\uFFFF', U'\U0010FFFF'}},
         {"overlong forms", "\xc0\x80\xe0\x9f\xbf", {bad, bad, bad, bad, bad}},
         {"a surrogate", "\xed\xa0\x80", {bad, bad, bad}},
         {"past U+10FFFF", "\xf4\x90\x80\x80", {bad, bad, bad, bad}},
         {"a lead byte that starts nothing", "\xf5\x80", {bad, bad}},
-        {"a stray continuation byte", "\x80" "a", {bad, U'a'}},
-        {"a cut-off sequence, then text", "\xe2\x82" "a", {bad, bad, U'a'}},
+        {"a stray continuation byte",
+            "\x80"
+            "a",
+            {bad, U'a'}},
+        {"a cut-off sequence, then text",
+            "\xe2\x82"
+            "a",
+            {bad, bad, U'a'}},
         {"a cut-off sequence at the end", "a\xf0\x9f\x98", {U'a', bad, bad, bad}},
     };
     for (const Row& row : rows) {
@@ -53,7 +59,7 @@ TEST(Utf8, DecodesWellFormedSequencesAndStepsOverEachBadByte)
 TEST(Utf8, EncodesWhatItDecodesAndReplacesWhatIsNoCharacter)
 {
     for (const char32_t c : {U'\0', U'a', U'\u007F', U'\u0080', U'ü', U'\u07FF', U'\u0800', U'€', U'\uFFFF',
-                             U'\U00010000', U'\U0001F600', U'\U0010FFFF'}) {
+             U'\U00010000', U'\U0001F600', U'\U0010FFFF'}) {
         SCOPED_TRACE(static_cast<unsigned>(c));
         std::string text;
         textcodes::AppendUtf8(text, c);

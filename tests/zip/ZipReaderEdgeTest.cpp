@@ -66,7 +66,7 @@ TEST(ZipReaderOpen, EndRecordIsFoundWithinTheReachOfTheLongestComment)
         bool opens;
     };
     for (const Row& row : {Row{3000, 0, true}, Row{0, 65535, true}, Row{0, 65536, false}, Row{65535, 0, true},
-                           Row{65535, 1, false}, Row{65514, 0, true}, Row{1020, 10, true}, Row{1024 - 22, 4, true}}) {
+             Row{65535, 1, false}, Row{65514, 0, true}, Row{1020, 10, true}, Row{1024 - 22, 4, true}}) {
         SCOPED_TRACE("comment " + std::to_string(row.comment) + " trailer " + std::to_string(row.trailer));
         RawArchive a;
         a.entries.push_back(Entry("note.txt", "hello, comment"));
@@ -99,8 +99,8 @@ TEST(ZipReaderOpen, NonArchivesAndFalseSignaturesFail)
         {"counts disagree", end + Le16(0) + Le16(0) + Le16(1) + Le16(2) + Le32(0) + Le32(0) + Le16(0)},
         {"directory past the record", end + Le16(0) + Le16(0) + Le16(0) + Le16(0) + Le32(10) + Le32(5) + Le16(0)},
         {"64-bit count marker", end + Le16(0) + Le16(0) + Le16(0xFFFF) + Le16(0xFFFF) + Le32(0) + Le32(0) + Le16(0)},
-        {"64-bit size marker", std::string(64, 'x') + end + Le16(0) + Le16(0) + Le16(0) + Le16(0) + Le32(0xFFFFFFFF) +
-                                   Le32(0) + Le16(0)},
+        {"64-bit size marker",
+            std::string(64, 'x') + end + Le16(0) + Le16(0) + Le16(0) + Le16(0) + Le32(0xFFFFFFFF) + Le32(0) + Le16(0)},
         {"64-bit offset marker", end + Le16(0) + Le16(0) + Le16(0) + Le16(0) + Le32(0) + Le32(0xFFFFFFFF) + Le16(0)},
     };
     for (const Row& row : rows) {
@@ -131,17 +131,17 @@ TEST(ZipReaderOpen, SixtyFourBitEndRecordOutranksThePlainOne)
     const Row rows[] = {
         {"plain values agree", [](RawArchive&) {}, true},
         {"plain record holds the markers",
-         [](RawArchive& a) {
-             a.countOverride = 0xFFFF;
-             a.directorySizeOverride = a.directoryOffsetOverride = 0xFFFFFFFF;
-         },
-         true},
+            [](RawArchive& a) {
+                a.countOverride = 0xFFFF;
+                a.directorySizeOverride = a.directoryOffsetOverride = 0xFFFFFFFF;
+            },
+            true},
         {"plain record disagrees",
-         [](RawArchive& a) {
-             a.countOverride = 1;
-             a.directoryOffsetOverride = 3;
-         },
-         true},
+            [](RawArchive& a) {
+                a.countOverride = 1;
+                a.directoryOffsetOverride = 3;
+            },
+            true},
         {"bytes in front of the archive", [](RawArchive& a) { a.prefix = std::string(5000, 'p'); }, true},
         {"record on another disk", [](RawArchive& a) { a.zip64LocatorDisk = 1; }, false},
     };
@@ -166,7 +166,8 @@ TEST(ZipReaderOpen, SixtyFourBitEndRecordOutranksThePlainOne)
 // field; otherwise the name field is read as UTF-8 or, failing that, CP437 here.
 TEST(ZipReaderEntries, UnicodePathBlockNamesTheEntryWhenItsCrcMatches)
 {
-    const std::string cp437 = "Gr\x81\xe1" "e.txt";  // "Grüße.txt"
+    const std::string cp437 = "Gr\x81\xe1"
+                              "e.txt";  // "Grüße.txt"
     const auto block = [](const std::string& nameField, const std::string& utf8) {
         return ExtraBlock(0x7075, std::string(1, '\x01') + Le32(Crc(nameField)) + utf8);
     };
@@ -180,7 +181,7 @@ TEST(ZipReaderEntries, UnicodePathBlockNamesTheEntryWhenItsCrcMatches)
         {"no block", cp437, "", "Grüße.txt"},
         {"UTF-8 name field", "Grüße.txt", "", "Grüße.txt"},
         {"block after another block", cp437, ExtraBlock(0x5455, std::string(5, '\0')) + block(cp437, "ünï.txt"),
-         "ünï.txt"},
+            "ünï.txt"},
         {"block path is sanitised", cp437, block(cp437, "../../up.txt"), "up.txt"},
     };
     const testsupport::PinnedLocale locale("C");
@@ -354,57 +355,64 @@ TEST(ZipReaderEntries, LocalHeaderMustAgreeWithTheDirectory)
     };
     const Row rows[] = {
         {"bit 3 with zero CRC and sizes",
-         [](RawEntry& e) {
-             e.localFlags = 0x0008;
-             e.localCrc = e.localCompressedSize = e.localUncompressedSize = 0;
-         },
-         ZIPRESULT_OK, ZIPRESULT_OK},
+            [](RawEntry& e) {
+                e.localFlags = 0x0008;
+                e.localCrc = e.localCompressedSize = e.localUncompressedSize = 0;
+            },
+            ZIPRESULT_OK, ZIPRESULT_OK},
         {"CRC differs", [](RawEntry& e) { e.localCrc = 1; }, ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED},
         {"compressed size differs", [](RawEntry& e) { e.localCompressedSize = 1; }, ZIPRESULT_CORRUPT,
-         ZIPRESULT_CODEC_FAILED},
+            ZIPRESULT_CODEC_FAILED},
         {"size differs", [](RawEntry& e) { e.localUncompressedSize = 1; }, ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED},
         {"method differs", [](RawEntry& e) { e.localMethod = 0; }, ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED},
         // The local name only says where the data starts: here inside the name, so the data fails its checks.
         {"name length differs", [](RawEntry& e) { e.localNameLength = 3; }, ZIPRESULT_OK, ZIPRESULT_CODEC_FAILED},
-        {"method 97 (WavPack) in both", [](RawEntry& e) { e.method = 97; e.stored = RawDeflate(e.plain); },
-         ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED},
-        {"method 99 without its AES block", [](RawEntry& e) { e.method = 99; e.flags = 1; }, ZIPRESULT_CORRUPT,
-         ZIPRESULT_CODEC_FAILED},
+        {"method 97 (WavPack) in both",
+            [](RawEntry& e) {
+                e.method = 97;
+                e.stored = RawDeflate(e.plain);
+            },
+            ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED},
+        {"method 99 without its AES block",
+            [](RawEntry& e) {
+                e.method = 99;
+                e.flags = 1;
+            },
+            ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED},
         {"local header elsewhere", [](RawEntry& e) { e.localOffset = 7; }, ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED},
         {"64-bit size marker", [](RawEntry& e) { e.uncompressedSize = e.localUncompressedSize = 0xFFFFFFFF; },
-         ZIPRESULT_CORRUPT, ZIPRESULT_CORRUPT},
-        {"64-bit offset marker", [](RawEntry& e) { e.localOffset = 0xFFFFFFFF; }, ZIPRESULT_CORRUPT,
-         ZIPRESULT_CORRUPT},
+            ZIPRESULT_CORRUPT, ZIPRESULT_CORRUPT},
+        {"64-bit offset marker", [](RawEntry& e) { e.localOffset = 0xFFFFFFFF; }, ZIPRESULT_CORRUPT, ZIPRESULT_CORRUPT},
         {"64-bit offset marker with its extra",
-         [](RawEntry& e) {
-             e.localOffset = 0xFFFFFFFF;
-             e.centralExtra = ExtraBlock(0x0001, Le64(0));
-         },
-         ZIPRESULT_OK, ZIPRESULT_OK},
+            [](RawEntry& e) {
+                e.localOffset = 0xFFFFFFFF;
+                e.centralExtra = ExtraBlock(0x0001, Le64(0));
+            },
+            ZIPRESULT_OK, ZIPRESULT_OK},
         {"64-bit sizes in both extras",
-         [](RawEntry& e) {
-             const std::uint64_t csize = RawDeflate(e.plain).size(), usize = e.plain.size();
-             e.compressedSize = e.uncompressedSize = 0xFFFFFFFF;
-             e.localCompressedSize = e.localUncompressedSize = 0xFFFFFFFF;
-             e.centralExtra = ExtraBlock(0x0001, Le64(usize) + Le64(csize));
-             e.localExtra = ExtraBlock(0x0001, Le64(usize) + Le64(csize));
-         },
-         ZIPRESULT_OK, ZIPRESULT_OK},
+            [](RawEntry& e) {
+                const std::uint64_t csize = RawDeflate(e.plain).size(), usize = e.plain.size();
+                e.compressedSize = e.uncompressedSize = 0xFFFFFFFF;
+                e.localCompressedSize = e.localUncompressedSize = 0xFFFFFFFF;
+                e.centralExtra = ExtraBlock(0x0001, Le64(usize) + Le64(csize));
+                e.localExtra = ExtraBlock(0x0001, Le64(usize) + Le64(csize));
+            },
+            ZIPRESULT_OK, ZIPRESULT_OK},
         {"local 64-bit size differs",
-         [](RawEntry& e) {
-             const std::uint64_t csize = RawDeflate(e.plain).size(), usize = e.plain.size();
-             e.compressedSize = e.uncompressedSize = 0xFFFFFFFF;
-             e.localCompressedSize = e.localUncompressedSize = 0xFFFFFFFF;
-             e.centralExtra = ExtraBlock(0x0001, Le64(usize) + Le64(csize));
-             e.localExtra = ExtraBlock(0x0001, Le64(usize + 1) + Le64(csize));
-         },
-         ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED},
+            [](RawEntry& e) {
+                const std::uint64_t csize = RawDeflate(e.plain).size(), usize = e.plain.size();
+                e.compressedSize = e.uncompressedSize = 0xFFFFFFFF;
+                e.localCompressedSize = e.localUncompressedSize = 0xFFFFFFFF;
+                e.centralExtra = ExtraBlock(0x0001, Le64(usize) + Le64(csize));
+                e.localExtra = ExtraBlock(0x0001, Le64(usize + 1) + Le64(csize));
+            },
+            ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED},
         {"64-bit extra too short for its markers",
-         [](RawEntry& e) {
-             e.compressedSize = e.uncompressedSize = 0xFFFFFFFF;
-             e.centralExtra = ExtraBlock(0x0001, Le64(e.plain.size()));
-         },
-         ZIPRESULT_CORRUPT, ZIPRESULT_CORRUPT},
+            [](RawEntry& e) {
+                e.compressedSize = e.uncompressedSize = 0xFFFFFFFF;
+                e.centralExtra = ExtraBlock(0x0001, Le64(e.plain.size()));
+            },
+            ZIPRESULT_CORRUPT, ZIPRESULT_CORRUPT},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -485,27 +493,25 @@ TEST(ZipReaderData, DamagedAndMisdeclaredDataIsRefused)
     };
     const Row rows[] = {
         {"not a deflate stream", make([&](RawEntry& e) { e.stored = std::string(5000, '\xff'); }),
-         ZIPRESULT_CODEC_FAILED},
+            ZIPRESULT_CODEC_FAILED},
         {"deflate stream cut short", make([&](RawEntry& e) { e.stored = deflated.substr(0, deflated.size() / 2); }),
-         ZIPRESULT_CODEC_FAILED},
+            ZIPRESULT_CODEC_FAILED},
         {"stream ends before the declared size", make([&](RawEntry& e) { e.uncompressedSize = 70001; }),
-         ZIPRESULT_CORRUPT},
-        {"inflates to more than declared", make([&](RawEntry& e) { e.uncompressedSize = 69999; }),
-         ZIPRESULT_CORRUPT},
-        {"inflates to far more than declared", make([&](RawEntry& e) { e.uncompressedSize = 100; }),
-         ZIPRESULT_CORRUPT},
+            ZIPRESULT_CORRUPT},
+        {"inflates to more than declared", make([&](RawEntry& e) { e.uncompressedSize = 69999; }), ZIPRESULT_CORRUPT},
+        {"inflates to far more than declared", make([&](RawEntry& e) { e.uncompressedSize = 100; }), ZIPRESULT_CORRUPT},
         {"CRC mismatch", make([&](RawEntry& e) { e.crc = Crc(plain) ^ 1; }), ZIPRESULT_CORRUPT},
         {"stored bytes run out", make([&](RawEntry& e) {
              e.method = 0;
              e.stored = plain.substr(0, 40000);
              e.uncompressedSize = 70000;
          }),
-         ZIPRESULT_CODEC_FAILED},
+            ZIPRESULT_CODEC_FAILED},
         {"stored data past the end of the file", make([&](RawEntry& e) {
              e.method = 0;
              e.compressedSize = e.uncompressedSize = 1000000;
          }),
-         ZIPRESULT_CODEC_FAILED},
+            ZIPRESULT_CODEC_FAILED},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -565,7 +571,8 @@ TEST(ZipReaderEntries, AttributesFollowTheHost)
 TEST(ZipReaderEntries, TimesFromDosFieldsAndUnixBlock)
 {
     const std::int32_t mtime = 1700000000, atime = 1700000100, ctime = 1600000000;
-    const std::uint32_t dos = (45u << 25) | (4u << 21) | (12u << 16) | (12u << 11) | (34u << 5) | 28u;  // 2025-04-12 12:34:56
+    const std::uint32_t dos =
+        (45u << 25) | (4u << 21) | (12u << 16) | (12u << 11) | (34u << 5) | 28u;  // 2025-04-12 12:34:56
     const std::uint64_t dosTime = FileTimeOfLocal(2025, 4, 12, 12, 34, 56);
     const std::string t1 = Le32(static_cast<std::uint32_t>(mtime)), t2 = Le32(static_cast<std::uint32_t>(atime)),
                       t3 = Le32(static_cast<std::uint32_t>(ctime));
@@ -582,17 +589,18 @@ TEST(ZipReaderEntries, TimesFromDosFieldsAndUnixBlock)
         {"modification only", ExtraBlock(0x5455, "\x01" + t1), dos, m, dosTime, dosTime},
         {"all three", ExtraBlock(0x5455, "\x07" + t1 + t2 + t3), dos, m, a, c},
         {"access and creation", ExtraBlock(0x5455, std::string("\x06") + t2 + t3), dos, dosTime, a, c},
-        {"after a 300-byte block", ExtraBlock(0x7875, std::string(300, 'q')) + ExtraBlock(0x5455, "\x07" + t1 + t2 + t3),
-         dos, m, a, c},
+        {"after a 300-byte block",
+            ExtraBlock(0x7875, std::string(300, 'q')) + ExtraBlock(0x5455, "\x07" + t1 + t2 + t3), dos, m, a, c},
         {"flags promise more than the block holds", ExtraBlock(0x5455, "\x07" + t1) + ExtraBlock(0x7875, t2 + t3), dos,
-         m, dosTime, dosTime},
+            m, dosTime, dosTime},
         {"block longer than the field", ExtraBlock(0x5455, "\x07" + t1 + t2 + t3).substr(0, 11), dos, m, dosTime,
-         dosTime},
-        {"negative Unix time", ExtraBlock(0x5455, "\x01" + Le32(0xFFFFFFFF)), dos, FileTimeOfUnix(-1), dosTime, dosTime},
+            dosTime},
+        {"negative Unix time", ExtraBlock(0x5455, "\x01" + Le32(0xFFFFFFFF)), dos, FileTimeOfUnix(-1), dosTime,
+            dosTime},
         {"month 0", "", dos & ~(15u << 21), epoch1980, epoch1980, epoch1980},
         {"seconds 62", "", (dos & ~31u) | 31u, epoch1980, epoch1980, epoch1980},
         {"30 February", "", (dos & ~((15u << 21) | (31u << 16))) | (2u << 21) | (30u << 16), epoch1980, epoch1980,
-         epoch1980},
+            epoch1980},
     };
     RawArchive arch;
     for (const Row& row : rows) {
@@ -622,23 +630,16 @@ TEST(ZipReaderEntries, NamesAreSanitisedAndDecoded)
         std::string name;
     };
     const Row rows[] = {
-        {"docs/readme.txt", 0, "docs/readme.txt"},
-        {"C:/dir/../x.txt", 0, "x.txt"},
-        {"D:/data/f.txt", 0, "data/f.txt"},
-        {"/abs/file", 0, "abs/file"},
-        {"a/../../b", 0, "b"},
-        {"../x", 0, "x"},
-        {"..\\..\\folder\\file.txt", 0, "folder\\file.txt"},
-        {"\\\\server\\share\\f", 0, "server\\share\\f"},
-        {"a\\..\\b/../c", 0, "c"},
-        {"./x/y", 0, "./x/y"},
-        {"dir/", 0, "dir/"},
-        {std::string("cut\0here", 8), 0, "cut"},
-        {"Z\xfcrich/caf\xc3\xa9", 0, "Z\xe2\x81\xbfrich/caf\xe2\x94\x9c\xe2\x8c\x90"},  // not UTF-8 as a whole: code page 437
-        {"caf\xc3\xa9.txt", 0, "caf\xc3\xa9.txt"},                           // valid UTF-8 without bit 11 is kept
+        {"docs/readme.txt", 0, "docs/readme.txt"}, {"C:/dir/../x.txt", 0, "x.txt"}, {"D:/data/f.txt", 0, "data/f.txt"},
+        {"/abs/file", 0, "abs/file"}, {"a/../../b", 0, "b"}, {"../x", 0, "x"},
+        {"..\\..\\folder\\file.txt", 0, "folder\\file.txt"}, {"\\\\server\\share\\f", 0, "server\\share\\f"},
+        {"a\\..\\b/../c", 0, "c"}, {"./x/y", 0, "./x/y"}, {"dir/", 0, "dir/"}, {std::string("cut\0here", 8), 0, "cut"},
+        {"Z\xfcrich/caf\xc3\xa9", 0,
+            "Z\xe2\x81\xbfrich/caf\xe2\x94\x9c\xe2\x8c\x90"},  // not UTF-8 as a whole: code page 437
+        {"caf\xc3\xa9.txt", 0, "caf\xc3\xa9.txt"},  // valid UTF-8 without bit 11 is kept
         {"caf\xc3\xa9.txt", 0x0800, "caf\xc3\xa9.txt"},
         {"\x8e\x81.txt", 0x0800, "\xc3\x84\xc3\xbc.txt"},  // bit 11 but not UTF-8: read as code page 437
-        {"\xe9:/x", 0, "x"},                                 // a drive letter that is one code page 437 character
+        {"\xe9:/x", 0, "x"},  // a drive letter that is one code page 437 character
         {std::string(600, 'n'), 0, std::string(600, 'n')},  // names are read whole
     };
     RawArchive a;

@@ -123,9 +123,8 @@ TEST(ZipReaderFixtures, EncryptedArchivesWantTheirPassword)
         const char* password;  // null: none given
     };
     for (const Case& c : {Case{"zip/infozip-encrypted.zip", nullptr}, Case{"zip/infozip-encrypted.zip", "wrong"},
-                          Case{"zip/la-traditional-encryption.zip", nullptr},
-                          Case{"zip/la-traditional-encryption.zip", "1234567"}, Case{"zip/7z-aes256.zip", nullptr},
-                          Case{"zip/7z-aes256.zip", "stave-pw"}}) {
+             Case{"zip/la-traditional-encryption.zip", nullptr}, Case{"zip/la-traditional-encryption.zip", "1234567"},
+             Case{"zip/7z-aes256.zip", nullptr}, Case{"zip/7z-aes256.zip", "stave-pw"}}) {
         SCOPED_TRACE(std::string(c.archive) + " with " + (c.password ? c.password : "no password"));
         const std::string password = c.password ? c.password : "";
         ReaderHandle reader(FixturePath(c.archive), c.password ? &password : nullptr);

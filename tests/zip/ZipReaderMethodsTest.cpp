@@ -48,8 +48,8 @@ std::string SevenZip(const std::string& options, const std::string& content)
 {
     TempDir dir;
     WriteFileBytes(dir / "secret.txt", content);
-    const std::string command = "cd " + ShellQuote(dir.path().string()) + " && 7zz a -tzip " + options +
-                                " out.zip secret.txt >/dev/null";
+    const std::string command =
+        "cd " + ShellQuote(dir.path().string()) + " && 7zz a -tzip " + options + " out.zip secret.txt >/dev/null";
     EXPECT_EQ(testsupport::Run(command), 0) << command;
     return ReadFileBytes(dir / "out.zip");
 }
@@ -68,7 +68,7 @@ void PatchAesBlocks(std::string& archive, const std::function<void(char* block)>
 unsigned Get16(const std::string& bytes, std::size_t at)
 {
     return static_cast<unsigned>(static_cast<std::uint8_t>(bytes.at(at))) |
-           static_cast<unsigned>(static_cast<std::uint8_t>(bytes.at(at + 1))) << 8;
+        static_cast<unsigned>(static_cast<std::uint8_t>(bytes.at(at + 1))) << 8;
 }
 
 void PatchCrc(std::string& archive, std::uint32_t crc)
@@ -93,7 +93,7 @@ Decoded DecodeInPieces(EntryDecoder& decoder, const std::string& input, std::siz
         const std::size_t give = std::min(inPiece, input.size() - at);
         std::size_t consumed = 0, produced = 0;
         d.status = decoder.Decode(reinterpret_cast<const std::uint8_t*>(input.data()) + at, give, &consumed,
-                                  reinterpret_cast<std::uint8_t*>(room.data()), room.size(), &produced);
+            reinterpret_cast<std::uint8_t*>(room.data()), room.size(), &produced);
         at += consumed;
         d.data.append(room, 0, produced);
         if (d.status != EntryDecoder::Status::Progress)
@@ -106,7 +106,7 @@ Decoded DecodeInPieces(EntryDecoder& decoder, const std::string& input, std::siz
 // Decodes data with `limit` bytes of memory allowed: `status` at the end, all
 // of plain delivered when the stream ends, nothing when it is refused.
 void ExpectDecodeWithin(std::uint16_t method, const std::string& data, const std::string& plain, std::uint64_t limit,
-                        EntryDecoder::Status status)
+    EntryDecoder::Status status)
 {
     auto decoder = zipdetail::MakeEntryDecoder(method, {plain.size(), limit});
     ASSERT_NE(decoder, nullptr);
@@ -209,9 +209,9 @@ HandMadeDeflate64 MakeDeflate64WithLongMatches()
         for (std::uint32_t i = 0; i < length; ++i)
             m.expected += m.expected[m.expected.size() - distance];
     };
-    copy(60000, 40000);   // distance code 30, overlapping its own output
-    copy(65538, 60000);   // the longest length, distance code 31
-    copy(300, 65536);     // the whole window back
+    copy(60000, 40000);  // distance code 30, overlapping its own output
+    copy(65538, 60000);  // the longest length, distance code 31
+    copy(300, 65536);  // the whole window back
     w.Literal('!');
     m.expected += '!';
     w.Literal(256);
@@ -370,36 +370,32 @@ TEST(ZipReaderMethods, AesPasswordsCodesAndCrcs)
         {"no password", stored, nothing, nullptr, ZIPRESULT_OK, ZIPRESULT_BAD_PASSWORD, 1},
         {"flipped byte in deflated data", deflated, flipAt(0.5), &right, ZIPRESULT_OK, ZIPRESULT_CORRUPT, 0},
         {"flipped byte in stored data", stored, flipAt(0.5), &right, ZIPRESULT_OK, ZIPRESULT_CORRUPT, 0},
-        {"flipped byte in the authentication code",
-         stored,
-         [](std::string& a) {
-             const std::size_t codeEnd = a.find("PK\x01\x02");
-             a[codeEnd - 3] = static_cast<char>(a[codeEnd - 3] ^ 0x80);
-         },
-         &right, ZIPRESULT_OK, ZIPRESULT_CORRUPT, 0},
-        {"AE-1 with its CRC",
-         stored,
-         [&](std::string& a) {
-             PatchAesBlocks(a, [](char* b) { b[0] = 1; });
-             PatchCrc(a, Crc(content));
-         },
-         &right, ZIPRESULT_OK, ZIPRESULT_OK, 0},
-        {"AE-1 with a wrong CRC",
-         stored,
-         [&](std::string& a) {
-             PatchAesBlocks(a, [](char* b) { b[0] = 1; });
-             PatchCrc(a, Crc(content) ^ 0x100);
-         },
-         &right, ZIPRESULT_OK, ZIPRESULT_CORRUPT, 0},
-        {"AE-2 ignores the CRC field", stored, [&](std::string& a) { PatchCrc(a, 0x12345678); }, &right,
-         ZIPRESULT_OK, ZIPRESULT_OK, 0},
-        {"unknown AES version", stored, [](std::string& a) { PatchAesBlocks(a, [](char* b) { b[0] = 3; }); },
-         &right, ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED, 1},
-        {"unknown AES strength", stored, [](std::string& a) { PatchAesBlocks(a, [](char* b) { b[4] = 4; }); },
-         &right, ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED, 1},
-        {"unsupported method inside", stored,
-         [](std::string& a) { PatchAesBlocks(a, [](char* b) { b[5] = 97; }); }, &right, ZIPRESULT_CORRUPT,
-         ZIPRESULT_CODEC_FAILED, 1},
+        {"flipped byte in the authentication code", stored,
+            [](std::string& a) {
+                const std::size_t codeEnd = a.find("PK\x01\x02");
+                a[codeEnd - 3] = static_cast<char>(a[codeEnd - 3] ^ 0x80);
+            },
+            &right, ZIPRESULT_OK, ZIPRESULT_CORRUPT, 0},
+        {"AE-1 with its CRC", stored,
+            [&](std::string& a) {
+                PatchAesBlocks(a, [](char* b) { b[0] = 1; });
+                PatchCrc(a, Crc(content));
+            },
+            &right, ZIPRESULT_OK, ZIPRESULT_OK, 0},
+        {"AE-1 with a wrong CRC", stored,
+            [&](std::string& a) {
+                PatchAesBlocks(a, [](char* b) { b[0] = 1; });
+                PatchCrc(a, Crc(content) ^ 0x100);
+            },
+            &right, ZIPRESULT_OK, ZIPRESULT_CORRUPT, 0},
+        {"AE-2 ignores the CRC field", stored, [&](std::string& a) { PatchCrc(a, 0x12345678); }, &right, ZIPRESULT_OK,
+            ZIPRESULT_OK, 0},
+        {"unknown AES version", stored, [](std::string& a) { PatchAesBlocks(a, [](char* b) { b[0] = 3; }); }, &right,
+            ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED, 1},
+        {"unknown AES strength", stored, [](std::string& a) { PatchAesBlocks(a, [](char* b) { b[4] = 4; }); }, &right,
+            ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED, 1},
+        {"unsupported method inside", stored, [](std::string& a) { PatchAesBlocks(a, [](char* b) { b[5] = 97; }); },
+            &right, ZIPRESULT_CORRUPT, ZIPRESULT_CODEC_FAILED, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -530,7 +526,11 @@ TEST(Deflate64Decoder, InvalidStreamsAreErrors)
         std::function<void(FixedCodeWriter&)> write;
     };
     const Row rows[] = {
-        {"distance before the start", [](FixedCodeWriter& w) { w.Literal('a'); w.LongMatch(10, 40000); }},
+        {"distance before the start",
+            [](FixedCodeWriter& w) {
+                w.Literal('a');
+                w.LongMatch(10, 40000);
+            }},
         {"literal/length symbol 286", [](FixedCodeWriter& w) { w.Literal(286); }},
         {"block type 3", [](FixedCodeWriter& w) { w.Bits(3, 2); }},
     };
@@ -549,7 +549,7 @@ TEST(Deflate64Decoder, InvalidStreamsAreErrors)
     // A stored block whose length check does not match.
     auto decoder = zipdetail::MakeDeflate64Decoder();
     EXPECT_EQ(DecodeInPieces(*decoder, std::string("\x01\x05\x00\xfa\xfe", 5) + "hello", 64, 64).status,
-              EntryDecoder::Status::Error);
+        EntryDecoder::Status::Error);
 }
 
 // Methods still beyond the reader (WavPack's 97 here, bare or under AES) are
@@ -568,8 +568,8 @@ TEST(ZipReaderMethods, UnsupportedMethodsAreCorruptNotGarbage)
         const std::string archive = (dir / "p.zip").string();
         fs::remove(archive);
         ASSERT_EQ(testsupport::Run("cd " + ShellQuote(dir.path().string()) + " && 7zz a -tzip -mm=Deflate" +
-                                   encryption + " p.zip a.txt b.txt c.txt >/dev/null"),
-                  0);
+                      encryption + " p.zip a.txt b.txt c.txt >/dev/null"),
+            0);
         std::string bytes = ReadFileBytes(archive);
         SetMethod(bytes, "a.txt", 97);
         SetMethod(bytes, "b.txt", 97);
@@ -600,8 +600,8 @@ TEST(ZipReaderPpmd, SevenZipEntriesReadBackExactly)
     struct Row {
         const char* options;
         unsigned order, megabytes;  // 0: as 7-Zip chooses
-        unsigned restore;           // 0 restarts the model when it is full, 1 cuts it down
-        bool encrypted;             // the parameters are then encrypted too, and not checked
+        unsigned restore;  // 0 restarts the model when it is full, 1 cuts it down
+        bool encrypted;  // the parameters are then encrypted too, and not checked
     };
     const Row rows[] = {
         {"-mo=2 -mmem=1m", 2, 1, 0, false},

@@ -33,7 +33,7 @@ std::map<std::string, std::string> MakeTree(const fs::path& root)
 
 // Every file of the tree read back through the reader, with nothing extra.
 void ExpectArchiveHolds(const std::string& archive, const std::map<std::string, std::string>& files,
-                        const std::string* password = nullptr)
+    const std::string* password = nullptr)
 {
     ReaderHandle r(archive, password);
     ASSERT_NE(r.handle, nullptr) << archive;
@@ -116,13 +116,14 @@ TEST(ZipReaderPeers, LongestComment)
     TempDir dir;
     const auto files = MakeTree(dir / "src");
     const fs::path archive = dir / "c.zip";
-    WriteFileBytes(dir / "comment.py", "import sys, zipfile\n"
-                                       "with zipfile.ZipFile(sys.argv[1], 'a') as z:\n"
-                                       "    z.comment = b'c' * 65535\n"
-                                       "assert len(zipfile.ZipFile(sys.argv[1]).comment) == 65535\n");
+    WriteFileBytes(dir / "comment.py",
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'a') as z:\n"
+        "    z.comment = b'c' * 65535\n"
+        "assert len(zipfile.ZipFile(sys.argv[1]).comment) == 65535\n");
     ASSERT_EQ(testsupport::Run("cd " + Q(dir / "src") + " && zip -q -r " + Q(archive) + " . && python3 " +
-                               Q(dir / "comment.py") + " " + Q(archive)),
-              0);
+                  Q(dir / "comment.py") + " " + Q(archive)),
+        0);
     ExpectArchiveHolds(archive.string(), files);
 }
 
@@ -135,9 +136,9 @@ TEST(ZipReaderPeers, InfoZipEncrypted)
     for (const char* level : {"-0", "-9"}) {
         SCOPED_TRACE(level);
         const fs::path archive = dir / (std::string("e") + level + ".zip");
-        ASSERT_EQ(testsupport::Run("cd " + Q(dir / "src") + " && zip -q -r " + level + " -P " + ShellQuote(password) + " " +
-                      Q(archive) + " ."),
-                  0);
+        ASSERT_EQ(testsupport::Run("cd " + Q(dir / "src") + " && zip -q -r " + level + " -P " + ShellQuote(password) +
+                      " " + Q(archive) + " ."),
+            0);
         ExpectArchiveHolds(archive.string(), files, &password);
     }
 }
@@ -153,7 +154,9 @@ TEST(ZipReaderPeers, WrongPasswordsAreRefusedEvenPastTheCheckByte)
     for (const char* level : {"-0", "-6"}) {
         SCOPED_TRACE(level);
         const fs::path archive = dir / (std::string("w") + level + ".zip");
-        ASSERT_EQ(testsupport::Run("cd " + Q(dir / "src") + " && zip -q " + level + " -P right " + Q(archive) + " text.txt"), 0);
+        ASSERT_EQ(testsupport::Run(
+                      "cd " + Q(dir / "src") + " && zip -q " + level + " -P right " + Q(archive) + " text.txt"),
+            0);
         int pastCheckByte = 0;
         for (int i = 0; i < 3000; ++i) {
             const std::string wrong = "wrong" + std::to_string(i);
@@ -212,7 +215,9 @@ TEST(ZipReaderPeers, SevenZip)
     for (const char* level : {"-mx0", "-mx5", "-mx9"}) {
         SCOPED_TRACE(level);
         const fs::path archive = dir / (std::string("s") + level + ".zip");
-        ASSERT_EQ(testsupport::Run("cd " + Q(dir / "src") + " && 7z a -tzip " + level + " " + Q(archive) + " . >/dev/null"), 0);
+        ASSERT_EQ(testsupport::Run(
+                      "cd " + Q(dir / "src") + " && 7z a -tzip " + level + " " + Q(archive) + " . >/dev/null"),
+            0);
         ExpectArchiveHolds(archive.string(), files);
     }
 }
@@ -242,7 +247,9 @@ with zipfile.ZipFile(out, 'w', method) as z:
     for (const char* mode : {"stored", "deflated", "streamed"}) {
         SCOPED_TRACE(mode);
         const fs::path archive = dir / (std::string(mode) + ".zip");
-        ASSERT_EQ(testsupport::Run("python3 " + Q(dir / "make.py") + " " + Q(dir / "src") + " " + Q(archive) + " " + mode), 0);
+        ASSERT_EQ(testsupport::Run(
+                      "python3 " + Q(dir / "make.py") + " " + Q(dir / "src") + " " + Q(archive) + " " + mode),
+            0);
         ExpectArchiveHolds(archive.string(), files);
     }
 }
@@ -301,11 +308,10 @@ with zipfile.ZipFile(out, 'w', method) as z:
             continue;
         }
         const fs::path archive = dir / ("m" + std::to_string(index++) + ".zip");
-        const std::string command =
-            std::string(row.tool) == "7zz"
-                ? "cd " + Q(dir / "src") + " && 7zz a -tzip " + row.options +
-                      (row.encrypted ? " -p" + ShellQuote(password) : std::string()) + " " + Q(archive) + " . >/dev/null"
-                : "python3 " + Q(dir / "make.py") + " " + Q(dir / "src") + " " + Q(archive) + " " + row.options;
+        const std::string command = std::string(row.tool) == "7zz"
+            ? "cd " + Q(dir / "src") + " && 7zz a -tzip " + row.options +
+                (row.encrypted ? " -p" + ShellQuote(password) : std::string()) + " " + Q(archive) + " . >/dev/null"
+            : "python3 " + Q(dir / "make.py") + " " + Q(dir / "src") + " " + Q(archive) + " " + row.options;
         ASSERT_EQ(testsupport::Run(command), 0) << command;
         ExpectArchiveHolds(archive.string(), files, row.encrypted ? &password : nullptr);
     }
@@ -315,9 +321,10 @@ TEST(ZipReaderPeers, CodePage437MatchesPython)
 {
     SKIP_WITHOUT_TOOL("python3");
     std::string expected;
-    ASSERT_EQ(testsupport::Run("python3 -c \"import sys; sys.stdout.buffer.write(bytes(range(128, 256)).decode('cp437').encode())\"",
+    ASSERT_EQ(testsupport::Run("python3 -c \"import sys; sys.stdout.buffer.write(bytes(range(128, "
+                               "256)).decode('cp437').encode())\"",
                   &expected),
-              0);
+        0);
     std::string high;
     for (int b = 128; b < 256; ++b)
         high += static_cast<char>(b);
@@ -332,7 +339,7 @@ TEST(ZipReaderPeers, CodePageNamesUnderTheirLanguages)
     SKIP_WITHOUT_TOOL("zip");
     TempDir dir;
     const std::string russian = "\x8f\xe0\xa8\xa2\xa5\xe2.txt";  // "Привет.txt" in CP866
-    const std::string japanese = "\x95\x5c.txt";                     // "表.txt" in CP932
+    const std::string japanese = "\x95\x5c.txt";  // "表.txt" in CP932
     WriteFileBytes(dir / "src" / russian, "ru");
     WriteFileBytes(dir / "src" / japanese, "ja");
     struct Row {
@@ -342,8 +349,9 @@ TEST(ZipReaderPeers, CodePageNamesUnderTheirLanguages)
     for (const Row& row : {Row{"ru_RU.UTF-8", russian, "Привет.txt"}, Row{"ja_JP.UTF-8", japanese, "表.txt"}}) {
         SCOPED_TRACE(row.locale);
         const fs::path archive = dir / (std::string(row.locale) + ".zip");
-        ASSERT_EQ(testsupport::Run("cd " + Q(dir / "src") + " && LC_ALL=C zip -q " + Q(archive) + " " + ShellQuote(row.raw)),
-                  0);
+        ASSERT_EQ(testsupport::Run(
+                      "cd " + Q(dir / "src") + " && LC_ALL=C zip -q " + Q(archive) + " " + ShellQuote(row.raw)),
+            0);
         const testsupport::PinnedLocale locale(row.locale);
         ReaderHandle r(archive.string());
         ASSERT_NE(r.handle, nullptr);

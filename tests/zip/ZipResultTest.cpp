@@ -5,7 +5,6 @@
 #include "ZipTestHelpers.h"
 #include "ZipWriter.h"
 
-
 using namespace testsupport;
 
 // Every code's two texts, written out here: the unpacking job's line (none
@@ -90,7 +89,7 @@ TEST(ZipHandles, MissingAndWrongModeHandles)
     EXPECT_EQ(LastWriterResult, ZIPRESULT_WRONG_MODE);
     EXPECT_EQ(ZipWriter::Close(reader), ZIPRESULT_WRONG_MODE);
     for (ZipResult r : {ZipReader::GetEntry(nullptr, 0, &info), ZipReader::Extract(nullptr, 0, buffer.data()),
-                        ZipReader::Close(nullptr)})
+             ZipReader::Close(nullptr)})
         EXPECT_EQ(r, ZIPRESULT_BAD_ARGUMENT);
     EXPECT_EQ(ZipWriter::Add(nullptr, "x/", -1, ZIPSOURCE_FOLDER), ZIPRESULT_BAD_ARGUMENT);
     EXPECT_EQ(ZipWriter::Close(nullptr), ZIPRESULT_BAD_ARGUMENT);

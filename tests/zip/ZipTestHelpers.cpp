@@ -124,7 +124,7 @@ std::string ZipLzma(const std::string& data, bool endMarker, std::uint32_t dicti
     options.dict_size = dictionarySize;
     // LZMA1 always ends with the marker; the extended filter leaves it out unless asked.
     const lzma_filter filters[] = {{endMarker ? LZMA_FILTER_LZMA1 : LZMA_FILTER_LZMA1EXT, &options},
-                                   {LZMA_VLI_UNKNOWN, nullptr}};
+        {LZMA_VLI_UNKNOWN, nullptr}};
     std::array<std::uint8_t, 5> properties{};
     if (lzma_properties_encode(filters, properties.data()) != LZMA_OK)
         throw std::runtime_error("lzma_properties_encode");
@@ -139,7 +139,7 @@ std::string Bzip2Compress(const std::string& data)
     std::string out(data.size() + data.size() / 100 + 1024, '\0');
     auto size = static_cast<unsigned int>(out.size());
     if (BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(data.data()),
-                                 static_cast<unsigned int>(data.size()), 9, 0, 0) != BZ_OK)
+            static_cast<unsigned int>(data.size()), 9, 0, 0) != BZ_OK)
         throw std::runtime_error("BZ2_bzBuffToBuffCompress");
     out.resize(size);
     return out;
@@ -171,8 +171,8 @@ std::string ZstdCompress(const std::string& data, int level, int windowLog)
 std::string FirstEntryData(const std::string& archive)
 {
     const auto u16 = [&](std::size_t at) {
-        return static_cast<std::size_t>(static_cast<std::uint8_t>(archive.at(at)) |
-                                        static_cast<std::uint8_t>(archive.at(at + 1)) << 8);
+        return static_cast<std::size_t>(
+            static_cast<std::uint8_t>(archive.at(at)) | static_cast<std::uint8_t>(archive.at(at + 1)) << 8);
     };
     const std::size_t compressed = u16(18) | u16(20) << 16;
     return archive.substr(30 + u16(26) + u16(28), compressed);
@@ -209,28 +209,27 @@ std::string BuildArchive(const RawArchive& archive)
         const std::uint32_t usize = e.uncompressedSize.value_or(static_cast<std::uint32_t>(e.plain.size()));
         const std::uint32_t offset = e.localOffset.value_or(static_cast<std::uint32_t>(body.size()));
         body += Le32(0x04034b50) + Le16(20) + Le16(e.localFlags.value_or(e.flags)) +
-                Le16(e.localMethod.value_or(e.method)) + Le32(e.dosDateTime) + Le32(e.localCrc.value_or(crc)) +
-                Le32(e.localCompressedSize.value_or(csize)) + Le32(e.localUncompressedSize.value_or(usize)) +
-                Le16(e.localNameLength.value_or(static_cast<std::uint16_t>(e.name.size()))) +
-                Le16(static_cast<std::uint16_t>(e.localExtra.size())) + e.name + e.localExtra + data;
+            Le16(e.localMethod.value_or(e.method)) + Le32(e.dosDateTime) + Le32(e.localCrc.value_or(crc)) +
+            Le32(e.localCompressedSize.value_or(csize)) + Le32(e.localUncompressedSize.value_or(usize)) +
+            Le16(e.localNameLength.value_or(static_cast<std::uint16_t>(e.name.size()))) +
+            Le16(static_cast<std::uint16_t>(e.localExtra.size())) + e.name + e.localExtra + data;
         directory += Le32(e.badCentralSignature ? 0x02014b51 : 0x02014b50) + Le16(e.versionMadeBy) + Le16(20) +
-                     Le16(e.flags) + Le16(e.method) + Le32(e.dosDateTime) + Le32(crc) + Le32(csize) + Le32(usize) +
-                     Le16(static_cast<std::uint16_t>(e.name.size())) +
-                     Le16(static_cast<std::uint16_t>(e.centralExtra.size())) + Le16(0) + Le16(0) + Le16(0) +
-                     Le32(e.externalAttributes) + Le32(offset) + e.name + e.centralExtra;
+            Le16(e.flags) + Le16(e.method) + Le32(e.dosDateTime) + Le32(crc) + Le32(csize) + Le32(usize) +
+            Le16(static_cast<std::uint16_t>(e.name.size())) + Le16(static_cast<std::uint16_t>(e.centralExtra.size())) +
+            Le16(0) + Le16(0) + Le16(0) + Le32(e.externalAttributes) + Le32(offset) + e.name + e.centralExtra;
     }
     const auto count = archive.countOverride.value_or(static_cast<std::uint16_t>(archive.entries.size()));
     const std::string end = Le32(0x06054b50) + Le16(0) + Le16(0) + Le16(count) + Le16(count) +
-                            Le32(archive.directorySizeOverride.value_or(static_cast<std::uint32_t>(directory.size()))) +
-                            Le32(archive.directoryOffsetOverride.value_or(static_cast<std::uint32_t>(body.size()))) +
-                            Le16(static_cast<std::uint16_t>(archive.comment.size())) + archive.comment;
+        Le32(archive.directorySizeOverride.value_or(static_cast<std::uint32_t>(directory.size()))) +
+        Le32(archive.directoryOffsetOverride.value_or(static_cast<std::uint32_t>(body.size()))) +
+        Le16(static_cast<std::uint16_t>(archive.comment.size())) + archive.comment;
     std::string zip64;
     if (archive.zip64End) {
         const std::uint64_t n = archive.entries.size();
         const std::uint64_t recordOffset = body.size() + directory.size();
         zip64 = Le32(0x06064b50) + Le64(44) + Le16(45) + Le16(45) + Le32(0) + Le32(0) + Le64(n) + Le64(n) +
-                Le64(directory.size()) + Le64(body.size()) + Le32(0x07064b50) + Le32(archive.zip64LocatorDisk) +
-                Le64(recordOffset) + Le32(1);
+            Le64(directory.size()) + Le64(body.size()) + Le32(0x07064b50) + Le32(archive.zip64LocatorDisk) +
+            Le64(recordOffset) + Le32(1);
     }
     return archive.prefix + body + directory + zip64 + end + archive.trailer;
 }

@@ -57,9 +57,9 @@ std::string FirstEntryData(const std::string& archive);
 // the local header repeats the central values unless its own are set.
 struct RawEntry {
     std::string name;
-    std::string plain;                 // uncompressed content
-    std::uint16_t method = 0;          // 8 deflates `plain`, anything else stores it
-    std::optional<std::string> stored; // the data bytes exactly as written, overriding the above
+    std::string plain;  // uncompressed content
+    std::uint16_t method = 0;  // 8 deflates `plain`, anything else stores it
+    std::optional<std::string> stored;  // the data bytes exactly as written, overriding the above
     std::uint16_t flags = 0;
     std::uint16_t versionMadeBy = 0x031E;  // Unix, 3.0
     std::uint32_t externalAttributes = 0x81A40000;  // regular file, rw-r--r--
@@ -73,12 +73,12 @@ struct RawEntry {
 
 struct RawArchive {
     std::vector<RawEntry> entries;
-    std::string prefix;                 // bytes in front of the archive
+    std::string prefix;  // bytes in front of the archive
     std::string comment;
     std::optional<std::uint16_t> countOverride;
     std::optional<std::uint32_t> directorySizeOverride, directoryOffsetOverride;
-    std::string trailer;                // bytes after the end record (not counted in the comment)
-    bool zip64End = false;              // a 64-bit end record and its locator before the plain one
+    std::string trailer;  // bytes after the end record (not counted in the comment)
+    bool zip64End = false;  // a 64-bit end record and its locator before the plain one
     std::uint32_t zip64LocatorDisk = 0;
 };
 std::string BuildArchive(const RawArchive& archive);

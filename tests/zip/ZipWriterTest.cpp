@@ -188,9 +188,14 @@ TEST(ZipWriterFormat, FieldsOfFilesAndFolders)
         std::string flags, method;
     };
     const Expect expects[] = {
-        {"photos/", "0", "0"},         {"docs_readme.txt", "2", "8"}, {"pics/a.ZIP", "0", "0"},
-        {"x.tgz", "0", "0"},           {"dir.zip/readme", "2", "8"},  {"notes", "2", "8"},
-        {"empty", "2", "8"},           {"\xc3\xa9t\xc3\xa9.txt", std::to_string(0x0802), "8"},
+        {"photos/", "0", "0"},
+        {"docs_readme.txt", "2", "8"},
+        {"pics/a.ZIP", "0", "0"},
+        {"x.tgz", "0", "0"},
+        {"dir.zip/readme", "2", "8"},
+        {"notes", "2", "8"},
+        {"empty", "2", "8"},
+        {"\xc3\xa9t\xc3\xa9.txt", std::to_string(0x0802), "8"},
         // Not UTF-8: raw bytes without the flag, which Python reads as code page 437.
         {"caf\xce\x98.txt", "2", "8"},
     };
@@ -221,7 +226,10 @@ TEST(ZipWriterFormat, FieldsOfFilesAndFolders)
     const std::string bytes = ReadFileBytes(archive);
     for (const auto& [name, f] : rows) {
         const std::size_t at = std::stoul(f[13]);
-        const auto u16 = [&](std::size_t o) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[at + o]) | (static_cast<unsigned char>(bytes[at + o + 1]) << 8)); };
+        const auto u16 = [&](std::size_t o) {
+            return static_cast<unsigned>(
+                static_cast<unsigned char>(bytes[at + o]) | (static_cast<unsigned char>(bytes[at + o + 1]) << 8));
+        };
         EXPECT_EQ(bytes.substr(at, 4), "PK\x03\x04") << name;
         EXPECT_EQ(std::to_string(u16(6)), f[FLAGS]) << name;
         EXPECT_EQ(u16(28), 17u) << name;
@@ -247,8 +255,8 @@ TEST(ZipWriterFormat, DataDeflateCannotShrinkIsStoredAndTheRestDeflated)
     const fs::path archive = dir / "p.zip";
     WriteArchive(archive, dir.path(), sources);
     const auto rows = PythonListing(archive);
-    const std::pair<const char*, const char*> methods[] = {
-        {"video.mp4", "0"}, {"notes.txt", "8"}, {"mixed.tar", "8"}, {"mostly-random.bin", "8"}, {"small.bin", "8"}};
+    const std::pair<const char*, const char*> methods[] = {{"video.mp4", "0"}, {"notes.txt", "8"}, {"mixed.tar", "8"},
+        {"mostly-random.bin", "8"}, {"small.bin", "8"}};
     for (const auto& [name, method] : methods) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(rows.count(name));
@@ -299,11 +307,8 @@ TEST(ZipWriterFormat, TimesAndAttributesOfTheSource)
         std::uint32_t readBack;  // attributes the reader reports (host Unix: from the mode)
     };
     const Row rows[] = {
-        {"plain.txt", 0644, 0x81A40020, 0x20},
-        {".secret", 0444, 0x81240023, 0x21},
-        {"tool.sh", 0755, 0x81ED0020, 0x20},
-        {"sub/.cfg", 0600, 0x81800022, 0x20},
-        {"setid", 06751, 0x81E90020, 0x20},  // set-id bits are never stored
+        {"plain.txt", 0644, 0x81A40020, 0x20}, {".secret", 0444, 0x81240023, 0x21}, {"tool.sh", 0755, 0x81ED0020, 0x20},
+        {"sub/.cfg", 0600, 0x81800022, 0x20}, {"setid", 06751, 0x81E90020, 0x20},  // set-id bits are never stored
     };
     ZipHandle* h = ZipWriter::Create((dir / "t.zip").string(), nullptr);
     ASSERT_NE(h, nullptr);
@@ -501,22 +506,22 @@ TEST(ZipWriterFailures, FullDiskDuringAddAndDuringClose)
                       fits = (dir / "fits.zip.bin").string();
     const Row rows[] = {
         {"entry larger than the disk", 100000,
-         [&](ZipHandle* h) {
-             int bad = 0;
-             bad |= AddPath(h, "small.txt", small, ZIPSOURCE_FILE) != ZIPRESULT_OK;
-             bad |= (AddPath(h, "big.bin", big, ZIPSOURCE_FILE) != ZIPRESULT_WRITE_FAILED) << 1;
-             bad |= (ZipLastErrno() != EFBIG) << 2;
-             bad |= (ZipWriter::Close(h) != ZIPRESULT_OK) << 3;  // the failed entry was taken back
-             return bad;
-         }},
+            [&](ZipHandle* h) {
+                int bad = 0;
+                bad |= AddPath(h, "small.txt", small, ZIPSOURCE_FILE) != ZIPRESULT_OK;
+                bad |= (AddPath(h, "big.bin", big, ZIPSOURCE_FILE) != ZIPRESULT_WRITE_FAILED) << 1;
+                bad |= (ZipLastErrno() != EFBIG) << 2;
+                bad |= (ZipWriter::Close(h) != ZIPRESULT_OK) << 3;  // the failed entry was taken back
+                return bad;
+            }},
         {"directory does not fit", 4096,
-         [&](ZipHandle* h) {
-             int bad = 0;
-             bad |= AddPath(h, "a.zip", fits, ZIPSOURCE_FILE) != ZIPRESULT_OK;
-             bad |= (ZipWriter::Close(h) != ZIPRESULT_WRITE_FAILED) << 1;
-             bad |= (LastWriterResult != ZIPRESULT_WRITE_FAILED) << 2;
-             return bad;
-         }},
+            [&](ZipHandle* h) {
+                int bad = 0;
+                bad |= AddPath(h, "a.zip", fits, ZIPSOURCE_FILE) != ZIPRESULT_OK;
+                bad |= (ZipWriter::Close(h) != ZIPRESULT_WRITE_FAILED) << 1;
+                bad |= (LastWriterResult != ZIPRESULT_WRITE_FAILED) << 2;
+                return bad;
+            }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -630,9 +635,10 @@ TEST(ZipLargeArchives, Over4GiBRoundTripWithEveryPeer)
     EXPECT_EQ(testsupport::Run("bsdtar -xOf " + ours + " huge.bin | wc -c", &out), 0);
     EXPECT_EQ(out, std::to_string(kOver4GiB) + "\n");
     out.clear();
-    EXPECT_EQ(testsupport::Run("python3 -c \"import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).testzip())\" " + ours,
-                               &out),
-              0);
+    EXPECT_EQ(testsupport::Run("python3 -c \"import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).testzip())\" " +
+                      ours,
+                  &out),
+        0);
     EXPECT_EQ(out, "None\n");
 
     // And a peer's: zip gives the big entry 64-bit sizes.
@@ -692,11 +698,12 @@ TEST(ZipWriterLimits, SeventyThousandEntriesBothWays)
     }
     if (testsupport::HaveTool("python3")) {
         std::string out;
-        ASSERT_EQ(testsupport::Run("python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-                                   "assert z.testzip() is None; print(len(z.infolist()), z.read('last.txt').decode())\" " +
-                                       ShellQuote((dir / "many.zip").string()),
-                                   &out),
-                  0);
+        ASSERT_EQ(testsupport::
+                      Run("python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                          "assert z.testzip() is None; print(len(z.infolist()), z.read('last.txt').decode())\" " +
+                              ShellQuote((dir / "many.zip").string()),
+                          &out),
+            0);
         EXPECT_EQ(out, "70000 one\n");
     }
     if (testsupport::HaveTool("unzip")) {
@@ -713,8 +720,8 @@ TEST(ZipWriterLimits, SeventyThousandEntriesBothWays)
     if (testsupport::HaveTool("python3")) {
         ASSERT_EQ(testsupport::Run("python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
                                    "    for i in range(70000): z.writestr('f%d' % i, str(i))\" " +
-                                       ShellQuote((dir / "py.zip").string())),
-                  0);
+                      ShellQuote((dir / "py.zip").string())),
+            0);
         ReaderHandle r((dir / "py.zip").string());
         ASSERT_NE(r.handle, nullptr);
         ZipEntryInfo info;
@@ -742,9 +749,10 @@ TEST(ZipWriterLimits, SeventyThousandEntriesBothWays)
         for (const int extra : {0, 1}) {
             SCOPED_TRACE(extra ? "a count that does not agree" : "the low bits of the count");
             const std::uint16_t stored = static_cast<std::uint16_t>(wrapped + extra);
-            WriteFileBytes(dir / "wrapped.zip", bytes.substr(0, zip64End) + std::string("PK\x05\x06", 4) + Le16(0) + Le16(0) +
-                                                    Le16(stored) + Le16(stored) + Le32(static_cast<std::uint32_t>(directorySize)) +
-                                                    Le32(static_cast<std::uint32_t>(directoryOffset)) + Le16(0));
+            WriteFileBytes(dir / "wrapped.zip",
+                bytes.substr(0, zip64End) + std::string("PK\x05\x06", 4) + Le16(0) + Le16(0) + Le16(stored) +
+                    Le16(stored) + Le32(static_cast<std::uint32_t>(directorySize)) +
+                    Le32(static_cast<std::uint32_t>(directoryOffset)) + Le16(0));
             ReaderHandle r((dir / "wrapped.zip").string());
             ASSERT_NE(r.handle, nullptr);
             ZipEntryInfo info;

@@ -31,8 +31,8 @@ Bytes Random(std::size_t size, unsigned seed)
 // Words from a small vocabulary: compresses about as well as source text.
 Bytes TextLike(std::size_t size, unsigned seed)
 {
-    static const char* words[] = {"archive ", "entry ", "deflate ", "block ", "window ", "static ", "int ",
-                                  "return ", "{\n", "}\n", "const ", "std::size_t ", "// ", "name", "(void);\n"};
+    static const char* words[] = {"archive ", "entry ", "deflate ", "block ", "window ", "static ", "int ", "return ",
+        "{\n", "}\n", "const ", "std::size_t ", "// ", "name", "(void);\n"};
     std::mt19937 rng(seed);
     Bytes out;
     while (out.size() < size) {
@@ -125,8 +125,7 @@ std::vector<Row> TrickyInputs()
     // Random data whose bytes around the second edge repeat bytes from 20 KiB
     // earlier: the match reaches back into the dictionary and across the cut.
     Bytes match = Random(3 * B, 5);
-    std::copy(match.begin() + 2 * B - 20000 - 700, match.begin() + 2 * B - 20000 + 700,
-              match.begin() + 2 * B - 700);
+    std::copy(match.begin() + 2 * B - 20000 - 700, match.begin() + 2 * B - 20000 + 700, match.begin() + 2 * B - 700);
     rows.push_back({"block edge inside a long match", match});
 
     // A match whose source lies wholly in the previous block, at the far end of the window.
@@ -149,7 +148,7 @@ TEST(ParallelDeflate, InflatesBackToTheInputOnTrickyInputs)
                 if (piece == 1000 && row.data.size() > 2 * B && threads != 2)
                     continue;  // small pieces on big inputs once is enough
                 SCOPED_TRACE(std::string(row.what) + ", threads " + std::to_string(threads) + ", pieces of " +
-                             std::to_string(piece));
+                    std::to_string(piece));
                 const Bytes compressed = Deflate(workers, row.data, B, piece);
                 const Inflated back = Inflate(compressed);
                 EXPECT_EQ(back.status, Z_STREAM_END);
@@ -188,7 +187,8 @@ TEST(ParallelDeflate, SizeStaysWithinHalfAPercentOfOneStream)
         SCOPED_TRACE(row.what);
         const std::size_t parallel = Deflate(workers, row.data, ParallelDeflate::DEFAULT_BLOCK_SIZE, 100000).size();
         const std::size_t serial = SerialDeflate(row.data).size();
-        EXPECT_LE(static_cast<double>(parallel), static_cast<double>(serial) * 1.005) << parallel << " against " << serial;
+        EXPECT_LE(static_cast<double>(parallel), static_cast<double>(serial) * 1.005)
+            << parallel << " against " << serial;
     }
 }
 

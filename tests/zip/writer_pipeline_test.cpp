@@ -64,13 +64,16 @@ TEST(ZipWriterPipeline, EntriesLandInTheOrderAddedAndIntact)
         if (i % 50 == 7)
             items.push_back({"dir" + n + "/", "", true});
         else if (i % 97 == 13)
-            items.push_back({"large" + n + ".txt", Text(3 * 1024 * 1024 + static_cast<std::size_t>(i), static_cast<unsigned>(i))});
+            items.push_back(
+                {"large" + n + ".txt", Text(3 * 1024 * 1024 + static_cast<std::size_t>(i), static_cast<unsigned>(i))});
         else if (i % 41 == 5)
-            items.push_back({"packed" + n + ".gz", Noise(20000 + static_cast<std::size_t>(i), static_cast<unsigned>(i))});  // stored
+            items.push_back({"packed" + n + ".gz",
+                Noise(20000 + static_cast<std::size_t>(i), static_cast<unsigned>(i))});  // stored
         else if (i % 11 == 0)
             items.push_back({"empty" + n, ""});
         else
-            items.push_back({"small" + n + ".c", Text(static_cast<std::size_t>(i) * 997 % 200000, static_cast<unsigned>(i))});
+            items.push_back(
+                {"small" + n + ".c", Text(static_cast<std::size_t>(i) * 997 % 200000, static_cast<unsigned>(i))});
     }
     ZipHandle* h = ZipWriter::Create((dir / "p.zip").string(), nullptr);
     ASSERT_NE(h, nullptr);
@@ -159,7 +162,8 @@ TEST(ZipWriterPipeline, AFullDiskNeverLeavesAGoodArchiveMissingAnEntry)
                 if (ZipReader::GetEntry(r.handle, static_cast<std::int32_t>(k), &info) != ZIPRESULT_OK ||
                     info.name != Numbered("s", accepted[k]))
                     _exit(104);
-                if (ExtractAll(r.handle, static_cast<std::int32_t>(k)).data != data[static_cast<std::size_t>(accepted[k])])
+                if (ExtractAll(r.handle, static_cast<std::int32_t>(k)).data !=
+                    data[static_cast<std::size_t>(accepted[k])])
                     _exit(105);
             }
             _exit(0);
