@@ -65,7 +65,7 @@ ProgressWindow::~ProgressWindow()
 {
     // The job goes first (cancelled and waited for), then the prompt it may wait on.
     m_job.reset();
-    m_passwordDialog.reset();
+    m_passwordPrompt.reset();
 }
 
 JobOutcome ProgressWindow::Run(const JobRequest& request)
@@ -169,10 +169,10 @@ void ProgressWindow::OnPasswordWanted()
         return;
     }
     ++m_passwordPrompts;
-    if (!m_passwordDialog)
-        m_passwordDialog = std::make_unique<PasswordPrompt>(this);
+    if (!m_passwordPrompt)
+        m_passwordPrompt = std::make_unique<PasswordPrompt>(this);
     ForceForeground(MainWidget());
-    m_job->AnswerPassword(m_passwordDialog->Ask(m_job->WantedPrompt()));
+    m_job->AnswerPassword(m_passwordPrompt->Ask(m_job->WantedPrompt()));
 }
 
 void ProgressWindow::OnJobFinished()

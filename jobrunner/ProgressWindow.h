@@ -80,7 +80,7 @@ private:
     bool m_reported = false;
     int m_passwordPrompts = 0;
     // Made at the first prompt: most jobs never need one, and it costs start-up time.
-    std::unique_ptr<PasswordPrompt> m_passwordDialog;
+    std::unique_ptr<PasswordPrompt> m_passwordPrompt;
     // The job's progress is read once more a moment after each signal, so its
     // last state is shown even when no further signal comes.
     bool m_rereadPending = false;
