@@ -268,9 +268,7 @@ std::string PackZipOnce(const std::string& sourcePath, bool sourceIsFile, JobRun
 
 JobOutcome PackZip(const std::string& sourcePath, PackSource source, JobContext& context)
 {
-    // Nothing to ask: a run of its own with no password.
-    const std::string noPassword;
-    JobRun run(context, noPassword);
+    JobRun run(context);
     const std::string archive = PackZipOnce(sourcePath, source == PackSource::File, run);
     return run.Outcome(archive);
 }

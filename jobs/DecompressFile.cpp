@@ -93,8 +93,7 @@ std::string DecompressOnce(const std::string& path, JobRun& run)
 
 JobOutcome DecompressFile(const std::string& path, JobContext& context)
 {
-    const std::string noPassword;
-    JobRun run(context, noPassword);
+    JobRun run(context);
     std::string made;
     try {
         made = DecompressOnce(path, run);

@@ -449,8 +449,7 @@ void UnpackArchiveOnce(const std::string& archivePath, ArchiveKind kind, JobRun&
 JobOutcome UnpackArchive(const std::string& archivePath, ArchiveKind kind, JobContext& context)
 {
     // Nothing to ask: libarchive decrypts nothing, so one run with no password.
-    const std::string noPassword;
-    JobRun run(context, noPassword);
+    JobRun run(context);
     JobFolder folder(archivePath);
     try {
         UnpackArchiveOnce(archivePath, kind, run, folder);

@@ -62,7 +62,6 @@ UnattendedContext::~UnattendedContext()
 
 void UnattendedContext::ProgressChanged(const JobProgress& progress)
 {
-    ++m_reports;
     if (m_observer)
         m_observer(*this, progress);
 }

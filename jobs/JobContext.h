@@ -95,8 +95,6 @@ public:
     void ObserveProgress(Observer observer) { m_observer = std::move(observer); }
     // The prompts asked, in order.
     const std::vector<PasswordRequest>& PromptsAsked() const { return m_asked; }
-    // How often the progress changed.
-    std::int64_t ProgressReports() const { return m_reports; }
 
 protected:
     void ProgressChanged(const JobProgress& progress) override;
@@ -106,6 +104,5 @@ private:
     std::vector<std::string> m_answers;
     std::size_t m_nextAnswer = 0;
     std::vector<PasswordRequest> m_asked;
-    std::int64_t m_reports = 0;
     Observer m_observer;
 };

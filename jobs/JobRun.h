@@ -12,6 +12,8 @@ class JobRun {
 public:
     // password: what the user typed for this run ("" for none).
     JobRun(JobContext& context, const std::string& password) : m_context(context), m_password(password) {}
+    // A job that never asks for a password (packing, and what libarchive reads).
+    explicit JobRun(JobContext& context) : JobRun(context, NoPassword()) {}
     JobRun(const JobRun&) = delete;
     JobRun& operator=(const JobRun&) = delete;
 
@@ -56,6 +58,12 @@ public:
     }
 
 private:
+    static const std::string& NoPassword()
+    {
+        static const std::string none;
+        return none;
+    }
+
     JobContext& m_context;
     const std::string& m_password;
     bool m_stopped = false;

@@ -108,11 +108,6 @@ void JobThread::Cancel()
     m_context->RequestCancel();
 }
 
-bool JobThread::CancelRequested() const
-{
-    return m_context->CancelRequested();
-}
-
 JobProgress JobThread::Progress() const
 {
     const std::lock_guard lock(m_mutex);

@@ -34,7 +34,6 @@ public:
     // The user's Cancel: the job stops at its next chunk, and a password
     // request it waits on is declined.
     void Cancel();
-    bool CancelRequested() const;
 
     // The latest progress the job told.
     JobProgress Progress() const;

@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ZipSetParts.h"
 
-#include "Handles.h"
 #include "PathHelpers.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -123,38 +118,14 @@ ZipSetParts FindZipSetParts(const std::string& path, const std::vector<std::stri
     return plain;
 }
 
-namespace {
-// The disk number the last disk's end record gives (the plain record only:
-// a set of 65535 disks or more is no set a user meets); none when no record
-// is found. Read only to name a missing disk after the set was refused.
-std::optional<unsigned> EndRecordDisk(const std::string& path)
-{
-    constexpr std::size_t kRecordSize = 22;
-    constexpr std::size_t kSearchSpan = kRecordSize + 0xFFFF;
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(kRecordSize))
-        return std::nullopt;
-    const std::size_t span = std::min(kSearchSpan, static_cast<std::size_t>(st.st_size));
-    std::string tail(span, '\0');
-    if (::pread(fd.Get(), tail.data(), span, st.st_size - static_cast<off_t>(span)) != static_cast<ssize_t>(span))
-        return std::nullopt;
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(tail[at])); };
-    for (std::size_t i = span - kRecordSize + 1; i-- > 0;) {
-        if (tail.compare(i, 4, "PK\x05\x06") == 0)
-            return byte(i + 4) | byte(i + 5) << 8;
-    }
-    return std::nullopt;
-}
-}  // namespace
-
 std::string MissingLastDisk(const ZipSetParts& set)
 {
     if (set.layout != ZipPartLayout::Spanned || set.parts.empty())
         return {};
-    const std::optional<unsigned> disk = EndRecordDisk(set.parts.back());
+    const std::optional<std::uint32_t> disk = ZipReader::EndRecordDisk(set.parts.back());
     // parts: NAME.z01 ... NAME.zK, then NAME.zip, which is disk K; a later disk number names NAME.z(K+1).
     const std::size_t numbered = set.parts.size() - 1;
+    // 0xFFFF says the number is in a 64-bit record: no set a user meets has that many disks.
     if (!disk || *disk <= numbered || *disk == 0xFFFF)
         return {};
     const std::string& last = set.parts.back();

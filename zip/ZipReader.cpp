@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ZipReader.h"
 
+#include "Handles.h"
 #include "ZipFailureCause.h"
+#include "ZipFormat.h"
 #include "ZipReaderState.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <new>
+#include <vector>
 
 using zipdetail::ZipReaderState;
 
@@ -127,4 +135,24 @@ ZipResult ZipReader::Close(ZipHandle* handle)
     // Owning the handle again releases it, its reader, the open entry and the file.
     std::unique_ptr<ZipHandle> owned(handle);
     return Finish(ZIPRESULT_OK);
+}
+
+std::optional<std::uint32_t> ZipReader::EndRecordDisk(const std::string& path)
+{
+    using namespace zipdetail;
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) < END_RECORD_SIZE)
+        return std::nullopt;
+    const std::size_t span = static_cast<std::size_t>(
+        std::min<std::uint64_t>(END_RECORD_SEARCH_SPAN, static_cast<std::uint64_t>(st.st_size)));
+    std::vector<std::uint8_t> tail(span);
+    if (::pread(fd.Get(), tail.data(), span, st.st_size - static_cast<off_t>(span)) != static_cast<ssize_t>(span))
+        return std::nullopt;
+    for (std::size_t i = span - END_RECORD_SIZE + 1; i-- > 0;) {
+        if (Get32(tail.data() + i) == END_RECORD_SIGNATURE)
+            return Get16(tail.data() + i + 4);
+    }
+    return std::nullopt;
 }

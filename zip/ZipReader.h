@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     // A second reader of the file a reader handle has open, even if its name now
     // leads elsewhere, for another thread; the two handles share nothing else.
     static ZipResult OpenAgain(ZipHandle* handle, const std::string* password, ZipHandlePtr& again);
+    // The disk number the file's last plain end record gives: on a spanned set's
+    // last disk, how many disks come before it. None when no record is found.
+    static std::optional<std::uint32_t> EndRecordDisk(const std::string& path);
     // Index -1 asks for the count: info->index = number of entries, the rest cleared.
     static ZipResult GetEntry(ZipHandle* handle, std::int32_t index, ZipEntryInfo* info);
     // What the central directory alone says of an entry (index 0..count-1): no
