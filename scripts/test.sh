@@ -38,7 +38,11 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1"
 LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
 export LSAN_OPTIONS
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+# Qt is not built with ThreadSanitizer: the suppressions leave out only the
+# calls Qt's own libraries make into the runtime (its signals between threads
+# included); every access of our own code is checked.
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/scripts/tsan.supp"
+export TSAN_OPTIONS
 log="$build/Testing/full-output.log"
 mkdir -p "$build/Testing"
 status=0
@@ -46,10 +50,8 @@ status=0
 dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j2 --output-log "$log" "${filter[@]}" || status=$?
 if [ "$build" = build-tsan ]; then
     # The window's side of the job thread: progress, a wrong password and a
-    # retry, a Cancel. Qt itself is not instrumented: the suppressions name
-    # only its own frames.
-    TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$(pwd)/scripts/tsan.supp" \
-        dbus-run-session -- ctest --test-dir "$build" --output-on-failure --output-log "$build/Testing/window-output.log" \
+    # retry, a Cancel.
+    dbus-run-session -- ctest --test-dir "$build" --output-on-failure --output-log "$build/Testing/window-output.log" \
         -R '^ProgressWindow\.(PasswordLoopRetriesUntilTheRightPassword|CancelDuringAJobIsSilentAndLeavesNoPartialFile)$' ||
         status=$?
     cat "$build/Testing/window-output.log" >>"$log"
