@@ -3,11 +3,13 @@
 
 #include "MainWindow.h"
 #include "Profile.h"
+#include "Translations.h"
 
 #include <QApplication>
 
 int RunApplication(const CommandLineOptions& options)
 {
+    platform::InstallTranslations();
     QApplication::setApplicationName("Stavemere");
     QApplication::setApplicationVersion(STAVEMERE_VERSION);
     QApplication::setDesktopFileName("stavemere");

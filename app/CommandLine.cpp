@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLine.h"
 
+#include "Translations.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -10,32 +13,70 @@
 
 namespace {
 
-const char* kUsage = "Usage: stavemere [--] [ARCHIVE...]\n"
-                     "       stavemere --zip [--] PATH...\n";
+// Answered before the application object exists, so every text goes through
+// platform::Translate rather than tr().
+QString Text(const char* source)
+{
+    return platform::Translate("CommandLine", source);
+}
 
-const char* kDescription = "Unpacks each ZIP, RAR, 7z or tar archive into a new folder beside it, and each file\n"
-                           "compressed with gzip, bzip2, xz or zstd into a new file beside it, one after another.\n"
-                           "With --zip, packs each file or folder into a new ZIP archive beside it instead.\n"
-                           "Without paths, opens the main window.";
+// The parser's own headings and errors come from Qt's catalogue.
+QString QtText(const char* source)
+{
+    return platform::Translate("QCommandLineParser", source);
+}
+
+const char* kUsage = QT_TRANSLATE_NOOP("CommandLine",
+    "Usage: stavemere [--] [ARCHIVE...]\n"
+    "       stavemere --zip [--] PATH...\n");
+
+const char* kDescription = QT_TRANSLATE_NOOP("CommandLine",
+    "Unpacks each ZIP, RAR, 7z or tar archive into a new folder beside it, and each file\n"
+    "compressed with gzip, bzip2, xz or zstd into a new file beside it, one after another.\n"
+    "With --zip, packs each file or folder into a new ZIP archive beside it instead.\n"
+    "Without paths, opens the main window.\n"
+    "Exit status: 0 when every job completed successfully, 1 when any job failed,\n"
+    "was refused or was cancelled, 2 for a usage error.");
 
 struct Parser {
     QCommandLineParser parser;
-    QCommandLineOption help{QStringList{"h", "help"}, "Show this help and exit."};
-    QCommandLineOption version{QStringList{"v", "version"}, "Show the program's version and exit."};
-    QCommandLineOption zip{QStringList{"zip"}, "Pack each PATH (a file or a folder) into a new ZIP archive beside it."};
+    QCommandLineOption help{QStringList{"h", "help"},
+        Text(QT_TRANSLATE_NOOP("CommandLine", "Show this help and exit."))};
+    QCommandLineOption version{QStringList{"v", "version"},
+        Text(QT_TRANSLATE_NOOP("CommandLine", "Show the program's version and exit."))};
+    QCommandLineOption zip{QStringList{"zip"},
+        Text(
+            QT_TRANSLATE_NOOP("CommandLine", "Pack each PATH (a file or a folder) into a new ZIP archive beside it."))};
 
     Parser()
     {
-        parser.setApplicationDescription(kDescription);
+        parser.setApplicationDescription(Text(kDescription));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
         parser.addOption(help);
         parser.addOption(version);
         parser.addOption(zip);
         parser.addPositionalArgument("ARCHIVE",
-            "An archive or compressed file to unpack (of a RAR volume set, any volume).", "[ARCHIVE...]");
-        parser.addPositionalArgument("PATH", "With --zip: a file or folder to pack.", "");
+            Text(QT_TRANSLATE_NOOP("CommandLine",
+                "An archive or compressed file to unpack (of a RAR volume set, any volume).")),
+            "[ARCHIVE...]");
+        parser.addPositionalArgument("PATH",
+            Text(QT_TRANSLATE_NOOP("CommandLine", "With --zip: a file or folder to pack.")), "");
         parser.addPositionalArgument("--",
-            "Ends the options: every later argument is a path, even one that begins with \"-\".", "");
+            Text(QT_TRANSLATE_NOOP("CommandLine",
+                "Ends the options: every later argument is a path, even one that begins with \"-\".")),
+            "");
+    }
+
+    // Qt's parser words its errors through its own catalogue, which it can
+    // read only once an application object exists.
+    QString ErrorText() const
+    {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (unknown.size() == 1)
+            return QtText("Unknown option '%1'.").arg(unknown.front());
+        if (unknown.size() > 1)
+            return QtText("Unknown options: %1.").arg(unknown.join(QStringLiteral(", ")));
+        return parser.errorText();
     }
 };
 
@@ -50,7 +91,7 @@ CommandLineOptions ParseCommandLine(int argc, char* argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     if (!p.parser.parse(arguments)) {
         info.request = CommandLineRequest::Mistake;
-        info.error = p.parser.errorText().toStdString();
+        info.error = p.ErrorText().toStdString();
         return info;
     }
     if (p.parser.isSet(p.help)) {
@@ -82,9 +123,15 @@ std::string HelpText()
     Parser p;
     // Qt's own first line names the program only once an application object
     // exists, which --help must not need.
-    std::string text = p.parser.helpText().toStdString();
-    std::size_t firstLineEnd = text.find('\n');
-    return kUsage + (firstLineEnd == std::string::npos ? text : text.substr(firstLineEnd + 1));
+    QString text = p.parser.helpText();
+    const qsizetype firstLineEnd = text.indexOf(QLatin1Char('\n'));
+    text = firstLineEnd < 0 ? text : text.mid(firstLineEnd + 1);
+    // Qt's headings, which its parser leaves English before the application exists.
+    for (const char* heading : {"Options:", "Arguments:"}) {
+        const QString english = QLatin1Char('\n') + QLatin1String(heading) + QLatin1Char('\n');
+        text.replace(english, QLatin1Char('\n') + QtText(heading) + QLatin1Char('\n'));
+    }
+    return (Text(kUsage) + text).toStdString();
 }
 
 std::string VersionText()

@@ -20,18 +20,19 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 constexpr QSize kButtonFaceSize(229, 36);
 constexpr QSize kTipIconSize(64, 64);
 
-const char* kUnpackText = "Unpack ZIP or RAR file";
-const char* kZipFileText = "Create ZIP from file";
-const char* kZipFolderText = "Create ZIP from folder";
+const char* kUnpackText = QT_TRANSLATE_NOOP("MainWindow", "Unpack ZIP or RAR file");
+const char* kZipFileText = QT_TRANSLATE_NOOP("MainWindow", "Create ZIP from file");
+const char* kZipFolderText = QT_TRANSLATE_NOOP("MainWindow", "Create ZIP from folder");
 
-QLabel* StaticText(QWidget* parent, const char* text, const QRect& rect)
+QLabel* StaticText(QWidget* parent, const QString& text, const QRect& rect)
 {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    auto* label = new QLabel(text, parent);
     QFontMetrics metrics(label->font());
     QRect box = rect;
     const bool oneLine = rect.height() < 2 * metrics.lineSpacing();
@@ -56,22 +57,22 @@ QLabel* StaticText(QWidget* parent, const char* text, const QRect& rect)
     return label;
 }
 
-QGroupBox* GroupBox(QWidget* parent, const char* title, const QRect& rect)
+QGroupBox* GroupBox(QWidget* parent, const QString& title, const QRect& rect)
 {
-    auto* box = new QGroupBox(QString::fromUtf8(title), parent);
+    auto* box = new QGroupBox(title, parent);
     box->setGeometry(rect);
     return box;
 }
 
-QPushButton* PictureButton(QWidget* parent, const char* objectName, const char* lettering, const QRect& rect)
+QPushButton* PictureButton(QWidget* parent, const char* objectName, const QString& lettering, const QRect& rect)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(objectName);
     button->setGeometry(rect);
     button->setFocusPolicy(Qt::StrongFocus);
     // The picture carries the label; screen readers and tool tips get it as text.
-    button->setAccessibleName(QString::fromUtf8(lettering));
-    button->setToolTip(QString::fromUtf8(lettering));
+    button->setAccessibleName(lettering);
+    button->setToolTip(lettering);
     return button;
 }
 
@@ -90,7 +91,7 @@ MainWindow::MainWindow(std::vector<std::string> commandLinePaths, PathAction act
     // and offers to minimise it; fixed size, so no maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowTitle("Dialog");
+    setWindowTitle(tr("Dialog"));
     platform::SetDialogClientSize(this, 224, 286);
     CreateControls();
     setAcceptDrops(true);
@@ -114,26 +115,26 @@ void MainWindow::CreateControls()
     // Made in reading order, which screen readers follow; a box's contents come
     // after it and so are drawn over it. Only the buttons take the focus, so the
     // keyboard goes from button to button in the same order.
-    m_unpackGroup = GroupBox(this, "Unpack ZIP or RAR file", du.Rect(7, 7, 210, 80));
+    m_unpackGroup = GroupBox(this, tr("Unpack ZIP or RAR file"), du.Rect(7, 7, 210, 80));
     m_unpackGroup->setObjectName("unpackGroup");
-    StaticText(this, "Click this button and select a file to unpack", du.Rect(42, 18, 138, 11));
-    m_unpackButton = PictureButton(this, "unpackButton", kUnpackText, du.Rect(28, 32, 166, 36));
-    StaticText(this, "That's all there is to it!", du.Rect(75, 71, 73, 9));
+    StaticText(this, tr("Click this button and select a file to unpack"), du.Rect(42, 18, 138, 11));
+    m_unpackButton = PictureButton(this, "unpackButton", tr(kUnpackText), du.Rect(28, 32, 166, 36));
+    StaticText(this, tr("That's all there is to it!"), du.Rect(75, 71, 73, 9));
 
-    m_createGroup = GroupBox(this, "Create ZIP", du.Rect(7, 92, 210, 127));
+    m_createGroup = GroupBox(this, tr("Create ZIP"), du.Rect(7, 92, 210, 127));
     m_createGroup->setObjectName("createGroup");
-    StaticText(this, "Click one of these buttons to create a ZIP from a file or folder", du.Rect(13, 106, 198, 12));
-    m_zipFileButton = PictureButton(this, "zipFileButton", kZipFileText, du.Rect(28, 121, 166, 36));
-    m_zipFolderButton = PictureButton(this, "zipFolderButton", kZipFolderText, du.Rect(28, 165, 166, 36));
-    StaticText(this, "That's all there is to it!", du.Rect(75, 205, 73, 8));
+    StaticText(this, tr("Click one of these buttons to create a ZIP from a file or folder"), du.Rect(13, 106, 198, 12));
+    m_zipFileButton = PictureButton(this, "zipFileButton", tr(kZipFileText), du.Rect(28, 121, 166, 36));
+    m_zipFolderButton = PictureButton(this, "zipFolderButton", tr(kZipFolderText), du.Rect(28, 165, 166, 36));
+    StaticText(this, tr("That's all there is to it!"), du.Rect(75, 205, 73, 8));
 
-    GroupBox(this, "Tip", du.Rect(7, 225, 210, 54))->setObjectName("tipGroup");
-    StaticText(this, "If you see a file with this image:", du.Rect(24, 241, 105, 9));
+    GroupBox(this, tr("Tip"), du.Rect(7, 225, 210, 54))->setObjectName("tipGroup");
+    StaticText(this, tr("If you see a file with this image:"), du.Rect(24, 241, 105, 9));
     m_tipIcon = new IconLabel(this);
     m_tipIcon->setObjectName("tipIcon");
     m_tipIcon->move(du.X(163), du.Y(234));
-    m_tipIcon->setAccessibleName("Stavemere archive icon");
-    StaticText(this, "You only have to double-click it to unpack the file", du.Rect(23, 252, 137, 18));
+    m_tipIcon->setAccessibleName(tr("Stavemere archive icon"));
+    StaticText(this, tr("You only have to double-click it to unpack the file"), du.Rect(23, 252, 137, 18));
 
     connect(m_unpackButton, &QPushButton::clicked, this, [this] { OnUnpackButton(); });
     connect(m_zipFileButton, &QPushButton::clicked, this, [this] { OnZipFileButton(); });
@@ -164,15 +165,18 @@ void MainWindow::Initialise()
 
 void MainWindow::SetButtonFaces()
 {
-    const std::pair<QPushButton*, const char*> faces[] = {
-        {m_unpackButton, artwork::kUnpackButton},
-        {m_zipFileButton, artwork::kZipFileButton},
-        {m_zipFolderButton, artwork::kZipFolderButton},
+    const std::tuple<QPushButton*, const char*, const char*> faces[] = {
+        {m_unpackButton, artwork::kUnpackButton, kUnpackText},
+        {m_zipFileButton, artwork::kZipFileButton, kZipFileText},
+        {m_zipFolderButton, artwork::kZipFolderButton, kZipFolderText},
     };
-    for (const auto& [button, resource] : faces) {
+    for (const auto& [button, resource, lettering] : faces) {
+        // The pictures spell the English text; another language's is drawn as text.
+        const QString translated = tr(lettering);
+        const QString drawn = translated == QString::fromUtf8(lettering) ? QString() : translated;
         // The window's palette, not the button's: on a theme change the window
         // hears of it before its children have taken the new colours.
-        button->setIcon(artwork::SvgIcon(resource, palette().color(QPalette::ButtonText)));
+        button->setIcon(artwork::ButtonFace(resource, palette().color(QPalette::ButtonText), drawn));
         // Shrunk only if a small dialog font made the button narrower than the picture.
         QSize room = (button->size() - QSize(8, 8)).expandedTo(QSize(1, 1));
         QSize face = kButtonFaceSize;
@@ -219,31 +223,31 @@ void MainWindow::customEvent(QEvent* event)
         QDialog::customEvent(event);
 }
 
-std::string MainWindow::PickFile(const char* desktopName, const char* desktopPattern, const char* desktopTitle,
-    const char* toolkitName, const char* toolkitPattern, const char* moreName, const std::string& morePattern)
+std::string MainWindow::PickFile(const QString& desktopName, const char* desktopPattern, const QString& desktopTitle,
+    const QString& toolkitName, const char* toolkitPattern, const QString& moreName, const std::string& morePattern)
 {
     platform::PickRequest request;
     request.owner = this;
-    request.moreName = moreName;
+    request.moreName = moreName.toStdString();
     request.morePattern = morePattern;
     if (m_pickers == PickerStyle::Desktop) {
         request.kind = platform::PickerKind::ModernFile;
-        request.title = desktopTitle;
-        request.filterName = desktopName;
+        request.title = desktopTitle.toStdString();
+        request.filterName = desktopName.toStdString();
         request.filterPattern = desktopPattern;
     } else {
         request.kind = platform::PickerKind::OlderFile;
-        request.filterName = toolkitName;
+        request.filterName = toolkitName.toStdString();
         request.filterPattern = toolkitPattern;
     }
     return platform::PickPath(request);
 }
 
-std::string MainWindow::PickFolder(const char* title)
+std::string MainWindow::PickFolder(const QString& title)
 {
     platform::PickRequest request;
     request.owner = this;
-    request.title = title;
+    request.title = title.toStdString();
     if (m_pickers == PickerStyle::Desktop) {
         request.kind = platform::PickerKind::ModernFolder;
         return platform::PickPath(request);
@@ -264,10 +268,10 @@ void MainWindow::RunJob(const JobRequest& request)
 void MainWindow::OnUnpackButton()
 {
     // The first entry stays as it always was; the second has every name the jobs take.
-    std::string path = PickFile("ZIP and RAR files", "*.zip;*.rar;", "Select a ZIP or RAR file to unpack",
-        "Zip and rar files", "*.zip;*.rar", "All supported archives", UnpackPatterns());
+    std::string path = PickFile(tr("ZIP and RAR files"), "*.zip;*.rar;", tr("Select a ZIP or RAR file to unpack"),
+        tr("Zip and rar files"), "*.zip;*.rar", tr("All supported archives"), UnpackPatterns());
     if (path.empty()) {
-        platform::ShowMessageBox(this, "No file selected", platform::MessageIcon::Error);
+        platform::ShowMessageBox(this, tr("No file selected").toStdString(), platform::MessageIcon::Error);
         return;
     }
     RunJob(UnpackRequestFor(path));
@@ -275,9 +279,10 @@ void MainWindow::OnUnpackButton()
 
 void MainWindow::OnZipFileButton()
 {
-    std::string path = PickFile("All files", "*.*", "Select a file to compress into a zip file", "All files", "*.*");
+    std::string path =
+        PickFile(tr("All files"), "*.*", tr("Select a file to compress into a zip file"), tr("All files"), "*.*");
     if (path.empty()) {
-        platform::ShowMessageBox(this, "No file selected", platform::MessageIcon::Error);
+        platform::ShowMessageBox(this, tr("No file selected").toStdString(), platform::MessageIcon::Error);
         return;
     }
     RunJob({JobKind::PackFile, path});
@@ -285,9 +290,9 @@ void MainWindow::OnZipFileButton()
 
 void MainWindow::OnZipFolderButton()
 {
-    std::string path = PickFolder("Select a folder to compress into a zip file");
+    std::string path = PickFolder(tr("Select a folder to compress into a zip file"));
     if (path.empty()) {
-        platform::ShowMessageBox(this, "No folder selected", platform::MessageIcon::Error);
+        platform::ShowMessageBox(this, tr("No folder selected").toStdString(), platform::MessageIcon::Error);
         return;
     }
     RunJob({JobKind::PackFolder, path});

@@ -75,10 +75,10 @@ private:
     void RestorePlacement();
     void SetButtonFaces();
     // A file through the session's picker; `more` adds a second type entry to either kind.
-    std::string PickFile(const char* desktopName, const char* desktopPattern, const char* desktopTitle,
-        const char* toolkitName, const char* toolkitPattern, const char* moreName = "",
+    std::string PickFile(const QString& desktopName, const char* desktopPattern, const QString& desktopTitle,
+        const QString& toolkitName, const char* toolkitPattern, const QString& moreName = {},
         const std::string& morePattern = {});
-    std::string PickFolder(const char* title);
+    std::string PickFolder(const QString& title);
     void RunJob(const JobRequest& request);
     void RunDroppedJobs();
 

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application.h"
 #include "CommandLine.h"
+#include "Translations.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    // Before the command line is read: its answers are in the user's language too.
+    platform::LoadUserTranslations();
     const CommandLineOptions options = ParseCommandLine(argc, argv);
     // Answered before the application object exists: it needs a display and
     // aborts without one, and these answers need none.

@@ -1,21 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ErrorBoxText.h"
 
-#include <cstdio>
+#include "JobLines.h"
+#include "Translations.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <limits>
 
 ErrorBoxText ErrorBoxTextFor(const std::vector<std::string>& lines)
 {
     ErrorBoxText box;
     for (std::size_t i = 0; i < lines.size() && i < kErrorBoxLines; ++i)
-        box.shown += lines[i] + "\r\n";
+        box.shown += TranslatedJobLine(lines[i]).toStdString() + "\r\n";
     if (lines.size() > kErrorBoxLines) {
-        // One format string, kept whole in the program: pieces of a split
-        // literal read as misspelt words to the package checker.
-        char more[64];
-        std::snprintf(more, sizeof more, "\u2026 and %zu more\r\n", lines.size() - kErrorBoxLines);
-        box.shown += more;
+        const int more =
+            static_cast<int>(std::min<std::size_t>(lines.size() - kErrorBoxLines, std::numeric_limits<int>::max()));
+        box.shown +=
+            platform::Translate("ErrorBox", QT_TRANSLATE_N_NOOP("ErrorBox", "… and %n more"), more).toStdString() +
+            "\r\n";
         for (const auto& line : lines)
-            box.details += line + "\r\n";
+            box.details += TranslatedJobLine(line).toStdString() + "\r\n";
     }
     return box;
 }

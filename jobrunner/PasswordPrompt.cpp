@@ -4,6 +4,7 @@
 #include "DialogLayout.h"
 #include "MessageBox.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,33 +12,33 @@
 #include <algorithm>
 
 namespace {
-const char* kFirstLine = "This file is password protected.";
+const char* kFirstLine = QT_TRANSLATE_NOOP("PasswordPrompt", "This file is password protected.");
 }
 
 PasswordPrompt::PasswordPrompt(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
         Qt::WindowCloseButtonHint);
-    setWindowTitle("Dialog");
+    setWindowTitle(tr("Dialog"));
     platform::SetDialogClientSize(this, 146, 70);
     platform::DialogUnits du(this);
 
-    m_okButton = new QPushButton("OK", this);
+    m_okButton = new QPushButton(tr("OK"), this);
     m_okButton->setObjectName("okButton");
     m_okButton->setGeometry(du.Rect(7, 49, 50, 14));
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, [this] { OnPasswordOk(); });
 
-    m_cancelButton = new QPushButton("Cancel", this);
+    m_cancelButton = new QPushButton(tr("Cancel"), this);
     m_cancelButton->setObjectName("cancelButton");
     m_cancelButton->setGeometry(du.Rect(89, 49, 50, 14));
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { OnPasswordCancel(); });
 
-    m_firstLine = new QLabel(kFirstLine, this);
+    m_firstLine = new QLabel(tr(kFirstLine), this);
     m_firstLine->setObjectName("firstLine");
     m_firstLine->setGeometry(du.Rect(7, 7, 132, 8));
 
-    m_secondLine = new QLabel("Please enter a password below:", this);
+    m_secondLine = new QLabel(tr("Please enter a password below:"), this);
     m_secondLine->setObjectName("secondLine");
     m_secondLine->setGeometry(du.Rect(7, 19, 111, 8));
 
@@ -45,7 +46,7 @@ PasswordPrompt::PasswordPrompt(QWidget* parent) : QDialog(parent)
     m_passwordField->setObjectName("passwordField");
     m_passwordField->setGeometry(du.Rect(7, 32, 132, 14));
     m_passwordField->setEchoMode(QLineEdit::Password);
-    m_passwordField->setAccessibleName("Password");
+    m_passwordField->setAccessibleName(tr("Password"));
     m_firstLine->setBuddy(m_passwordField);
 
     // Keyboard order: field, OK, Cancel.
@@ -59,7 +60,7 @@ std::optional<std::string> PasswordPrompt::Ask(PasswordRequest prompt)
 {
     // Every prompt opens as new: nothing of an earlier one shows.
     m_passwordField->clear();
-    m_firstLine->setText(kFirstLine);
+    m_firstLine->setText(tr(kFirstLine));
     m_answer.reset();
     Initialise(prompt);
     exec();
@@ -70,9 +71,9 @@ std::optional<std::string> PasswordPrompt::Ask(PasswordRequest prompt)
 
 void PasswordPrompt::Initialise(PasswordRequest prompt)
 {
-    setWindowTitle("Password required");
+    setWindowTitle(tr("Password required"));
     if (prompt == PasswordRequest::AfterWrongPassword)
-        m_firstLine->setText("The password you gave was incorrect.");
+        m_firstLine->setText(tr("The password you gave was incorrect."));
     m_passwordField->setFocus(Qt::OtherFocusReason);
 }
 
@@ -81,7 +82,7 @@ void PasswordPrompt::OnPasswordOk()
     QByteArray text = m_passwordField->text().toUtf8();
     m_passwordField->clear();
     if (text.isEmpty())
-        platform::ShowMessageBox(this, "Type a password", platform::MessageIcon::None);
+        platform::ShowMessageBox(this, tr("Type a password").toStdString(), platform::MessageIcon::None);
     m_answer = text.toStdString();
     text.fill('\0');
     QDialog::accept();

@@ -3,6 +3,7 @@
 
 #include "DialogLayout.h"
 #include "ErrorBoxText.h"
+#include "JobLines.h"
 #include "FileManager.h"
 #include "JobTexts.h"
 #include "JobThread.h"
@@ -35,11 +36,11 @@ ProgressWindow::ProgressWindow(MainWindowServices* mainWindow)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
         Qt::WindowCloseButtonHint);
-    setWindowTitle("Dialog");
+    setWindowTitle(tr("Dialog"));
     platform::SetDialogClientSize(this, 316, 49);
     platform::DialogUnits du(this);
 
-    m_cancelButton = new QPushButton("Cancel", this);
+    m_cancelButton = new QPushButton(tr("Cancel"), this);
     m_cancelButton->setObjectName("cancelButton");
     m_cancelButton->setGeometry(du.Rect(259, 28, 50, 14));
     m_cancelButton->setAutoDefault(false);
@@ -49,16 +50,16 @@ ProgressWindow::ProgressWindow(MainWindowServices* mainWindow)
     m_progress->setObjectName("progressBar");
     m_progress->setGeometry(du.Rect(7, 9, 302, 14));
     m_progress->setTextVisible(false);
-    m_progress->setAccessibleName("Progress");
+    m_progress->setAccessibleName(tr("Progress"));
 
-    m_itemLabel = new QLabel("Static", this);
+    m_itemLabel = new QLabel(tr("Static"), this);
     m_itemLabel->setObjectName("itemLabel");
     m_itemLabel->setGeometry(du.Rect(7, 31, 249, 8));
     m_itemLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Its text may be shortened; the whole name is its tool tip, which is also
     // its accessible description.
-    m_itemLabel->setAccessibleName("Current item");
-    m_itemText = "Static";
+    m_itemLabel->setAccessibleName(tr("Current item"));
+    m_itemText = tr("Static");
 }
 
 ProgressWindow::~ProgressWindow()
@@ -105,7 +106,8 @@ void ProgressWindow::Initialise()
     Show();
     if (m_request.kind == JobKind::Unrecognised) {
         ForceForeground(MainWidget());
-        platform::ShowMessageBox(this, jobtext::kWrongType, platform::MessageIcon::Error);
+        platform::ShowMessageBox(this, TranslatedJobLine(jobtext::kWrongType).toStdString(),
+            platform::MessageIcon::Error);
         m_outcome = JobOutcome{JobOutcome::Kind::Failed, {jobtext::kWrongType}, {}};
         ClearTaskbarProgress();
         EndDialog();
@@ -119,7 +121,7 @@ void ProgressWindow::StartJob()
 {
     if (m_ended || m_job)
         return;
-    setWindowTitle(IsUnpackJob(m_request.kind) ? "Unpacking" : "Creating ZIP file");
+    setWindowTitle(IsUnpackJob(m_request.kind) ? tr("Unpacking") : tr("Creating ZIP file"));
     m_job = std::make_unique<JobThread>();
     connect(
         m_job.get(), &JobThread::progressed, this, [this] { OnJobProgressed(); }, Qt::QueuedConnection);
@@ -211,7 +213,7 @@ void ProgressWindow::ReportOutcome(const JobOutcome& outcome)
         m_position = 100;
         Show();
         ForceForeground(MainWidget());
-        platform::ShowMessageBox(this, "Completed successfully", platform::MessageIcon::Information);
+        platform::ShowMessageBox(this, tr("Completed successfully").toStdString(), platform::MessageIcon::Information);
         if (MakesFolder(m_request.kind))
             platform::OpenFolderInFileManager(outcome.result);
         else

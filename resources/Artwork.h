@@ -22,6 +22,10 @@ inline constexpr const char* kZipFolderButton = ":/icons/zip-folder-button.svg";
 // is missing or not a valid SVG.
 QIcon SvgIcon(const QString& resource, const QColor& textColor = QColor(Qt::black));
 
+// A button's face: its picture with the lettering drawn as text, for a
+// lettering other than the one the SVG spells; empty lettering: the SVG as drawn.
+QIcon ButtonFace(const QString& resource, const QColor& textColor, const QString& lettering);
+
 // The SVG's own size in logical pixels; empty when it cannot be read.
 QSize SvgDefaultSize(const QString& resource);
 

@@ -106,6 +106,18 @@ usr/share/nemo/
 usr/share/nemo/actions/
 usr/share/nemo/actions/stavemere-compress.nemo_action
 usr/share/nemo/actions/stavemere-unpack.nemo_action
+usr/share/stavemere/
+usr/share/stavemere/translations/
+usr/share/stavemere/translations/stavemere_de.qm
+usr/share/stavemere/translations/stavemere_es.qm
+usr/share/stavemere/translations/stavemere_fr.qm
+usr/share/stavemere/translations/stavemere_it.qm
+usr/share/stavemere/translations/stavemere_ja.qm
+usr/share/stavemere/translations/stavemere_pl.qm
+usr/share/stavemere/translations/stavemere_pt_BR.qm
+usr/share/stavemere/translations/stavemere_ru.qm
+usr/share/stavemere/translations/stavemere_uk.qm
+usr/share/stavemere/translations/stavemere_zh_CN.qm
 LIST
 )
 actual=$(cd "$root" && find . -mindepth 1 \( -type d -printf '%P/\n' -o -printf '%P\n' \) | LC_ALL=C sort)
