@@ -116,8 +116,7 @@ Matcher MatcherFor(const char* source)
     matcher.trailing = rest;
     matcher.literalLength += rest.size();
     pattern += QRegularExpression::escape(rest) + QStringLiteral("$");
-    matcher.pattern =
-        QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
+    matcher.pattern = QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
     return matcher;
 }
 

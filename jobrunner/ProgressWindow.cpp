@@ -12,6 +12,8 @@
 #include "MessageBox.h"
 #include "PasswordPrompt.h"
 #include "PathHelpers.h"
+#include "ProgressText.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QFile>
@@ -37,12 +39,12 @@ ProgressWindow::ProgressWindow(MainWindowServices* mainWindow)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
         Qt::WindowCloseButtonHint);
     setWindowTitle(tr("Dialog"));
-    platform::SetDialogClientSize(this, 316, 49);
+    platform::SetDialogClientSize(this, 316, 58);
     platform::DialogUnits du(this);
 
     m_cancelButton = new QPushButton(tr("Cancel"), this);
     m_cancelButton->setObjectName("cancelButton");
-    m_cancelButton->setGeometry(du.Rect(259, 28, 50, 14));
+    m_cancelButton->setGeometry(du.Rect(259, 37, 50, 14));
     m_cancelButton->setAutoDefault(false);
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { OnCancelJob(); });
 
@@ -52,9 +54,15 @@ ProgressWindow::ProgressWindow(MainWindowServices* mainWindow)
     m_progress->setTextVisible(false);
     m_progress->setAccessibleName(tr("Progress"));
 
+    // How far, how much and how long: one line under the bar.
+    m_progressText = new QLabel(this);
+    m_progressText->setObjectName("progressText");
+    m_progressText->setGeometry(du.Rect(7, 26, 302, 8));
+    m_progressText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
     m_itemLabel = new QLabel(tr("Static"), this);
     m_itemLabel->setObjectName("itemLabel");
-    m_itemLabel->setGeometry(du.Rect(7, 31, 249, 8));
+    m_itemLabel->setGeometry(du.Rect(7, 40, 249, 8));
     m_itemLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Its text may be shortened; the whole name is its tool tip, which is also
     // its accessible description.
@@ -150,6 +158,8 @@ void ProgressWindow::TakeProgress()
     if (!m_job)
         return;
     const JobProgress progress = m_job->Progress();
+    m_timeLeft.Observe(m_clock(), progress.doneBytes, progress.totalBytes);
+    m_jobProgress = progress;
     if (const std::optional<int> percent = PercentDone(progress); percent && *percent > m_position) {
         SetProgressPosition(*percent);
         // More bytes than predicted can push this past 100; it is passed on as is.
@@ -241,6 +251,11 @@ void ProgressWindow::reject()
     OnCancelJob();
 }
 
+QString ProgressWindow::ProgressText() const
+{
+    return m_progressText->text();
+}
+
 int ProgressWindow::ProgressPosition() const
 {
     return m_position;
@@ -274,6 +289,14 @@ void ProgressWindow::Show()
     if (m_progress->value() != m_position)
         m_progress->setValue(m_position);
     UpdateLabel();
+    if (m_job || m_jobProgress.doneBytes > 0 || m_jobProgress.totalBytes > 0) {
+        // Numbers in the language of the texts, not only of the locale.
+        const std::string language = platform::LoadedLanguage();
+        const QLocale locale = language.empty() ? QLocale::system() : QLocale(QString::fromStdString(language));
+        const QString line = ProgressLine(m_jobProgress, m_timeLeft.Left(), locale);
+        if (m_progressText->text() != line)
+            m_progressText->setText(line);
+    }
     m_sinceShown.restart();
 }
 

@@ -5,10 +5,12 @@
 #include "JobContext.h"
 #include "JobRequest.h"
 #include "Jobs.h"
+#include "ProgressText.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,10 @@ public:
     void SetProgressPosition(int percent);
     void SetItemLabel(const std::string& text);
     QString ItemLabelText() const { return m_itemText; }
+    // The line under the bar: done, total and time left.
+    QString ProgressText() const;
+    // Test seam: the clock the time left is measured with.
+    void SetClock(std::function<TimeLeftEstimate::Clock::time_point()> clock) { m_clock = std::move(clock); }
 
 public slots:
     void reject() override;
@@ -87,6 +93,10 @@ private:
     std::string m_jobItem;
     QProgressBar* m_progress = nullptr;
     QLabel* m_itemLabel = nullptr;
+    QLabel* m_progressText = nullptr;
+    JobProgress m_jobProgress;
+    TimeLeftEstimate m_timeLeft;
+    std::function<TimeLeftEstimate::Clock::time_point()> m_clock = [] { return TimeLeftEstimate::Clock::now(); };
     // What the job has reached: its position and current item. Repainting the
     // bar and the label for every change costs more than a fast job's data
     // (a tree of small files changes the item thousands of times a second), so

@@ -125,9 +125,15 @@ bool LoadTranslations(const std::string& language, const std::string& folder)
     Loaded& loaded = Catalogues();
     Uninstall(loaded);
     loaded = Loaded{};
-    if (language.empty())
-        return true;
     auto program = std::make_unique<QTranslator>();
+    if (language.empty()) {
+        // English has a catalogue too, of its plural forms only ("1 second").
+        if (!folder.empty() && program->load(QStringLiteral("stavemere_en"), QString::fromStdString(folder))) {
+            loaded.program = std::move(program);
+            InstallTranslations();
+        }
+        return true;
+    }
     if (!program->load(QString::fromStdString("stavemere_" + language), QString::fromStdString(folder)))
         return false;
     loaded.language = language;

@@ -37,7 +37,7 @@ std::string ChosenLanguage(const std::vector<std::string>& preferred);
 std::string TranslationsFolder();
 
 // Loads the program's catalogue for the language from the folder and Qt's
-// own for it, replacing any loaded before; "" unloads them. Installed on
+// own for it, replacing any loaded before; "" loads English's plural forms only. Installed on
 // the application when it exists, else when InstallTranslations is called.
 // False when the program's catalogue could not be loaded.
 bool LoadTranslations(const std::string& language, const std::string& folder);

@@ -21,7 +21,7 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 # How many plural forms each shipped language has, as Qt counts them.
-PLURAL_FORMS = {"de": 2, "fr": 2, "es": 2, "it": 2, "pt": 2, "ru": 3, "pl": 3, "uk": 3, "zh": 1, "ja": 1}
+PLURAL_FORMS = {"en": 2, "de": 2, "fr": 2, "es": 2, "it": 2, "pt": 2, "ru": 3, "pl": 3, "uk": 3, "zh": 1, "ja": 1}
 
 PLACEHOLDER = re.compile(
     r"%L?[1-9n]|%[VEM]|%%|%[-+#0]*(?:\d+|\*)?(?:\.\d+)?(?:hh|h|ll|l|z|j|t|L)?[diouxXeEfgGcsp]")
@@ -108,7 +108,10 @@ def check_against_sources(path, lupdate, sources):
     with tempfile.TemporaryDirectory() as folder:
         copy = pathlib.Path(folder) / path.name
         shutil.copyfile(path, copy)
-        run = subprocess.run([lupdate, "-silent", "-no-obsolete", "-locations", "none", *sources, "-ts", str(copy)],
+        # The English catalogue holds the plural forms only; the sources are English.
+        plural_only = ["-pluralonly"] if language_of(ET.parse(path).getroot(), path).startswith("en") else []
+        run = subprocess.run([lupdate, "-silent", "-no-obsolete", "-locations", "none", *plural_only, *sources,
+                              "-ts", str(copy)],
                              capture_output=True, text=True, check=False)
         if run.returncode != 0:
             return [f"{path}: lupdate failed: {run.stderr.strip()}"]

@@ -109,6 +109,7 @@ usr/share/nemo/actions/stavemere-unpack.nemo_action
 usr/share/stavemere/
 usr/share/stavemere/translations/
 usr/share/stavemere/translations/stavemere_de.qm
+usr/share/stavemere/translations/stavemere_en.qm
 usr/share/stavemere/translations/stavemere_es.qm
 usr/share/stavemere/translations/stavemere_fr.qm
 usr/share/stavemere/translations/stavemere_it.qm

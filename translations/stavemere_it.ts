@@ -441,5 +441,34 @@ non è riuscita, è stata rifiutata o annullata, 2 per un errore di utilizzo.</t
         <source>Completed successfully</source>
         <translation>Completato correttamente</translation>
     </message>
+    <message numerus="yes">
+        <source>%n seconds left</source>
+        <translation>
+            <numerusform>Manca %n secondo</numerusform>
+            <numerusform>Mancano %n secondi</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minutes left</source>
+        <translation>
+            <numerusform>Manca %n minuto</numerusform>
+            <numerusform>Mancano %n minuti</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hours left</source>
+        <translation>
+            <numerusform>Manca %n ora</numerusform>
+            <numerusform>Mancano %n ore</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 di %2</translation>
+    </message>
 </context>
 </TS>

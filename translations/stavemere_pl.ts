@@ -443,5 +443,37 @@ użycia.</translation>
         <source>Completed successfully</source>
         <translation>Zakończono pomyślnie</translation>
     </message>
+    <message numerus="yes">
+        <source>%n seconds left</source>
+        <translation>
+            <numerusform>Pozostała %n sekunda</numerusform>
+            <numerusform>Pozostały %n sekundy</numerusform>
+            <numerusform>Pozostało %n sekund</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minutes left</source>
+        <translation>
+            <numerusform>Pozostała %n minuta</numerusform>
+            <numerusform>Pozostały %n minuty</numerusform>
+            <numerusform>Pozostało %n minut</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hours left</source>
+        <translation>
+            <numerusform>Pozostała %n godzina</numerusform>
+            <numerusform>Pozostały %n godziny</numerusform>
+            <numerusform>Pozostało %n godzin</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 z %2</translation>
+    </message>
 </context>
 </TS>

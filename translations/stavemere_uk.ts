@@ -442,5 +442,37 @@ was refused or was cancelled, 2 for a usage error.</source>
         <source>Completed successfully</source>
         <translation>Успішно завершено</translation>
     </message>
+    <message numerus="yes">
+        <source>%n seconds left</source>
+        <translation>
+            <numerusform>Залишилася %n секунда</numerusform>
+            <numerusform>Залишилося %n секунди</numerusform>
+            <numerusform>Залишилося %n секунд</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minutes left</source>
+        <translation>
+            <numerusform>Залишилася %n хвилина</numerusform>
+            <numerusform>Залишилося %n хвилини</numerusform>
+            <numerusform>Залишилося %n хвилин</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hours left</source>
+        <translation>
+            <numerusform>Залишилася %n година</numerusform>
+            <numerusform>Залишилося %n години</numerusform>
+            <numerusform>Залишилося %n годин</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 з %2</translation>
+    </message>
 </context>
 </TS>

@@ -92,7 +92,8 @@ std::vector<LocaleRow> LocaleRows()
         {"Modifier", {{"LANG", "uk_UA.UTF-8@euro"}}, "uk"},
     };
     for (const std::string& language : platform::ShippedLanguages()) {
-        const std::string locale = language.find('_') == std::string::npos ? language + "_XX.UTF-8" : language + ".UTF-8";
+        const std::string locale =
+            language.find('_') == std::string::npos ? language + "_XX.UTF-8" : language + ".UTF-8";
         rows.push_back({nullptr, {{"LANG", locale}}, language});
     }
     return rows;
@@ -118,8 +119,8 @@ public:
                 QString::fromStdString(platform::TranslationsFolder())))
                 << language;
             // Qt ships no catalogue for some languages; the source text stands in.
-            static_cast<void>(
-                m_qt.load(QString::fromStdString("qtbase_" + language), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+            static_cast<void>(m_qt.load(QString::fromStdString("qtbase_" + language),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
         }
     }
 
@@ -197,8 +198,8 @@ TEST_P(LocaleTable, WindowAndErrorBoxSpeakTheChosenLanguage)
 
     TempDir tmp;
     // An end record that claims 60,000 entries in an empty directory.
-    testsupport::WriteFileBytes(
-        tmp / "broken.zip", std::string("PK\x05\x06\0\0\0\0\x60\xea\x60\xea\0\0\0\0\0\0\0\0\0\0", 22));
+    testsupport::WriteFileBytes(tmp / "broken.zip",
+        std::string("PK\x05\x06\0\0\0\0\x60\xea\x60\xea\0\0\0\0\0\0\0\0\0\0", 22));
     Observed observed;
     ProgressWindow progress(nullptr);
     progress.Run(UnpackRequestFor((tmp / "broken.zip").string()));
@@ -243,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, LocaleTable, ::testing::ValuesIn(LocaleRows())
 void ExpectFits(const QWidget* widget, const QString& text, int width)
 {
     const QFontMetrics metrics(widget->font());
-    EXPECT_LE(metrics.horizontalAdvance(text), width) << widget->objectName().toStdString() << ": " << text.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(text), width)
+        << widget->objectName().toStdString() << ": " << text.toStdString();
 }
 
 void ExpectEveryLabelFits(const QWidget& window)
@@ -290,7 +292,8 @@ TEST_P(ShippedLanguage, EveryTextFitsItsPlace)
                 lettering += qAlpha(face.pixel(x, y)) > 0 ? 1 : 0;
         EXPECT_GT(lettering, 100) << "the translated lettering is drawn";
         // ...and nothing of the English one is left under it.
-        const QImage blank = artwork::ButtonFace(artwork::kUnpackButton, Qt::black, " ").pixmap(QSize(229, 36), 1.0).toImage();
+        const QImage blank =
+            artwork::ButtonFace(artwork::kUnpackButton, Qt::black, " ").pixmap(QSize(229, 36), 1.0).toImage();
         for (int y = 0; y < blank.height(); ++y)
             for (int x = 45; x < blank.width(); ++x)
                 ASSERT_EQ(qAlpha(blank.pixel(x, y)), 0) << x << "," << y;

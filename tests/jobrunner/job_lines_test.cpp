@@ -38,10 +38,10 @@ std::vector<std::string> EveryLineTemplate()
             if (text)
                 lines.emplace_back(text);
     }
-    for (const char* text : {ziptext::kUnsafePath, rartext::kFileMissing, archivetext::kUnsafePath,
-             archivetext::kDamagedAt, archivetext::kHardLinkSkipped, archivetext::kDeviceSkipped,
-             archivetext::kFifoSkipped, archivetext::kSocketSkipped, archivetext::kCreateFailed,
-             archivetext::kWriteFailed})
+    for (const char* text :
+        {ziptext::kUnsafePath, rartext::kFileMissing, archivetext::kUnsafePath, archivetext::kDamagedAt,
+            archivetext::kHardLinkSkipped, archivetext::kDeviceSkipped, archivetext::kFifoSkipped,
+            archivetext::kSocketSkipped, archivetext::kCreateFailed, archivetext::kWriteFailed})
         lines.push_back(std::string(text) + "%1");
     for (const char* text : {rartext::kNoMemory, rartext::kEndedEarly, rartext::kNoEngine, archivetext::kNot7z,
              archivetext::kNotTar, archivetext::kNotCompressed, archivetext::kEncrypted, archivetext::kDamaged,
