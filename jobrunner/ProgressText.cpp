@@ -56,9 +56,9 @@ void TimeLeftEstimate::Observe(Clock::time_point now, std::int64_t doneBytes, st
     const double interval = std::chrono::duration<double>(now - m_lastUpdate).count();
     const double recent = static_cast<double>(doneBytes - m_lastDone) / interval;
     // The first estimate is the rate so far; later ones lean on it.
-    m_bytesPerSecond = m_bytesPerSecond > 0 ? kRecentWeight * recent + (1 - kRecentWeight) * m_bytesPerSecond
-                                            : static_cast<double>(doneBytes) /
-            std::chrono::duration<double>(now - *m_start).count();
+    m_bytesPerSecond = m_bytesPerSecond > 0
+        ? kRecentWeight * recent + (1 - kRecentWeight) * m_bytesPerSecond
+        : static_cast<double>(doneBytes) / std::chrono::duration<double>(now - *m_start).count();
     m_lastUpdate = now;
     m_lastDone = doneBytes;
     if (m_bytesPerSecond <= 0)

@@ -92,7 +92,7 @@ JobOutcome ProgressWindow::Run(const JobRequest& request)
         // before it saw the Cancel are still shown.
         m_outcome = m_job->Wait();
         if (!m_reported && m_outcome.kind == JobOutcome::Kind::Failed)
-            ReportErrors(m_outcome.lines);
+            ReportErrors(m_outcome);
         m_job.reset();
         ClearTaskbarProgress();
     }
@@ -116,7 +116,9 @@ void ProgressWindow::Initialise()
         ForceForeground(MainWidget());
         platform::ShowMessageBox(this, TranslatedJobLine(jobtext::kWrongType).toStdString(),
             platform::MessageIcon::Error);
-        m_outcome = JobOutcome{JobOutcome::Kind::Failed, {jobtext::kWrongType}, {}};
+        m_outcome = JobOutcome{};
+        m_outcome.kind = JobOutcome::Kind::Failed;
+        m_outcome.lines = {jobtext::kWrongType};
         ClearTaskbarProgress();
         EndDialog();
     } else {
@@ -205,9 +207,9 @@ void ProgressWindow::EndDialog()
     done(QDialog::Rejected);
 }
 
-void ProgressWindow::ReportErrors(const std::vector<std::string>& lines)
+void ProgressWindow::ReportErrors(const JobOutcome& outcome)
 {
-    const ErrorBoxText box = ErrorBoxTextFor(lines);
+    const ErrorBoxText box = ErrorBoxTextFor(outcome);
     ForceForeground(MainWidget());
     platform::ShowMessageBox(this, box.shown, platform::MessageIcon::Error, box.details);
 }
@@ -218,7 +220,7 @@ void ProgressWindow::ReportOutcome(const JobOutcome& outcome)
     Show();
     // Lines recorded before a Cancel was noticed are still shown.
     if (outcome.kind == JobOutcome::Kind::Failed) {
-        ReportErrors(outcome.lines);
+        ReportErrors(outcome);
     } else if (outcome.kind == JobOutcome::Kind::Succeeded) {
         m_position = 100;
         Show();

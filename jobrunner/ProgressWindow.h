@@ -68,7 +68,7 @@ private:
     void TakeProgress();
     void OnCancelJob();
     void EndDialog();
-    void ReportErrors(const std::vector<std::string>& lines);
+    void ReportErrors(const JobOutcome& outcome);
     // Errors, else silence after a Cancel, else success and the result shown.
     void ReportOutcome(const JobOutcome& outcome);
     void ClearTaskbarProgress();

@@ -50,11 +50,17 @@ public:
     void RarAddLine(const std::string& line) override { m_run.AddLine(line); }
     void RarNeedPassword() override { m_run.WantPassword(); }
     void RarBytesListed(std::int64_t bytes) override { m_run.Context().AddTotalBytes(bytes); }
-    void RarEntryReached(std::int64_t countedBytes) override { m_budget.StartEntry(countedBytes); }
+    void RarEntryReached(const std::string& name, std::int64_t countedBytes) override
+    {
+        m_entry = name;
+        m_budget.StartEntry(countedBytes);
+    }
+    void RarEntryFailed(FailedEntry entry) override { m_run.Context().AddFailedEntry(std::move(entry)); }
+    void RarArchiveUnreadable() override { m_run.Context().SetArchiveUnreadable(); }
     bool RarBytesWritten(std::int64_t bytes) override
     {
         if (!m_budget.Take(bytes)) {
-            m_run.Fail(FreeSpaceBudget::kLine);
+            m_run.FailEntry(FreeSpaceBudget::kLine, {m_entry, EntryProblem::NoDiskSpace, {}});
             return false;
         }
         m_run.Context().AddDoneBytes(bytes);
@@ -64,6 +70,7 @@ public:
 
 private:
     JobRun& m_run;
+    std::string m_entry;  // the entry being extracted
     // What the extraction may still write: an entry of unknown size is held
     // to the free space the counted sizes leave.
     FreeSpaceBudget m_budget;
@@ -91,7 +98,7 @@ std::string FindFirstVolume(const std::string& archivePath, bool isLaterVolume, 
     }
     if (isLaterVolume)
         return archivePath;  // the set's earlier names are gone; the engine says what is missing
-    run.Fail(jobtext::CouldNotFindLine(folder + wanted.front()));
+    run.FailArchive(jobtext::CouldNotFindLine(folder + wanted.front()));
     return {};
 }
 
@@ -103,7 +110,7 @@ void UnpackRarOnce(const std::string& archivePath, JobRun& run, JobFolder& jobFo
     RarBinding unrar(engineLibrary, progress);
     switch (CheckArchiveFile(archivePath)) {
     case ArchiveFile::Missing:
-        run.Fail(jobtext::CouldNotFindLine(archivePath));
+        run.FailArchive(jobtext::CouldNotFindLine(archivePath));
         return;
     case ArchiveFile::Unusable:
         unrar.ReportUnopenable(archivePath);

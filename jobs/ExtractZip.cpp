@@ -76,6 +76,53 @@ void FailZipRun(JobRun& run, std::uint32_t code)
         run.Stop();
 }
 
+// The usual names of the methods this reader does not decode.
+std::string ZipMethodName(std::uint16_t method)
+{
+    switch (method) {
+    case 1:
+        return "Shrink";
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        return "Reduce";
+    case 6:
+        return "Implode";
+    case 10:
+        return "DCL Implode";
+    case 18:
+        return "TERSE";
+    case 19:
+        return "LZ77";
+    case 96:
+        return "JPEG";
+    case 97:
+        return "WavPack";
+    case 99:
+        return "AES";
+    default:
+        return std::to_string(method);
+    }
+}
+
+// Why an entry failed, from the reader's result or the system's error.
+FailedEntry ZipEntryFailure(const ZipEntryInfo& info, ZipResult code, int error)
+{
+    FailedEntry failed{info.name, EntryProblem::DamagedData, {}};
+    if (code == ZIPRESULT_WRITE_FAILED || code == ZIPRESULT_OPEN_FAILED)
+        failed.problem = WriteProblem(error);
+    else if (code == ZIPRESULT_BAD_PASSWORD)
+        failed.problem = EntryProblem::WrongPassword;
+    else if (!info.decodable && info.encrypted && info.method == 99)
+        failed.problem = EntryProblem::UnsupportedEncryption;
+    else if (!info.decodable) {
+        failed.problem = EntryProblem::UnsupportedMethod;
+        failed.method = ZipMethodName(info.method);
+    }
+    return failed;
+}
+
 // One run of the ZIP unpacking job, step by step.
 class ZipUnpackRun {
 public:
@@ -140,7 +187,22 @@ public:
 private:
     void Fail(const std::string& line) { m_run.Fail(line); }
 
-    void FailWith(std::uint32_t code) { FailZipRun(m_run, code); }
+    // The archive's own structure failed, not one entry.
+    void FailWith(std::uint32_t code)
+    {
+        if (code != ZIPRESULT_NO_MEMORY)
+            m_run.Context().SetArchiveUnreadable();
+        FailZipRun(m_run, code);
+    }
+
+    // The entry failed: its line, and the entry with its cause for the details.
+    void FailEntry(const ZipEntryInfo& info, std::uint32_t code, int error = 0)
+    {
+        if (const char* line = ZipUnpackLine(static_cast<ZipResult>(code)))
+            m_run.FailEntry(line, ZipEntryFailure(info, static_cast<ZipResult>(code), error));
+        else
+            m_run.Stop();
+    }
 
     // The password is missing or wrong: the run stops and the user is asked.
     void AskForPassword() { m_run.WantPassword(); }
@@ -157,16 +219,18 @@ private:
     }
 
     // A place for the entry: Ok, or the job's line already given.
-    bool Placed(PlaceResult placed, const std::string& name)
+    bool Placed(PlaceResult placed, const ZipEntryInfo& info, int error)
     {
+        const std::string& name = info.name;
         if (placed == PlaceResult::Unsafe)
-            Fail(ziptext::kUnsafePath + entrynames::ShownName(name));
+            m_run.FailEntry(ziptext::kUnsafePath + entrynames::ShownName(name), {name, EntryProblem::UnsafeName, {}});
         else if (placed == PlaceResult::TargetOutside)
             // A refused link costs only itself: the entries after it are still
             // unpacked, and the job ends failed with this line.
-            m_run.AddLine(ziptext::kUnsafePath + entrynames::ShownName(name));
+            m_run.RefuseEntry(ziptext::kUnsafePath + entrynames::ShownName(name),
+                {name, EntryProblem::LinkRefused, {}});
         else if (placed == PlaceResult::Failed)
-            FailWith(ZIPRESULT_OPEN_FAILED);
+            FailEntry(info, ZIPRESULT_OPEN_FAILED, error);
         return placed == PlaceResult::Ok;
     }
 
@@ -182,17 +246,23 @@ private:
                 AskForPassword();
                 return;
             }
-            FailWith(code != ZIPRESULT_OK && code != ZIPRESULT_MORE ? code : described);
+            const ZipResult failure = code != ZIPRESULT_OK && code != ZIPRESULT_MORE ? code : described;
+            // Its directory record still names it, and says whether its method is one this reader knows.
+            ZipEntryInfo listed;
+            if (ZipReader::GetDirectoryEntry(m_handle, index, &listed) == ZIPRESULT_OK)
+                FailEntry(listed, failure);
+            else
+                FailWith(failure);
             return;
         }
         if (IsZipFolderEntry(info) && info.uncompressedSize != 0) {
             // Named as a folder, yet it holds data: damaged, and its data must not vanish.
-            FailWith(ZIPRESULT_CORRUPT);
+            FailEntry(info, ZIPRESULT_CORRUPT);
             return;
         }
         if (IsZipFolderEntry(info)) {
             // A file this job just wrote under that name cannot become a folder: a failure like any other.
-            if (Placed(m_output.EnsureFolders(info.name + "/"), info.name)) {
+            if (Placed(m_output.EnsureFolders(info.name + "/"), info, errno)) {
                 if (const auto time = ModifiedTime(info.writeTime))
                     m_folderTimes.emplace_back(info.name + "/", *time);
             }
@@ -204,14 +274,14 @@ private:
         }
         UniqueFd fd;
         int error = 0;
-        if (!Placed(m_output.CreateFile(info.name, fd, error), info.name))
+        if (!Placed(m_output.CreateFile(info.name, fd, error), info, error))
             return;
         ApplyExecuteBits(fd.Get(), info);
         m_file.Attach(std::move(fd));
         WriteData(index, info);
         const auto time = ModifiedTime(info.writeTime);
         if (!m_run.Stopping() && !m_file.Close(time ? &*time : nullptr))
-            FailWith(ZIPRESULT_WRITE_FAILED);
+            FailEntry(info, ZIPRESULT_WRITE_FAILED, errno);
         if (m_run.Stopping()) {
             // Cancel, a failure or a password request: no partial file stays.
             m_file.Abandon();
@@ -227,7 +297,7 @@ private:
             // The data is produced straight into the output file's buffer.
             std::uint8_t* slot = m_file.Reserve(ZIP_CHUNK_SIZE);
             if (!slot) {
-                FailWith(ZIPRESULT_WRITE_FAILED);
+                FailEntry(info, ZIPRESULT_WRITE_FAILED, errno);
                 return;
             }
             const std::optional<std::size_t> chunk = NextChunk(index, info, written, slot, code);
@@ -252,7 +322,7 @@ private:
         if (code == ZIPRESULT_BAD_PASSWORD)
             AskForPassword();
         else
-            FailWith(code);
+            FailEntry(info, code);
         return std::nullopt;
     }
 
@@ -263,7 +333,7 @@ private:
             return;
         int error = 0;
         const auto time = ModifiedTime(info.writeTime);
-        Placed(m_output.CreateLink(info.name, target, time ? &*time : nullptr, error), info.name);
+        Placed(m_output.CreateLink(info.name, target, time ? &*time : nullptr, error), info, error);
     }
 
     // The whole target, read through the same calls as a file's data and checked
@@ -272,7 +342,7 @@ private:
     {
         // No link the system could have made holds more (the decoder checks the data against this size).
         if (info.uncompressedSize > kMaxLinkTarget) {
-            FailWith(ZIPRESULT_CORRUPT);
+            FailEntry(info, ZIPRESULT_CORRUPT);
             return false;
         }
         ZipResult code = ZIPRESULT_MORE;
@@ -281,7 +351,7 @@ private:
             if (!chunk)
                 return false;
             if (target.size() + *chunk > kMaxLinkTarget) {
-                FailWith(ZIPRESULT_CORRUPT);
+                FailEntry(info, ZIPRESULT_CORRUPT);
                 return false;
             }
             target.append(reinterpret_cast<const char*>(m_scratch.data()), *chunk);
@@ -291,7 +361,7 @@ private:
             return false;
         // The system would end the target at a NUL, and link somewhere else.
         if (target.find('\0') != std::string::npos) {
-            FailWith(ZIPRESULT_CORRUPT);
+            FailEntry(info, ZIPRESULT_CORRUPT);
             return false;
         }
         return true;
@@ -348,8 +418,10 @@ void UnpackZipOnce(const std::string& archivePath, JobRun& run, JobFolder& folde
             }
         }
         if (!missing.empty()) {
-            run.Fail(jobtext::CouldNotFindLine(missing));
+            run.FailArchive(jobtext::CouldNotFindLine(missing));
         } else if (!handle) {
+            if (opened != ZIPRESULT_NO_MEMORY)
+                run.Context().SetArchiveUnreadable();
             FailZipRun(run, opened);
         } else if (UniqueFd folderFd = folder.Open(run)) {
             ZipUnpackRun unpack(run, handle.get(), folder.Path());

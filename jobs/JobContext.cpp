@@ -50,6 +50,8 @@ std::optional<std::string> JobContext::AskForPassword()
 void JobContext::StartRun()
 {
     m_lines.clear();
+    m_failedEntries.clear();
+    m_archiveUnreadable = false;
     m_progress.doneBytes = 0;
     m_progress.totalBytes = 0;
 }

@@ -5,6 +5,8 @@
 // and the tests through an UnattendedContext.
 #pragma once
 
+#include "EntryProblems.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -18,6 +20,8 @@ struct JobOutcome {
     enum class Kind { NeedsPassword, Failed, Cancelled, Succeeded };
     Kind kind = Kind::Succeeded;
     std::vector<std::string> lines;  // the error list, for Failed
+    std::vector<FailedEntry> failedEntries;  // the entries that were not unpacked, in archive order
+    bool archiveUnreadable = false;  // the failure lies with no one entry: the archive, or a volume of it
     std::string result;  // what a successful job made: the folder unpacked into, or the new archive
 };
 
@@ -55,6 +59,11 @@ public:
     // The error list, in the order the job met its failures.
     void AddLine(std::string line) { m_lines.push_back(std::move(line)); }
     const std::vector<std::string>& Lines() const { return m_lines; }
+    // The entries that failed and why; and a failure of the whole archive.
+    void AddFailedEntry(FailedEntry entry) { m_failedEntries.push_back(std::move(entry)); }
+    const std::vector<FailedEntry>& FailedEntries() const { return m_failedEntries; }
+    void SetArchiveUnreadable() { m_archiveUnreadable = true; }
+    bool ArchiveUnreadable() const { return m_archiveUnreadable; }
 
     // Asks the user for the archive's password and waits for the answer; none
     // when the user declines or cancels. Only the job's one retry loop asks.
@@ -78,6 +87,8 @@ private:
     std::atomic<bool> m_cancel{false};
     JobProgress m_progress;
     std::vector<std::string> m_lines;
+    std::vector<FailedEntry> m_failedEntries;
+    bool m_archiveUnreadable = false;
     int m_passwordPrompts = 0;
 };
 

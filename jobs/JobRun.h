@@ -29,6 +29,24 @@ public:
         AddLine(std::move(line));
         Stop();
     }
+    // An entry that failed, with the line that says so; the run stops.
+    void FailEntry(std::string line, FailedEntry entry)
+    {
+        m_context.AddFailedEntry(std::move(entry));
+        Fail(std::move(line));
+    }
+    // An entry refused, with its line; the run goes on.
+    void RefuseEntry(std::string line, FailedEntry entry)
+    {
+        m_context.AddFailedEntry(std::move(entry));
+        AddLine(std::move(line));
+    }
+    // The archive itself, or a volume or part of it, cannot be read: the run stops.
+    void FailArchive(std::string line)
+    {
+        m_context.SetArchiveUnreadable();
+        Fail(std::move(line));
+    }
     // Stops without a line of its own (one was given, or none is due).
     void Stop() { m_stopped = true; }
     // The password is missing or wrong: the run stops and the user is asked.
@@ -49,6 +67,8 @@ public:
         } else if (HasLines()) {
             outcome.kind = JobOutcome::Kind::Failed;
             outcome.lines = m_context.Lines();
+            outcome.failedEntries = m_context.FailedEntries();
+            outcome.archiveUnreadable = m_context.ArchiveUnreadable();
         } else if (Stopping()) {
             outcome.kind = JobOutcome::Kind::Cancelled;
         } else {

@@ -57,7 +57,8 @@ JobOutcome RunAskingForPassword(JobContext& context, const std::function<JobOutc
             break;
         std::optional<std::string> answer = context.AskForPassword();
         if (!answer) {
-            outcome = JobOutcome{JobOutcome::Kind::Cancelled, {}, {}};
+            outcome = JobOutcome{};
+            outcome.kind = JobOutcome::Kind::Cancelled;
             break;
         }
         // An OK with nothing typed keeps the password given before. Copied,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RarBinding.h"
 
+#include "EntryNames.h"
 #include "Handles.h"
 #include "ShownNames.h"
 #include "Utf8.h"
@@ -9,6 +10,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -126,6 +128,7 @@ void RarBinding::RunPass(const std::string& path, Pass pass)
         return;
     try {
         m_volumeName = path;
+        m_entryName.clear();
         auto request = std::make_unique<RarOpenRequest>();
         std::memset(request.get(), 0, sizeof(RarOpenRequest));
         m_stoppedByJob = false;
@@ -188,7 +191,7 @@ void RarBinding::RunPass(const std::string& path, Pass pass)
                 if (m_stoppedByJob)
                     break;
                 if (!m_job.RarCancelRequested())
-                    ReportProcessError(result);
+                    ReportProcessError(result, pass);
                 if (pass == Pass::Extract && m_passwordWanted)
                     break;
                 // A full or failing disk fails every later entry the same way: one line says it.
@@ -200,8 +203,10 @@ void RarBinding::RunPass(const std::string& path, Pass pass)
         // An extraction that ended before the entries the listing found, without
         // a word about why, must not pass for success.
         if (pass == Pass::Extract && !m_job.RarCancelRequested() && !m_stoppedByJob && !m_passwordWanted &&
-            m_linesAdded == linesBefore && m_extractedEntries < m_listedEntries)
+            m_linesAdded == linesBefore && m_extractedEntries < m_listedEntries) {
+            m_job.RarArchiveUnreadable();
             AddLine(RarLine(rartext::kEndedEarly, FileNamePart(m_volumeName)));
+        }
     } catch (const std::bad_alloc&) {
         AddLine(rartext::kNoMemory);
     } catch (const std::length_error&) {
@@ -213,6 +218,9 @@ void RarBinding::ReadEntryHeader(const RarEntryHeader& header, Pass pass)
 {
     std::string volume(header.ArcName, strnlen(header.ArcName, sizeof(header.ArcName)));
     m_entryName.assign(header.FileName, strnlen(header.FileName, sizeof(header.FileName)));
+    m_entryEncrypted = (header.Flags & RHDF_ENCRYPTED) != 0;
+    m_entryRedirected = header.RedirType != RAR_REDIR_NONE;
+    m_entryVersion = header.UnpVer;
     const std::uint64_t size = (static_cast<std::uint64_t>(header.UnpSizeHigh) << 32) | header.UnpSize;
     m_entryWindow = static_cast<std::uint64_t>(header.DictSize) * 1024;
     if ((header.Flags & RHDF_SOLID) == 0 && size > 0)
@@ -228,7 +236,7 @@ void RarBinding::ReadEntryHeader(const RarEntryHeader& header, Pass pass)
             ++m_listedEntries;
     } else {
         ++m_extractedEntries;
-        m_job.RarEntryReached(CountedSize(header));
+        m_job.RarEntryReached(m_entryName, CountedSize(header));
     }
     m_volumeName = volume;
 }
@@ -250,7 +258,10 @@ void RarBinding::ReportEndOfWalk(int code, Pass pass)
     // 0: the pass itself left the walk, having said why.
     if (code == RAR_SUCCESS || code == RAR_END_ARCHIVE || m_job.RarCancelRequested())
         return;
+    const std::size_t linesBefore = m_linesAdded;
     ReportCode(code, pass == Pass::List ? RarCodeAt::ListWalk : RarCodeAt::ExtractWalk);
+    if (m_linesAdded != linesBefore)
+        m_job.RarArchiveUnreadable();
 }
 
 void RarBinding::ReportUnopenable(const std::string& path)
@@ -260,12 +271,77 @@ void RarBinding::ReportUnopenable(const std::string& path)
 
 void RarBinding::ReportOpenError(unsigned int code, const std::string& path)
 {
+    m_job.RarArchiveUnreadable();
     AddLine(RarLine(RarLineTemplate(static_cast<int>(code), RarCodeAt::Open), FileNamePart(path)));
 }
 
-void RarBinding::ReportProcessError(int code)
+void RarBinding::ReportProcessError(int code, Pass pass)
 {
+    const std::size_t linesBefore = m_linesAdded;
     ReportCode(code, RarCodeAt::Entry);
+    if (m_linesAdded == linesBefore)
+        return;
+    // The listing reads headers only: what fails there is the archive's.
+    if (pass == Pass::Extract)
+        m_job.RarEntryFailed(EntryFailure(code));
+    else
+        m_job.RarArchiveUnreadable();
+}
+
+FailedEntry RarBinding::EntryFailure(int code) const
+{
+    const int error = errno;
+    FailedEntry failed{m_entryName, EntryProblem::DamagedData, {}};
+    // The engine gives 29 for 2.9 and 50 for 5.0; a RAR 5 entry of a later,
+    // unknown version keeps its own small number.
+    const std::string version = m_entryVersion >= 10
+        ? "RAR " + std::to_string(m_entryVersion / 10) + "." + std::to_string(m_entryVersion % 10)
+        : "RAR v" + std::to_string(m_entryVersion);
+    switch (code) {
+    case RAR_BAD_DATA:
+        // Data that fails its checks after the user typed a password is most likely that password's fault.
+        if (m_entryEncrypted && m_job.RarPasswordPrompts() > 0)
+            failed.problem = EntryProblem::WrongPassword;
+        break;
+    case RAR_UNKNOWN_FORMAT:
+    case RAR_BAD_ARCHIVE:
+        if (m_entryEncrypted) {
+            failed.problem = EntryProblem::UnsupportedEncryption;
+        } else {
+            failed.problem = EntryProblem::UnsupportedMethod;
+            failed.method = version;
+        }
+        break;
+    case RAR_LARGE_DICT:
+        failed.problem = EntryProblem::UnsupportedMethod;
+        failed.method = version + " (" + MemoryFigure(m_entryWindow) + ")";
+        break;
+    case RAR_ECREATE: {
+        // The engine refuses unsafe names and links that leave the folder with this code too.
+        std::string name = m_entryName;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        if (m_entryRedirected)
+            failed.problem = EntryProblem::LinkRefused;
+        else if (entrynames::ClimbsOut(entrynames::Sanitise(name)))
+            failed.problem = EntryProblem::UnsafeName;
+        else
+            failed.problem = WriteProblem(error);
+        break;
+    }
+    case RAR_EWRITE:
+        failed.problem = WriteProblem(error);
+        break;
+    case RAR_ECLOSE:
+    case RAR_EREFERENCE:
+        failed.problem = EntryProblem::NotWritten;
+        break;
+    case RAR_EOPEN:
+        failed.problem = EntryProblem::MissingVolume;
+        break;
+    default:
+        break;
+    }
+    return failed;
 }
 
 void RarBinding::ReportCode(int code, RarCodeAt at)
@@ -300,6 +376,11 @@ int RarBinding::OnCallback(unsigned int msg, ptrdiff_t p1, ptrdiff_t p2, Pass pa
     case UCM_CHANGEVOLUME: {
         const char* volume = reinterpret_cast<const char*>(p1);
         if (p2 == RAR_VOL_ASK) {
+            // Mid-entry in the extraction, that entry lacks its rest; in the listing, the set does.
+            if (pass == Pass::Extract && !m_entryName.empty())
+                m_job.RarEntryFailed({m_entryName, EntryProblem::MissingVolume, {}});
+            else
+                m_job.RarArchiveUnreadable();
             AddLine(rartext::kFileMissing + entrynames::ShownName(FileNamePart(volume ? volume : "")));
             return -1;
         }

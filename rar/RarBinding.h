@@ -39,9 +39,9 @@ public:
     void ReportUnopenable(const std::string& path);
 
 private:
-    void ReportOpenError(unsigned int code, const std::string& path);
-    void ReportProcessError(int code);
     enum class Pass { List, Extract };
+    void ReportOpenError(unsigned int code, const std::string& path);
+    void ReportProcessError(int code, Pass pass);
     void RunPass(const std::string& path, Pass pass);
     void ReadEntryHeader(const RarEntryHeader& header, Pass pass);
     // What an entry counts for the free space: its size, or a copy's the size of what it copies.
@@ -49,6 +49,8 @@ private:
     void ReportEndOfWalk(int code, Pass pass);
     // The line for a code met at a place, or the password request it stands for.
     void ReportCode(int code, RarCodeAt at);
+    // Why the current entry failed with this code of the extraction.
+    FailedEntry EntryFailure(int code) const;
     static int ListCallback(unsigned int msg, ptrdiff_t user, ptrdiff_t p1, ptrdiff_t p2);
     static int ExtractCallback(unsigned int msg, ptrdiff_t user, ptrdiff_t p1, ptrdiff_t p2);
     int OnCallback(unsigned int msg, ptrdiff_t p1, ptrdiff_t p2, Pass pass);
@@ -70,6 +72,11 @@ private:
     bool m_stoppedByJob = false;
     std::string m_volumeName;
     std::string m_entryName;
+    // What the current entry's failure is told with: encrypted, a link or
+    // copy, the engine version that packed it.
+    bool m_entryEncrypted = false;
+    bool m_entryRedirected = false;
+    unsigned int m_entryVersion = 0;
     // The password was given to the engine in this pass (set after the open, or
     // answered to a request); a further request means the engine found it wrong.
     bool m_passwordHandedOver = false;

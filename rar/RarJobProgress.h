@@ -5,6 +5,8 @@
 // implements it; the binding knows nothing else of the job.
 #pragma once
 
+#include "EntryProblems.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,7 +24,11 @@ public:
     // Bytes the listing pass counted.
     virtual void RarBytesListed(std::int64_t bytes) = 0;
     // An entry the extraction reached, with the bytes the listing counted for it.
-    virtual void RarEntryReached(std::int64_t countedBytes) = 0;
+    virtual void RarEntryReached(const std::string& name, std::int64_t countedBytes) = 0;
+    // An entry that was not extracted, and why; its line was given.
+    virtual void RarEntryFailed(FailedEntry entry) = 0;
+    // The archive itself, or a volume of it, could not be read; its line was given.
+    virtual void RarArchiveUnreadable() = 0;
     // Bytes of the current entry about to be written (the engine tells each
     // block before writing it; this also shows progress). False stops the
     // extraction before they are written: the job has given its line, and the

@@ -54,6 +54,45 @@ Rückgabewert: 0, wenn alle Aufträge erfolgreich abgeschlossen wurden,
     </message>
 </context>
 <context>
+    <name>EntryProblem</name>
+    <message>
+        <source>wrong password</source>
+        <translation>falsches Passwort</translation>
+    </message>
+    <message>
+        <source>damaged data</source>
+        <translation>beschädigte Daten</translation>
+    </message>
+    <message>
+        <source>unsupported method %1</source>
+        <translation>nicht unterstützte Methode %1</translation>
+    </message>
+    <message>
+        <source>unsupported encryption</source>
+        <translation>nicht unterstützte Verschlüsselung</translation>
+    </message>
+    <message>
+        <source>not enough disk space</source>
+        <translation>nicht genug Speicherplatz</translation>
+    </message>
+    <message>
+        <source>could not be written</source>
+        <translation>konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>unsafe name refused</source>
+        <translation>unsicherer Name abgelehnt</translation>
+    </message>
+    <message>
+        <source>link refused</source>
+        <translation>Link abgelehnt</translation>
+    </message>
+    <message>
+        <source>missing volume</source>
+        <translation>Teilarchiv fehlt</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message numerus="yes">
         <source>… and %n more</source>
@@ -61,6 +100,14 @@ Rückgabewert: 0, wenn alle Aufträge erfolgreich abgeschlossen wurden,
             <numerusform>… und %n weitere Meldung</numerusform>
             <numerusform>… und %n weitere Meldungen</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The archive as a whole could not be read.</source>
+        <translation>Das Archiv konnte als Ganzes nicht gelesen werden.</translation>
     </message>
 </context>
 <context>

@@ -53,6 +53,45 @@ Estado de salida: 0 si todas las tareas se completaron correctamente,
     </message>
 </context>
 <context>
+    <name>EntryProblem</name>
+    <message>
+        <source>wrong password</source>
+        <translation>contraseña incorrecta</translation>
+    </message>
+    <message>
+        <source>damaged data</source>
+        <translation>datos dañados</translation>
+    </message>
+    <message>
+        <source>unsupported method %1</source>
+        <translation>método no compatible %1</translation>
+    </message>
+    <message>
+        <source>unsupported encryption</source>
+        <translation>cifrado no compatible</translation>
+    </message>
+    <message>
+        <source>not enough disk space</source>
+        <translation>no hay suficiente espacio en disco</translation>
+    </message>
+    <message>
+        <source>could not be written</source>
+        <translation>no se pudo escribir</translation>
+    </message>
+    <message>
+        <source>unsafe name refused</source>
+        <translation>nombre inseguro rechazado</translation>
+    </message>
+    <message>
+        <source>link refused</source>
+        <translation>enlace rechazado</translation>
+    </message>
+    <message>
+        <source>missing volume</source>
+        <translation>falta un volumen</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message numerus="yes">
         <source>… and %n more</source>
@@ -60,6 +99,14 @@ Estado de salida: 0 si todas las tareas se completaron correctamente,
             <numerusform>… y %n mensaje más</numerusform>
             <numerusform>… y %n mensajes más</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The archive as a whole could not be read.</source>
+        <translation>No se pudo leer el archivo comprimido en su conjunto.</translation>
     </message>
 </context>
 <context>

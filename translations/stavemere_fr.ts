@@ -53,6 +53,45 @@ a été refusée ou a été annulée, 2 en cas d&apos;erreur d&apos;utilisation.
     </message>
 </context>
 <context>
+    <name>EntryProblem</name>
+    <message>
+        <source>wrong password</source>
+        <translation>mot de passe incorrect</translation>
+    </message>
+    <message>
+        <source>damaged data</source>
+        <translation>données endommagées</translation>
+    </message>
+    <message>
+        <source>unsupported method %1</source>
+        <translation>méthode non prise en charge : %1</translation>
+    </message>
+    <message>
+        <source>unsupported encryption</source>
+        <translation>chiffrement non pris en charge</translation>
+    </message>
+    <message>
+        <source>not enough disk space</source>
+        <translation>espace disque insuffisant</translation>
+    </message>
+    <message>
+        <source>could not be written</source>
+        <translation>écriture impossible</translation>
+    </message>
+    <message>
+        <source>unsafe name refused</source>
+        <translation>nom dangereux refusé</translation>
+    </message>
+    <message>
+        <source>link refused</source>
+        <translation>lien refusé</translation>
+    </message>
+    <message>
+        <source>missing volume</source>
+        <translation>volume manquant</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message numerus="yes">
         <source>… and %n more</source>
@@ -60,6 +99,14 @@ a été refusée ou a été annulée, 2 en cas d&apos;erreur d&apos;utilisation.
             <numerusform>… et %n autre message</numerusform>
             <numerusform>… et %n autres messages</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>The archive as a whole could not be read.</source>
+        <translation>L’archive n’a pas pu être lue dans son ensemble.</translation>
     </message>
 </context>
 <context>
@@ -464,7 +511,7 @@ a été refusée ou a été annulée, 2 en cas d&apos;erreur d&apos;utilisation.
     </message>
     <message>
         <source>%1%</source>
-        <translation>%1 %</translation>
+        <translation>%1&#xa0;%</translation>
     </message>
     <message>
         <source>%1 of %2</source>

@@ -53,6 +53,45 @@ non è riuscita, è stata rifiutata o annullata, 2 per un errore di utilizzo.</t
     </message>
 </context>
 <context>
+    <name>EntryProblem</name>
+    <message>
+        <source>wrong password</source>
+        <translation>password errata</translation>
+    </message>
+    <message>
+        <source>damaged data</source>
+        <translation>dati danneggiati</translation>
+    </message>
+    <message>
+        <source>unsupported method %1</source>
+        <translation>metodo non supportato %1</translation>
+    </message>
+    <message>
+        <source>unsupported encryption</source>
+        <translation>cifratura non supportata</translation>
+    </message>
+    <message>
+        <source>not enough disk space</source>
+        <translation>spazio su disco insufficiente</translation>
+    </message>
+    <message>
+        <source>could not be written</source>
+        <translation>impossibile scrivere</translation>
+    </message>
+    <message>
+        <source>unsafe name refused</source>
+        <translation>nome non sicuro rifiutato</translation>
+    </message>
+    <message>
+        <source>link refused</source>
+        <translation>collegamento rifiutato</translation>
+    </message>
+    <message>
+        <source>missing volume</source>
+        <translation>volume mancante</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message numerus="yes">
         <source>… and %n more</source>
@@ -60,6 +99,14 @@ non è riuscita, è stata rifiutata o annullata, 2 per un errore di utilizzo.</t
             <numerusform>… e %n altro messaggio</numerusform>
             <numerusform>… e altri %n messaggi</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The archive as a whole could not be read.</source>
+        <translation>Impossibile leggere l’archivio nel suo insieme.</translation>
     </message>
 </context>
 <context>

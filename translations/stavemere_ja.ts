@@ -53,12 +53,59 @@ ZIP アーカイブに圧縮します。
     </message>
 </context>
 <context>
+    <name>EntryProblem</name>
+    <message>
+        <source>wrong password</source>
+        <translation>パスワードが違います</translation>
+    </message>
+    <message>
+        <source>damaged data</source>
+        <translation>データが破損しています</translation>
+    </message>
+    <message>
+        <source>unsupported method %1</source>
+        <translation>サポートされていない方式 %1</translation>
+    </message>
+    <message>
+        <source>unsupported encryption</source>
+        <translation>サポートされていない暗号化</translation>
+    </message>
+    <message>
+        <source>not enough disk space</source>
+        <translation>ディスクの空き容量が足りません</translation>
+    </message>
+    <message>
+        <source>could not be written</source>
+        <translation>書き込めませんでした</translation>
+    </message>
+    <message>
+        <source>unsafe name refused</source>
+        <translation>安全でない名前を拒否しました</translation>
+    </message>
+    <message>
+        <source>link refused</source>
+        <translation>リンクを拒否しました</translation>
+    </message>
+    <message>
+        <source>missing volume</source>
+        <translation>ボリュームがありません</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message numerus="yes">
         <source>… and %n more</source>
         <translation>
             <numerusform>… 他 %n 件</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The archive as a whole could not be read.</source>
+        <translation>アーカイブ全体を読み取れませんでした。</translation>
     </message>
 </context>
 <context>

@@ -54,6 +54,45 @@ użycia.</translation>
     </message>
 </context>
 <context>
+    <name>EntryProblem</name>
+    <message>
+        <source>wrong password</source>
+        <translation>nieprawidłowe hasło</translation>
+    </message>
+    <message>
+        <source>damaged data</source>
+        <translation>uszkodzone dane</translation>
+    </message>
+    <message>
+        <source>unsupported method %1</source>
+        <translation>nieobsługiwana metoda %1</translation>
+    </message>
+    <message>
+        <source>unsupported encryption</source>
+        <translation>nieobsługiwane szyfrowanie</translation>
+    </message>
+    <message>
+        <source>not enough disk space</source>
+        <translation>za mało miejsca na dysku</translation>
+    </message>
+    <message>
+        <source>could not be written</source>
+        <translation>nie można zapisać</translation>
+    </message>
+    <message>
+        <source>unsafe name refused</source>
+        <translation>odrzucono niebezpieczną nazwę</translation>
+    </message>
+    <message>
+        <source>link refused</source>
+        <translation>odrzucono dowiązanie</translation>
+    </message>
+    <message>
+        <source>missing volume</source>
+        <translation>brak woluminu</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message numerus="yes">
         <source>… and %n more</source>
@@ -62,6 +101,14 @@ użycia.</translation>
             <numerusform>… i jeszcze %n komunikaty</numerusform>
             <numerusform>… i jeszcze %n komunikatów</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The archive as a whole could not be read.</source>
+        <translation>Nie można odczytać archiwum jako całości.</translation>
     </message>
 </context>
 <context>

@@ -53,6 +53,45 @@ Código de saída: 0 quando todas as tarefas forem concluídas com sucesso,
     </message>
 </context>
 <context>
+    <name>EntryProblem</name>
+    <message>
+        <source>wrong password</source>
+        <translation>senha incorreta</translation>
+    </message>
+    <message>
+        <source>damaged data</source>
+        <translation>dados danificados</translation>
+    </message>
+    <message>
+        <source>unsupported method %1</source>
+        <translation>método não suportado %1</translation>
+    </message>
+    <message>
+        <source>unsupported encryption</source>
+        <translation>criptografia não suportada</translation>
+    </message>
+    <message>
+        <source>not enough disk space</source>
+        <translation>espaço em disco insuficiente</translation>
+    </message>
+    <message>
+        <source>could not be written</source>
+        <translation>não foi possível gravar</translation>
+    </message>
+    <message>
+        <source>unsafe name refused</source>
+        <translation>nome inseguro recusado</translation>
+    </message>
+    <message>
+        <source>link refused</source>
+        <translation>link recusado</translation>
+    </message>
+    <message>
+        <source>missing volume</source>
+        <translation>volume ausente</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message numerus="yes">
         <source>… and %n more</source>
@@ -60,6 +99,14 @@ Código de saída: 0 quando todas as tarefas forem concluídas com sucesso,
             <numerusform>… e mais %n</numerusform>
             <numerusform>… e mais %n</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The archive as a whole could not be read.</source>
+        <translation>Não foi possível ler o arquivo compactado como um todo.</translation>
     </message>
 </context>
 <context>

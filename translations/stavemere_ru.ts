@@ -54,6 +54,45 @@ was refused or was cancelled, 2 for a usage error.</source>
     </message>
 </context>
 <context>
+    <name>EntryProblem</name>
+    <message>
+        <source>wrong password</source>
+        <translation>неверный пароль</translation>
+    </message>
+    <message>
+        <source>damaged data</source>
+        <translation>повреждённые данные</translation>
+    </message>
+    <message>
+        <source>unsupported method %1</source>
+        <translation>неподдерживаемый метод %1</translation>
+    </message>
+    <message>
+        <source>unsupported encryption</source>
+        <translation>неподдерживаемое шифрование</translation>
+    </message>
+    <message>
+        <source>not enough disk space</source>
+        <translation>недостаточно места на диске</translation>
+    </message>
+    <message>
+        <source>could not be written</source>
+        <translation>не удалось записать</translation>
+    </message>
+    <message>
+        <source>unsafe name refused</source>
+        <translation>небезопасное имя отклонено</translation>
+    </message>
+    <message>
+        <source>link refused</source>
+        <translation>ссылка отклонена</translation>
+    </message>
+    <message>
+        <source>missing volume</source>
+        <translation>отсутствует том</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message numerus="yes">
         <source>… and %n more</source>
@@ -62,6 +101,14 @@ was refused or was cancelled, 2 for a usage error.</source>
             <numerusform>… и ещё %n сообщения</numerusform>
             <numerusform>… и ещё %n сообщений</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The archive as a whole could not be read.</source>
+        <translation>Архив не удалось прочитать целиком.</translation>
     </message>
 </context>
 <context>

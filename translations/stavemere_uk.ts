@@ -53,6 +53,45 @@ was refused or was cancelled, 2 for a usage error.</source>
     </message>
 </context>
 <context>
+    <name>EntryProblem</name>
+    <message>
+        <source>wrong password</source>
+        <translation>неправильний пароль</translation>
+    </message>
+    <message>
+        <source>damaged data</source>
+        <translation>пошкоджені дані</translation>
+    </message>
+    <message>
+        <source>unsupported method %1</source>
+        <translation>непідтримуваний метод %1</translation>
+    </message>
+    <message>
+        <source>unsupported encryption</source>
+        <translation>непідтримуване шифрування</translation>
+    </message>
+    <message>
+        <source>not enough disk space</source>
+        <translation>недостатньо місця на диску</translation>
+    </message>
+    <message>
+        <source>could not be written</source>
+        <translation>не вдалося записати</translation>
+    </message>
+    <message>
+        <source>unsafe name refused</source>
+        <translation>небезпечну назву відхилено</translation>
+    </message>
+    <message>
+        <source>link refused</source>
+        <translation>посилання відхилено</translation>
+    </message>
+    <message>
+        <source>missing volume</source>
+        <translation>бракує тому</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message numerus="yes">
         <source>… and %n more</source>
@@ -61,6 +100,14 @@ was refused or was cancelled, 2 for a usage error.</source>
             <numerusform>… і ще %n повідомлення</numerusform>
             <numerusform>… і ще %n повідомлень</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The archive as a whole could not be read.</source>
+        <translation>Не вдалося прочитати архів повністю.</translation>
     </message>
 </context>
 <context>

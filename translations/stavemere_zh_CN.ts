@@ -51,12 +51,59 @@ was refused or was cancelled, 2 for a usage error.</source>
     </message>
 </context>
 <context>
+    <name>EntryProblem</name>
+    <message>
+        <source>wrong password</source>
+        <translation>密码错误</translation>
+    </message>
+    <message>
+        <source>damaged data</source>
+        <translation>数据已损坏</translation>
+    </message>
+    <message>
+        <source>unsupported method %1</source>
+        <translation>不支持的方法 %1</translation>
+    </message>
+    <message>
+        <source>unsupported encryption</source>
+        <translation>不支持的加密</translation>
+    </message>
+    <message>
+        <source>not enough disk space</source>
+        <translation>磁盘空间不足</translation>
+    </message>
+    <message>
+        <source>could not be written</source>
+        <translation>无法写入</translation>
+    </message>
+    <message>
+        <source>unsafe name refused</source>
+        <translation>已拒绝不安全的名称</translation>
+    </message>
+    <message>
+        <source>link refused</source>
+        <translation>已拒绝链接</translation>
+    </message>
+    <message>
+        <source>missing volume</source>
+        <translation>缺少分卷</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message numerus="yes">
         <source>… and %n more</source>
         <translation>
             <numerusform>… 另有 %n 条</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>The archive as a whole could not be read.</source>
+        <translation>无法读取整个归档文件。</translation>
     </message>
 </context>
 <context>

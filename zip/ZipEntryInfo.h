@@ -16,6 +16,9 @@ struct ZipEntryInfo {
     std::uint64_t uncompressedSize = 0;  // bytes extraction produces
     std::uint8_t host = 0;  // high byte of "version made by": 0 MS-DOS, 3 Unix, 11 NTFS...
     std::uint32_t externalAttributes = 0;  // raw; for Unix hosts the high 16 bits are the file mode
+    std::uint16_t method = 0;  // compression method of the data, the WinZip AES block's where it has one
+    bool encrypted = false;
+    bool decodable = true;  // this reader knows the entry's method and encryption
 
     void Clear();
 };

@@ -469,6 +469,12 @@ ZipResult ZipReaderState::DescribeFromDirectory(std::int32_t index, ZipEntryInfo
     entry->compressedSize = central.compressedSize;
     entry->uncompressedSize = central.uncompressedSize;
     entry->writeTime = entry->accessTime = entry->creationTime = FileTimeFromDos(central.dosDateTime);
+    // Said up front, so a failure can name its cause; the local header decides when the data is read.
+    EntryCoding coding;
+    entry->decodable = ResolveCoding(central.flags, central.method, nameAndExtra.data() + central.nameLength,
+        central.extraLength, &coding);
+    entry->method = entry->decodable ? coding.method : central.method;
+    entry->encrypted = (central.flags & FLAG_ENCRYPTED) != 0;
     return ZIPRESULT_OK;
 }
 

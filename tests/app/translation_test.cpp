@@ -205,7 +205,7 @@ TEST_P(LocaleTable, WindowAndErrorBoxSpeakTheChosenLanguage)
     progress.Run(UnpackRequestFor((tmp / "broken.zip").string()));
     ASSERT_EQ(observed.boxes.size(), 1u);
     const char* line = "Zipfile is corrupt or not a zipfile";
-    EXPECT_EQ(observed.boxes[0].text, catalogue.Program("JobLine", line).toStdString() + "\r\n");
+    EXPECT_EQ(observed.boxes[0].text, catalogue.Program("JobLine", line).toStdString() + "\n");
     catalogue.ExpectInLanguage(QString::fromStdString(observed.boxes[0].text).trimmed(), line);
     EXPECT_EQ(progress.windowTitle().toStdString(), catalogue.Program("ProgressWindow", "Unpacking").toStdString());
 }
@@ -372,7 +372,10 @@ TEST(Translations, JobLinesKeepTheirNames)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
-        EXPECT_EQ(ErrorBoxTextFor({row.line}).shown, row.expected.toStdString() + "\r\n");
+        JobOutcome outcome;
+        outcome.kind = JobOutcome::Kind::Failed;
+        outcome.lines = {row.line};
+        EXPECT_EQ(ErrorBoxTextFor(outcome).shown, row.expected.toStdString() + "\n");
     }
 }
 

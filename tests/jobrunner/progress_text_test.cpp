@@ -110,9 +110,8 @@ TEST(ProgressText, WindowShowsTheLineForTheJob)
         return TimeLeftEstimate::Clock::time_point{} + clockReads * 2s;
     });
     std::string lineAtBox;
-    platform::SetMessageBoxHook([&](const std::string&, platform::MessageIcon) {
-        lineAtBox = window.ProgressText().toStdString();
-    });
+    platform::SetMessageBoxHook(
+        [&](const std::string&, platform::MessageIcon) { lineAtBox = window.ProgressText().toStdString(); });
     window.Run(UnpackRequestFor((tmp / "a.zip").string()));
     EXPECT_GE(clockReads, 1);
     EXPECT_EQ(lineAtBox, "100% — 2.5 MB of 2.5 MB");

@@ -122,14 +122,14 @@ TEST(ProgressWindow, ErrorsAreShownInOneBoxEachLineEnded)
     ProgressWindow dlg(nullptr);
     dlg.Run(UnpackRequestFor((tmp / "broken.zip").string()));
     ASSERT_EQ(seen.boxes.size(), 1u);
-    EXPECT_EQ(seen.boxes[0].text, "Couldn't create/open file\r\n");
+    EXPECT_EQ(seen.boxes[0].text, "Couldn't create/open file\n");
     EXPECT_EQ(seen.boxes[0].icon, platform::MessageIcon::Error);
     EXPECT_TRUE(seen.launches.empty());
 }
 
 // The real box, as the user sees it, for a job with 300 error lines: one of
 // them names an entry that looks like markup.
-TEST(ProgressWindow, LongErrorListsShowTwentyLinesAndKeepTheRestInTheDetails)
+TEST(ProgressWindow, LongErrorListsShowTwentyLinesAndEachFailedEntryInTheDetails)
 {
     App();
     void* engine = dlopen(STAVEMERE_FAKE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
@@ -173,7 +173,8 @@ TEST(ProgressWindow, LongErrorListsShowTwentyLinesAndKeepTheRestInTheDetails)
         dlg.Run(UnpackRequestFor((tmp / "set.rar").string()));
 
         EXPECT_EQ(seen.format, Qt::PlainText);
-        const QStringList shown = seen.text.split("\r\n", Qt::SkipEmptyParts);
+        EXPECT_FALSE(seen.text.contains('\r')) << "no Windows line ends";
+        const QStringList shown = seen.text.split("\n", Qt::SkipEmptyParts);
         EXPECT_EQ(shown.front(), "Unable to create \"<b>x</b>\" on the hard disk drive.")
             << "shown as typed, not as markup";
         if (longList) {
@@ -183,13 +184,13 @@ TEST(ProgressWindow, LongErrorListsShowTwentyLinesAndKeepTheRestInTheDetails)
             // The details pane gives its text back with its own line ends.
             const QStringList details = seen.details.split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts);
             ASSERT_EQ(details.size(), 300);
-            EXPECT_EQ(details.front(), shown.front());
-            EXPECT_EQ(details.back(), "Unable to create \"f299\" on the hard disk drive.");
+            EXPECT_EQ(details.front(), "<b>x</b>: could not be written");
+            EXPECT_EQ(details.back(), "f299: could not be written");
             EXPECT_TRUE(seen.detailsButton);
         } else {
-            EXPECT_EQ(seen.text, "Unable to create \"<b>x</b>\" on the hard disk drive.\r\n");
-            EXPECT_TRUE(seen.details.isEmpty());
-            EXPECT_FALSE(seen.detailsButton);
+            EXPECT_EQ(seen.text, "Unable to create \"<b>x</b>\" on the hard disk drive.\n");
+            EXPECT_EQ(seen.details.trimmed(), "<b>x</b>: could not be written");
+            EXPECT_TRUE(seen.detailsButton);
         }
     }
 }

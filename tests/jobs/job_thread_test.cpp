@@ -163,7 +163,9 @@ TEST(JobThread, DestroyedWhileRunningCancelsAndWaitsForTheJob)
                 std::this_thread::yield();
             sawCancel = true;
             ended = true;
-            return JobOutcome{JobOutcome::Kind::Cancelled, {}, {}};
+            JobOutcome cancelled;
+            cancelled.kind = JobOutcome::Kind::Cancelled;
+            return cancelled;
         });
         while (!started)
             std::this_thread::yield();

@@ -397,7 +397,9 @@ public:
     void RarAddLine(const std::string& line) override { lines.push_back(line); }
     void RarNeedPassword() override {}
     void RarBytesListed(std::int64_t) override {}
-    void RarEntryReached(std::int64_t countedBytes) override { counted.push_back(countedBytes); }
+    void RarEntryReached(const std::string&, std::int64_t countedBytes) override { counted.push_back(countedBytes); }
+    void RarEntryFailed(FailedEntry) override {}
+    void RarArchiveUnreadable() override {}
     void RarVolumeReached(const std::string&) override {}
     bool RarBytesWritten(std::int64_t bytes) override
     {

@@ -428,3 +428,67 @@ TEST(RarJob, ACancelDuringAnEntryMakesNothingAfterIt)
     EXPECT_TRUE(job.Cancelled());
     EXPECT_EQ(testsupport::ListTree(tmp.path()), std::vector<std::string>{"set.rar"});
 }
+
+namespace {
+void PrintFailed(const std::vector<FailedEntry>& entries, std::ostream* out)
+{
+    for (const FailedEntry& entry : entries)
+        *out << entry.name << ": cause " << static_cast<int>(entry.problem) << " " << entry.method << "; ";
+}
+}  // namespace
+
+// The job names each entry the engine did not extract and why, and tells a
+// set it could not read at all apart from a failed entry.
+TEST_F(RarJobWithEngine, EachFailedEntryIsNamedWithItsCause)
+{
+    using Writer = testsupport::Rar5TestWriter;
+    Writer::Entry damaged;
+    damaged.name = "b.txt";
+    damaged.data = "bravo";
+    damaged.badCrc = true;
+    Writer::Entry unknownMethod;
+    unknownMethod.name = "future.bin";
+    unknownMethod.data = "packed by a later version";
+    unknownMethod.compression = 2 | (3 << 7);  // a version of the format after 7.0, compressed
+    struct Row {
+        const char* label;
+        Writer writer;
+        std::vector<FailedEntry> failed;
+    };
+    const Row rows[] = {
+        {"damaged data", Writer().AddFile("a.txt", "alpha").Add(damaged), {{"b.txt", EntryProblem::DamagedData, {}}}},
+        {"unsupported method", Writer().Add(unknownMethod),
+            {{"future.bin", EntryProblem::UnsupportedMethod, "RAR v2"}}},
+        {"unsafe name", Writer().AddFile("a/..", "x").AddFile("after.txt", "after"),
+            {{"a/..", EntryProblem::UnsafeName, {}}}},
+        {"link refused", Writer().AddSymlink("up", "/etc").AddFile("after.txt", "after"),
+            {{"up", EntryProblem::LinkRefused, {}}}},
+        {"could not be written", Writer().AddFile("a", "file").AddFile("a/b", "below a file"),
+            {{"a/b", EntryProblem::NotWritten, {}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        TempDir tmp;
+        row.writer.Write(tmp / "x.rar");
+        const jobtest::FinishedJob job = RunRar(tmp / "x.rar");
+        ASSERT_EQ(job.outcome.kind, JobOutcome::Kind::Failed);
+        EXPECT_TRUE(job.outcome.failedEntries == row.failed) << ::testing::PrintToString(row.label) << [&] {
+            std::ostringstream out;
+            PrintFailed(job.outcome.failedEntries, &out);
+            return out.str();
+        }();
+        EXPECT_FALSE(job.outcome.archiveUnreadable);
+    }
+
+    // A volume missing from the set: the listing cannot read it, so no one entry is to blame.
+    TempDir tmp;
+    Writer set;
+    set.AddFile("first.txt", testsupport::MakeData(1000, 1))
+        .AddFile("big.bin", testsupport::MakeData(300000, 2, false));
+    const auto volumes = set.WriteVolumes(tmp / "set.rar", 100000);
+    ASSERT_GE(volumes.size(), 3u);
+    fs::remove(volumes[1]);
+    const jobtest::FinishedJob job = RunRar(volumes[0]);
+    EXPECT_TRUE(job.outcome.failedEntries.empty());
+    EXPECT_TRUE(job.outcome.archiveUnreadable);
+}
