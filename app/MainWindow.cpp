@@ -255,10 +255,10 @@ std::string MainWindow::PickFolder(const char* title)
     return m_lastFolder;
 }
 
-void MainWindow::RunJob(const JobRequest& request)
+JobOutcome MainWindow::RunJob(const JobRequest& request)
 {
     ProgressWindow window(this);
-    window.Run(request);
+    return window.Run(request);
 }
 
 void MainWindow::OnUnpackButton()
@@ -297,8 +297,14 @@ void MainWindow::OnStartCommandLineJob()
 {
     // One progress window per path, in order: a failed or cancelled job ends
     // only itself, and the next path still runs.
-    for (const std::string& path : m_commandLinePaths)
-        RunJob(m_commandLineAction == PathAction::Pack ? PackRequestFor(path) : UnpackRequestFor(path));
+    for (const std::string& path : m_commandLinePaths) {
+        const JobOutcome outcome =
+            RunJob(m_commandLineAction == PathAction::Pack ? PackRequestFor(path) : UnpackRequestFor(path));
+        // A refused path, an error and a Cancel all count: whoever started
+        // the program (a script, a file manager) learns not all was done.
+        if (outcome.kind != JobOutcome::Kind::Succeeded)
+            m_commandLineJobFailed = true;
+    }
     done(QDialog::Rejected);
 }
 
