@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QTimer>
 
@@ -73,6 +74,19 @@ QPushButton* PictureButton(QWidget* parent, const char* objectName, const char* 
     button->setAccessibleName(QString::fromUtf8(lettering));
     button->setToolTip(QString::fromUtf8(lettering));
     return button;
+}
+
+// How a ZIP archive looks in the user's file manager, which is what the tip
+// points at: the icon theme's own ZIP icon, else its generic archive icon,
+// else our own picture.
+QIcon ZipFileIcon()
+{
+    const QMimeType zip = QMimeDatabase().mimeTypeForName(QStringLiteral("application/zip"));
+    for (const QString& name : {zip.iconName(), zip.genericIconName()}) {
+        if (!name.isEmpty() && QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    }
+    return artwork::SvgIcon(artwork::kTipIcon);
 }
 
 void MakeCaptionBold(QGroupBox* box)
@@ -150,7 +164,7 @@ void MainWindow::Initialise()
 {
     m_initialised = true;
     setWindowIcon(m_icon);
-    m_tipIcon->SetIcon(artwork::SvgIcon(artwork::kTipIcon), kTipIconSize);
+    m_tipIcon->SetIcon(ZipFileIcon(), kTipIconSize);
     m_desktopSession = platform::LauncherEntry::Available();
     m_pickers = m_desktopSession ? PickerStyle::Desktop : PickerStyle::Toolkit;
     setWindowTitle(QStringLiteral("Stavemere " STAVEMERE_VERSION));
