@@ -399,5 +399,5 @@ void MainWindow::OnDestroy()
     if (m_placementSaved || !m_initialised)
         return;
     m_placementSaved = true;
-    WritePlacement(CapturePlacement(this));
+    StorePlacement(this);
 }
