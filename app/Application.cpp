@@ -18,5 +18,5 @@ int RunApplication(const CommandLineOptions& options)
 
     MainWindow window(options.paths, options.action);
     window.Run();
-    return 0;
+    return window.ExitStatus();
 }

@@ -6,5 +6,6 @@
 #include "CommandLine.h"
 
 // Runs the main window until it ends (at once after the command line's jobs,
-// if there are any); returns the program's exit status.
+// if there are any); returns the program's exit status: 0, or 1 when a job of
+// the command line did not complete successfully.
 int RunApplication(const CommandLineOptions& options);

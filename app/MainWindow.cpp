@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QTimer>
 
@@ -74,6 +75,19 @@ QPushButton* PictureButton(QWidget* parent, const char* objectName, const QStrin
     button->setAccessibleName(lettering);
     button->setToolTip(lettering);
     return button;
+}
+
+// How a ZIP archive looks in the user's file manager, which is what the tip
+// points at: the icon theme's own ZIP icon, else its generic archive icon,
+// else our own picture.
+QIcon ZipFileIcon()
+{
+    const QMimeType zip = QMimeDatabase().mimeTypeForName(QStringLiteral("application/zip"));
+    for (const QString& name : {zip.iconName(), zip.genericIconName()}) {
+        if (!name.isEmpty() && QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    }
+    return artwork::SvgIcon(artwork::kTipIcon);
 }
 
 void MakeCaptionBold(QGroupBox* box)
@@ -151,7 +165,7 @@ void MainWindow::Initialise()
 {
     m_initialised = true;
     setWindowIcon(m_icon);
-    m_tipIcon->SetIcon(artwork::SvgIcon(artwork::kTipIcon), kTipIconSize);
+    m_tipIcon->SetIcon(ZipFileIcon(), kTipIconSize);
     m_desktopSession = platform::LauncherEntry::Available();
     m_pickers = m_desktopSession ? PickerStyle::Desktop : PickerStyle::Toolkit;
     setWindowTitle(QStringLiteral("Stavemere " STAVEMERE_VERSION));
@@ -259,10 +273,10 @@ std::string MainWindow::PickFolder(const QString& title)
     return m_lastFolder;
 }
 
-void MainWindow::RunJob(const JobRequest& request)
+JobOutcome MainWindow::RunJob(const JobRequest& request)
 {
     ProgressWindow window(this);
-    window.Run(request);
+    return window.Run(request);
 }
 
 void MainWindow::OnUnpackButton()
@@ -302,8 +316,14 @@ void MainWindow::OnStartCommandLineJob()
 {
     // One progress window per path, in order: a failed or cancelled job ends
     // only itself, and the next path still runs.
-    for (const std::string& path : m_commandLinePaths)
-        RunJob(m_commandLineAction == PathAction::Pack ? PackRequestFor(path) : UnpackRequestFor(path));
+    for (const std::string& path : m_commandLinePaths) {
+        const JobOutcome outcome =
+            RunJob(m_commandLineAction == PathAction::Pack ? PackRequestFor(path) : UnpackRequestFor(path));
+        // A refused path, an error and a Cancel all count: whoever started
+        // the program (a script, a file manager) learns not all was done.
+        if (outcome.kind != JobOutcome::Kind::Succeeded)
+            m_commandLineJobFailed = true;
+    }
     done(QDialog::Rejected);
 }
 
@@ -384,5 +404,5 @@ void MainWindow::OnDestroy()
     if (m_placementSaved || !m_initialised)
         return;
     m_placementSaved = true;
-    WritePlacement(CapturePlacement(this));
+    StorePlacement(this);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "JobContext.h"
 #include "JobRequest.h"
 #include "MainWindowServices.h"
 
@@ -38,6 +39,10 @@ public:
 
     // Initialises, shows and runs the window until it ends.
     void Run();
+    // The program's exit status once the window has ended: 0, or 1 when a job
+    // of the command line did not complete successfully. Jobs the window
+    // started itself (buttons, drops) never change it.
+    int ExitStatus() const { return m_commandLineJobFailed ? 1 : 0; }
 
     static QIcon ApplicationIcon();
 
@@ -79,7 +84,7 @@ private:
         const QString& toolkitName, const char* toolkitPattern, const QString& moreName = {},
         const std::string& morePattern = {});
     std::string PickFolder(const QString& title);
-    void RunJob(const JobRequest& request);
+    JobOutcome RunJob(const JobRequest& request);
     void RunDroppedJobs();
 
     IconLabel* m_tipIcon = nullptr;
@@ -91,6 +96,7 @@ private:
     QIcon m_icon;
     std::vector<std::string> m_commandLinePaths;
     PathAction m_commandLineAction = PathAction::Unpack;
+    bool m_commandLineJobFailed = false;
     // A session whose desktop answers for its launcher on the bus is a full
     // desktop, with file dialogs of its own; a bare one gets the toolkit's.
     bool m_desktopSession = false;

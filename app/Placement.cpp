@@ -74,6 +74,12 @@ void WritePlacement(const WindowPlacement& placement)
     platform::WriteProfileBinary("Stavemere", "WP", EncodePlacement(placement));
 }
 
+bool WindowPositionsKnown()
+{
+    // "wayland", "wayland-egl" and the like.
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 WindowPlacement CapturePlacement(const QWidget* window)
 {
     WindowPlacement p;
@@ -109,11 +115,27 @@ bool TitleBarOnAScreen(const QRect& frame)
 }
 }  // namespace
 
+void StorePlacement(const QWidget* window)
+{
+    WindowPlacement placement = CapturePlacement(window);
+    if (!WindowPositionsKnown()) {
+        // A Wayland client is never told where its window is, and what it
+        // reads is made up: storing it would lose where the window last was
+        // in another session.
+        WindowPlacement stored;
+        if (!ReadPlacement(stored))
+            return;
+        stored.normalPosition.setSize(placement.normalPosition.size());
+        placement = stored;
+    }
+    WritePlacement(placement);
+}
+
 bool ApplyPlacement(QWidget* window, WindowPlacement placement)
 {
     placement.showCmd = kShowNormal;
     const QRect& normal = placement.normalPosition;
-    if (normal.width() <= 0 || normal.height() <= 0 || !TitleBarOnAScreen(normal))
+    if (!WindowPositionsKnown() || normal.width() <= 0 || normal.height() <= 0 || !TitleBarOnAScreen(normal))
         return false;
     // move() places the outer frame, which is what was stored.
     window->move(normal.topLeft());

@@ -34,9 +34,17 @@ bool DecodePlacement(const QByteArray& bytes, WindowPlacement& placement);
 bool ReadPlacement(WindowPlacement& placement);
 void WritePlacement(const WindowPlacement& placement);
 
+// Whether the window system tells a program where its windows are and lets
+// it place them; Wayland does neither.
+bool WindowPositionsKnown();
+
 WindowPlacement CapturePlacement(const QWidget* window);
+// Stores the placement of a window that ends. Where positions are not known
+// the stored position is kept and only the window's size is taken; with
+// nothing stored there is no position to keep, and nothing is written.
+void StorePlacement(const QWidget* window);
 // Moves the window to the stored normal position (the show command is forced
 // to normal). A position whose title bar is on no screen any more (a monitor
-// since removed) is not applied, so the window cannot open out of reach.
-// True when the window was moved.
+// since removed) is not applied, so the window cannot open out of reach, and
+// nor is any where positions are not known. True when the window was moved.
 bool ApplyPlacement(QWidget* window, WindowPlacement placement);

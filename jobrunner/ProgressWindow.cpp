@@ -244,6 +244,8 @@ void ProgressWindow::OnCancelJob()
 {
     if (m_job)
         m_job->Cancel();
+    else if (!m_ended)
+        m_outcome.kind = JobOutcome::Kind::Cancelled;  // before the job started: it never ran
     EndDialog();
 }
 

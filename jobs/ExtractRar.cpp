@@ -85,6 +85,8 @@ std::string FindFirstVolume(const std::string& archivePath, bool isLaterVolume, 
     std::vector<std::string> wanted;
     if (IsPartVolumeName(name))
         wanted.push_back(FirstPartVolumeName(name));
+    else if (IsOldRarVolumeName(name))
+        wanted.push_back(NameWithoutExtension(name) + ".rar");
     else if (isLaterVolume)
         wanted = OldSchemeNames(name);
     else
@@ -118,10 +120,11 @@ void UnpackRarOnce(const std::string& archivePath, JobRun& run, JobFolder& jobFo
     case ArchiveFile::Regular:
         break;
     }
-    // A ".rar" name is its own set's first name, so only other names need the engine's word.
+    // A ".rar" name is its own set's first name, and the volume names say
+    // where their first is, so only other names need the engine's word.
     const std::string name = FileNamePart(archivePath);
-    const bool isLaterVolume =
-        !IsPartVolumeName(name) && GetExtensionLower(name) != "rar" && unrar.IsLaterVolume(archivePath);
+    const bool isLaterVolume = !IsPartVolumeName(name) && !IsOldRarVolumeName(name) &&
+        GetExtensionLower(name) != "rar" && unrar.IsLaterVolume(archivePath);
     const std::string first = FindFirstVolume(archivePath, isLaterVolume, run);
     if (first.empty())
         return;

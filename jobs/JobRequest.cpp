@@ -29,6 +29,7 @@ constexpr ArchiveName kArchiveNames[] = {
     {nullptr, IsZipPieceName, JobKind::UnpackZip,
         "*.zip.[0-9][0-9][0-9]"},  // NAME.zip.001 ... of one archive cut apart
     {".rar", nullptr, JobKind::UnpackRar, nullptr},
+    {nullptr, IsOldRarVolumeName, JobKind::UnpackRar, "*.r[0-9][0-9]"},  // NAME.r00 ... of an old-style set
     {".7z", nullptr, JobKind::Unpack7z, nullptr},
     {".tar", nullptr, JobKind::UnpackTar, nullptr},
     {".tar.gz", nullptr, JobKind::UnpackTar, nullptr},

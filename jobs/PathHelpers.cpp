@@ -82,6 +82,13 @@ std::size_t PartSuffixLength(const std::string& tail)
 }
 }  // namespace
 
+bool IsOldRarVolumeName(const std::string& fileName)
+{
+    const std::size_t n = fileName.size();
+    return n >= 4 && fileName[n - 4] == '.' && (fileName[n - 3] == 'r' || fileName[n - 3] == 'R') &&
+        IsDigit(fileName[n - 2]) && IsDigit(fileName[n - 1]);
+}
+
 bool IsSpannedZipPartName(const std::string& fileName)
 {
     const auto dot = fileName.rfind('.');

@@ -22,6 +22,9 @@ bool IsPartVolumeName(const std::string& fileName);
 // The first volume's name of the set a ".partN.rar" volume belongs to, with
 // as many digits ("Movie.part03.rar" gives "Movie.part01.rar"); "" for other names.
 std::string FirstPartVolumeName(const std::string& fileName);
+// ".rNN" (two digits, any case): a later volume of an old-style RAR set,
+// whose first volume is STEM.rar.
+bool IsOldRarVolumeName(const std::string& fileName);
 // ".zNN" (two or more digits, any case): a disk of a spanned ZIP set.
 bool IsSpannedZipPartName(const std::string& fileName);
 // ".zip.NNN" (three digits, any case): a piece of one ZIP archive cut apart.

@@ -10,7 +10,7 @@
 namespace artwork {
 
 inline constexpr const char* kApplicationIcon = ":/icons/stavemere.svg";
-// The tip shows how an archive looks once it opens with this program: the same hat.
+// The tip's archive where the icon theme has no picture for archives of its own.
 inline constexpr const char* kTipIcon = ":/icons/stavemere.svg";
 inline constexpr const char* kUnpackButton = ":/icons/unpack-button.svg";
 inline constexpr const char* kZipFileButton = ":/icons/zip-file-button.svg";

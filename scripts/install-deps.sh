@@ -4,10 +4,10 @@
 set -euo pipefail
 packages=(
     g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-wayland libgl-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     zlib1g-dev libisal-dev libdeflate-dev libssl-dev libb2-dev libbz2-dev liblzma-dev libzstd-dev libgtest-dev
     zip unzip 7zip p7zip-full libarchive-tools libarchive-dev lzip zstd xz-utils bzip2 python3 python3-rarfile dbus xvfb xauth file dpkg-dev
-    xdotool x11-utils imagemagick desktop-file-utils lintian appstream man-db
+    xdotool x11-utils weston imagemagick desktop-file-utils lintian appstream man-db
     shellcheck clang-format
 )
 missing=()

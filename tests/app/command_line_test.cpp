@@ -34,9 +34,9 @@ Printed RunWithoutDisplay(const std::string& args)
 }
 
 // Runs the program in folder under a virtual X server and presses Enter in
-// every box (the boxes are the windows titled just "Stavemere") until it
-// ends. The file manager is a stand-in xdg-open that notes what it was asked
-// to open, one address a line; no session bus is reachable, so it is used.
+// every box (the boxes are the windows titled just "Stavemere") and Escape
+// in every password prompt, declining it, until it ends. The file manager is a stand-in xdg-open that notes what it was
+// asked to open, one address a line; no session bus is reachable, so it is used.
 struct Session {
     int status = -1;
     std::vector<std::string> opened;
@@ -74,6 +74,9 @@ Session RunUnderX(const fs::path& folder, const std::string& args)
             "while kill -0 $pid 2>/dev/null; do\n"
             "    for id in $(xdotool search --onlyvisible --name '^Stavemere$' 2>/dev/null); do\n"
             "        xdotool key --window \"$id\" Return 2>/dev/null\n"
+            "    done\n"
+            "    for id in $(xdotool search --onlyvisible --name '^Password required$' 2>/dev/null); do\n"
+            "        xdotool key --window \"$id\" Escape 2>/dev/null\n"
             "    done\n"
             "    sleep 0.2\n"
             "done\n"
@@ -149,7 +152,7 @@ TEST(CommandLine, SeveralArchivesAreUnpackedOneAfterAnotherInOneRun)
     testsupport::WriteFileBytes(tmp / "broken.zip", "not an archive at all");
     // The broken archive's error ends only its own job; after "--" a name may begin with "-".
     Session s = RunUnderX(tmp.path(), "first.zip broken.zip -- --help.zip");
-    EXPECT_EQ(s.status, 0) << s.output;
+    EXPECT_EQ(s.status, 1) << "one job failed\n" << s.output;
     EXPECT_EQ(s.opened, (std::vector<std::string>{FileUrl(tmp / "first/"), FileUrl(tmp / "--help/")})) << s.output;
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "first/content/a.txt"), "alpha");
     EXPECT_EQ(testsupport::ReadFileBytes(tmp / "--help/content/a.txt"), "alpha");
@@ -171,4 +174,68 @@ TEST(CommandLine, ZipOptionPacksAFileAndAFolderBesideThemselves)
     EXPECT_NE(listing.find("inner/a.txt"), std::string::npos) << listing;
     ASSERT_EQ(testsupport::Run("unzip -p " + ShellQuote((tmp / "report.zip").string()) + " report.txt", &listing), 0);
     EXPECT_EQ(listing, "figures");
+}
+
+namespace {
+struct StatusRow {
+    const char* args;
+    int status;
+};
+
+// Each row in a folder of its own holding two good archives, a broken one, a
+// protected one, a text file and a folder; every password prompt is declined.
+void ExpectExitStatuses(const std::vector<StatusRow>& rows)
+{
+    for (const StatusRow& row : rows) {
+        SCOPED_TRACE(row.args);
+        TempDir tmp;
+        testsupport::WriteFileBytes(tmp / "content/a.txt", "alpha");
+        MakeZip(tmp.path(), "good.zip");
+        MakeZip(tmp.path(), "second.zip");
+        ASSERT_EQ(testsupport::Run(
+                      "cd " + ShellQuote(tmp.path().string()) + " && zip -q -r -P secret locked.zip content"),
+            0);
+        testsupport::WriteFileBytes(tmp / "broken.zip", "not an archive at all");
+        testsupport::WriteFileBytes(tmp / "notes.txt", "remember the milk");
+        Session s = RunUnderX(tmp.path(), row.args);
+        EXPECT_EQ(s.status, row.status) << s.output;
+        EXPECT_FALSE(fs::exists(tmp / "locked/content/a.txt")) << "a declined prompt unpacks nothing";
+        if (row.status == 2) {
+            EXPECT_FALSE(fs::exists(tmp / "good")) << "a mistaken command line runs no job";
+        }
+    }
+}
+}  // namespace
+
+TEST(CommandLine, ExitStatusOfOnePathSaysWhetherItsJobCompleted)
+{
+    SKIP_WITHOUT_TOOL("Xvfb");
+    SKIP_WITHOUT_TOOL("xdotool");
+    ExpectExitStatuses({
+        {"good.zip", 0},
+        {"broken.zip", 1},
+        {"locked.zip", 1},  // its password prompt declined: the job is cancelled
+        {"notes.txt", 1},  // "Wrong type of file"
+        {"gone.zip", 1},
+        {"--zip content", 0},
+        {"--zip gone", 1},
+        {"--frobnicate good.zip", 2},
+    });
+}
+
+TEST(CommandLine, ExitStatusOfSeveralPathsIsOneWhenAnyJobDidNotComplete)
+{
+    SKIP_WITHOUT_TOOL("Xvfb");
+    SKIP_WITHOUT_TOOL("xdotool");
+    ExpectExitStatuses({
+        {"good.zip second.zip", 0},
+        // Wherever the failure comes, later successes do not hide it.
+        {"broken.zip good.zip", 1},
+        {"good.zip locked.zip second.zip", 1},
+        {"good.zip second.zip notes.txt", 1},
+        {"--zip content notes.txt", 0},
+        {"--zip content gone notes.txt", 1},
+        // A mistaken command line runs no job at all.
+        {"good.zip second.zip -x", 2},
+    });
 }

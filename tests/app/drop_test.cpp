@@ -9,6 +9,7 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QUrl>
 
 #include <filesystem>
@@ -154,4 +155,28 @@ TEST(Drop, DraggedPathsKeepTheirBytes)
         data.setUrls({QUrl(QString::fromLatin1(row.url))});
         EXPECT_EQ(LocalPathsOf(&data), row.paths) << row.url;
     }
+}
+
+// Only the command line's jobs decide the exit status: what the window ran
+// for its buttons and drops, failed or not, leaves it at 0.
+TEST(Drop, FailedJobsOfTheWindowItselfLeaveTheExitStatusAtZero)
+{
+    TempDir tmp;
+    testsupport::WriteFileBytes(tmp / "broken.zip", "not an archive at all");
+    QMimeData data;
+    data.setUrls({LocalUrl(tmp / "broken.zip")});
+    Observed observed;
+    ScriptedPicker picker({(tmp / "broken.zip").string()});
+    Watchdog watchdog;
+    MainWindow dlg;
+    RunMainWindow(dlg, [&] {
+        dlg.findChild<QPushButton*>("unpackButton")->click();
+        ASSERT_TRUE(DragAndDrop(dlg, data));
+        while (observed.boxes.size() < 2 && !watchdog.Fired())
+            Wait(20);
+    });
+    ASSERT_EQ(observed.boxes.size(), 2u);
+    EXPECT_NE(observed.boxes[0].text, "Completed successfully");
+    EXPECT_NE(observed.boxes[1].text, "Completed successfully");
+    EXPECT_EQ(dlg.ExitStatus(), 0);
 }

@@ -8,9 +8,15 @@
 #include "MainWindow.h"
 
 #include <QAccessible>
+#include <QIcon>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 using namespace apptest;
 
@@ -103,7 +109,7 @@ TEST(MainWindowLayout, PictureButtonsCarryTheirLetteringAndSharpPictures)
     });
 }
 
-TEST(MainWindowLayout, TipIconIs64PixelsOfTheApplicationIcon)
+TEST(MainWindowLayout, TipIconIs64PixelsAndDrawnIntoTheWindow)
 {
     MainWindow dlg;
     RunMainWindow(dlg, [&] {
@@ -118,6 +124,92 @@ TEST(MainWindowLayout, TipIconIs64PixelsOfTheApplicationIcon)
         QImage background = dlg.grab(QRect(tip->x() - 60, tip->y(), 40, 40)).toImage();
         EXPECT_NE(window.pixel(window.width() / 2, window.height() / 2), background.pixel(20, 20));
     });
+}
+
+namespace {
+// An icon theme of the test's own, the only one searched while it lives: each
+// name given becomes a 64 x 64 picture of one colour in it.
+class IconTheme {
+public:
+    IconTheme(const std::string& name, const std::vector<std::pair<QString, QColor>>& icons)
+        : m_searchPaths(QIcon::themeSearchPaths()), m_fallbackPaths(QIcon::fallbackSearchPaths()),
+          m_theme(QIcon::themeName()), m_fallbackTheme(QIcon::fallbackThemeName())
+    {
+        const std::filesystem::path folder = m_root / name;
+        testsupport::WriteFileBytes(folder / "index.theme",
+            "[Icon Theme]\nName=" + name +
+                "\nDirectories=64x64/mimetypes\n\n"
+                "[64x64/mimetypes]\nSize=64\nContext=MimeTypes\nType=Fixed\n");
+        std::filesystem::create_directories(folder / "64x64/mimetypes");
+        for (const auto& [icon, colour] : icons) {
+            QImage picture(64, 64, QImage::Format_ARGB32);
+            picture.fill(colour);
+            const std::string file = (folder / "64x64/mimetypes" / (icon.toStdString() + ".png")).string();
+            EXPECT_TRUE(picture.save(QString::fromStdString(file)));
+        }
+        QIcon::setThemeSearchPaths({QString::fromStdString(m_root.path().string())});
+        QIcon::setFallbackSearchPaths({});
+        QIcon::setFallbackThemeName(QString::fromStdString(name));
+        QIcon::setThemeName(QString::fromStdString(name));
+    }
+    ~IconTheme()
+    {
+        QIcon::setThemeSearchPaths(m_searchPaths);
+        QIcon::setFallbackSearchPaths(m_fallbackPaths);
+        QIcon::setFallbackThemeName(m_fallbackTheme);
+        QIcon::setThemeName(m_theme);
+    }
+    IconTheme(const IconTheme&) = delete;
+    IconTheme& operator=(const IconTheme&) = delete;
+
+private:
+    testsupport::TempDir m_root;
+    QStringList m_searchPaths;
+    QStringList m_fallbackPaths;
+    QString m_theme;
+    QString m_fallbackTheme;
+};
+}  // namespace
+
+// The tip shows how a ZIP archive looks in the user's file manager: the
+// theme's own ZIP icon, else its generic archive icon, else our picture.
+TEST(MainWindowLayout, TipIconIsTheThemesZipIconElseItsArchiveIconElseOurOwn)
+{
+    App();
+    const QColor zipColour(200, 30, 30);
+    const QColor genericColour(30, 30, 200);
+    struct Row {
+        std::string theme;
+        std::vector<std::pair<QString, QColor>> icons;
+        QString shownName;  // "" for our own picture
+        QColor shownColour;
+    };
+    const Row rows[] = {
+        {"zip-and-generic", {{"application-zip", zipColour}, {"package-x-generic", genericColour}}, "application-zip",
+            zipColour},
+        {"generic-only", {{"package-x-generic", genericColour}}, "package-x-generic", genericColour},
+        // A less specific name is no ZIP icon.
+        {"other-archives", {{"application", genericColour}, {"application-x-tar", genericColour}}, "", {}},
+        {"empty", {}, "", {}},
+    };
+    const QImage ours = artwork::SvgIcon(artwork::kTipIcon).pixmap(QSize(64, 64), 1.0).toImage();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.theme);
+        IconTheme theme(row.theme, row.icons);
+        MainWindow dlg;
+        RunMainWindow(dlg, [&] {
+            auto* tip = dlg.findChild<IconLabel*>("tipIcon");
+            ASSERT_NE(tip, nullptr);
+            EXPECT_EQ(tip->Icon().name(), row.shownName);
+            const QImage drawn = tip->grab().toImage();
+            if (row.shownName.isEmpty()) {
+                EXPECT_EQ(tip->Icon().pixmap(QSize(64, 64), 1.0).toImage().convertToFormat(ours.format()), ours);
+            } else {
+                EXPECT_EQ(drawn.size(), QSize(64, 64));
+                EXPECT_EQ(QColor(drawn.pixel(32, 32)), row.shownColour);
+            }
+        });
+    }
 }
 
 TEST(MainWindowLayout, EveryButtonIsReachedWithTabAndPressedWithSpace)

@@ -81,7 +81,7 @@ TEST(Startup, EachCommandLineArchiveIsUnpackedInTurnAndTheProgramEnds)
     Outcome out = Start({(tmp / "Photos.2010.ZIP").string(), (tmp / "broken.zip").string(),
         (tmp / "locked.zip").string(), (tmp / "notes.txt").string(), "--", "-second.zip"});
     fs::current_path(before);
-    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.status, 1) << "not every job completed";
     ASSERT_EQ(out.boxes.size(), 4u);
     EXPECT_EQ(out.boxes[0], "Completed successfully");
     EXPECT_NE(out.boxes[1], "Completed successfully") << "the broken archive reports its error";
@@ -122,7 +122,7 @@ TEST(Startup, CommandLineOfAnotherTypeIsRefusedAndTheProgramEnds)
     for (std::vector<std::string> args :
         {std::vector<std::string>{"/tmp/readme.txt"}, {"/tmp/noextension"}, {"--", "-notes.zip.txt"}}) {
         Outcome out = Start(args);
-        EXPECT_EQ(out.status, 0) << args.back();
+        EXPECT_EQ(out.status, 1) << args.back();
         EXPECT_EQ(out.boxes, std::vector<std::string>{"Wrong type of file"}) << args.back();
         EXPECT_TRUE(out.launches.empty());
     }

@@ -46,15 +46,13 @@ TEST(ErrorBoxText, EachCauseReadsAsItsEntryAndWhy)
         {{"l", EntryProblem::LinkRefused, {}}, "l: link refused"},
         {{"movie.mkv", EntryProblem::MissingVolume, {}}, "movie.mkv: missing volume"},
         // Names are shown as in a line: a line end or a placeholder in one stays harmless.
-        {{"two\nlines %2", EntryProblem::DamagedData, {}},
-            "" /* filled below */},
+        {{"two\nlines %2", EntryProblem::DamagedData, {}}, "" /* filled below */},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.entry.name);
         const ErrorBoxText box = ErrorBoxTextFor(Failed({"the line"}, {row.entry}));
         EXPECT_EQ(box.shown, "the line\n");
-        const std::string expected =
-            *row.line ? row.line : entrynames::ShownName(row.entry.name) + ": damaged data";
+        const std::string expected = *row.line ? row.line : entrynames::ShownName(row.entry.name) + ": damaged data";
         EXPECT_EQ(box.details, expected + "\n");
     }
 }

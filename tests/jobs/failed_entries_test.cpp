@@ -46,8 +46,9 @@ TEST(FailedEntries, ZipJobNamesEachEntryAndItsCause)
             "open(out, 'wb').write(bytes(d))\n",
             {{"b.txt", EntryProblem::DamagedData, {}}}},
         {"unsupported method",
-            kSetMethod + "z = zipfile.ZipFile(out, 'w'); z.writestr('old.txt', 'imploded once'); z.close()\n"
-                         "set_method(out, 6)\n",
+            kSetMethod +
+                "z = zipfile.ZipFile(out, 'w'); z.writestr('old.txt', 'imploded once'); z.close()\n"
+                "set_method(out, 6)\n",
             {{"old.txt", EntryProblem::UnsupportedMethod, "Implode"}}},
         {"unknown method number",
             kSetMethod + "z = zipfile.ZipFile(out, 'w'); z.writestr('new.bin', 'x'); z.close()\nset_method(out, 77)\n",

@@ -167,6 +167,14 @@ TEST(JobRequest, APathBecomesItsJobOrIsRefused)
         {"/x/notes.lz", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
         {"/x/src.tar.gz.txt", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
         {"/x/gz", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        // Later volumes of an old-style RAR set: ".rNN" with exactly two digits.
+        {"/x/Movie.r00", JobKind::UnpackRar, JobKind::PackFile, JobKind::UnpackRar},
+        {"/x/MOVIE.R42", JobKind::UnpackRar, JobKind::PackFile, JobKind::UnpackRar},
+        {"/x/movie.r99", JobKind::UnpackRar, JobKind::PackFile, JobKind::UnpackRar},
+        {"/x/movie.r1", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        {"/x/movie.r100", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        {"/x/movie.r0a", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
+        {"/x/movie.rr00", JobKind::Unrecognised, JobKind::PackFile, JobKind::PackFile},
         // Parts of split ZIP archives: ".zNN" with two or more digits, ".zip.NNN" with three.
         {"/x/set.z01", JobKind::UnpackZip, JobKind::PackFile, JobKind::UnpackZip},
         {"/x/Set.Z07", JobKind::UnpackZip, JobKind::PackFile, JobKind::UnpackZip},
@@ -202,9 +210,9 @@ TEST(JobRequest, ThePickersPatternsCoverEveryRecognisedName)
     for (const QString& p : QString::fromStdString(patterns).split(';', Qt::SkipEmptyParts))
         wildcards.push_back(QRegularExpression(QRegularExpression::wildcardToRegularExpression(p),
             QRegularExpression::CaseInsensitiveOption));
-    const char* names[] = {"a.zip", "a.z01", "a.z123", "a.zip.001", "a.rar", "a.part2.rar", "a.7z", "a.tar", "a.tar.gz",
-        "a.tgz", "a.tar.bz2", "a.tbz2", "a.tbz", "a.tar.xz", "a.txz", "a.tar.zst", "a.tzst", "a.tar.lz", "a.txt.gz",
-        "a.bz2", "a.xz", "a.zst", "A.TAR.GZ"};
+    const char* names[] = {"a.zip", "a.z01", "a.z123", "a.zip.001", "a.rar", "a.part2.rar", "a.r00", "A.R57", "a.7z",
+        "a.tar", "a.tar.gz", "a.tgz", "a.tar.bz2", "a.tbz2", "a.tbz", "a.tar.xz", "a.txz", "a.tar.zst", "a.tzst",
+        "a.tar.lz", "a.txt.gz", "a.bz2", "a.xz", "a.zst", "A.TAR.GZ"};
     for (const char* name : names) {
         ASSERT_NE(UnpackRequestFor(name).kind, JobKind::Unrecognised) << name;
         EXPECT_TRUE(std::any_of(wildcards.begin(), wildcards.end(),

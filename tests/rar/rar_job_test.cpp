@@ -218,6 +218,55 @@ TEST_F(RarJobWithEngine, MissingMiddleVolumeIsNamedOnceAndNothingIsWritten)
     EXPECT_TRUE(testsupport::ListTree(tmp / "set").empty());
 }
 
+// An old-style set (NAME.rar, NAME.r00, NAME.r01) opened from a later volume,
+// as its file manager or a copy from an old disk names it.
+TEST_F(RarJobWithEngine, AnOldStyleSetOpenedFromALaterVolumeStartsFromItsRarFile)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const std::vector<std::string> set{"rar4-oldnames.rar", "rar4-oldnames.r00", "rar4-oldnames.r01"};
+    struct Row {
+        std::vector<std::string> names;  // what the set's volumes are called on the disk
+        std::string opened;
+    };
+    const Row rows[] = {
+        {set, "rar4-oldnames.r00"},
+        {{"RAR4-OLDNAMES.RAR", "RAR4-OLDNAMES.R00", "RAR4-OLDNAMES.R01"}, "RAR4-OLDNAMES.R01"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.opened);
+        TempDir tmp;
+        for (std::size_t i = 0; i < set.size(); ++i)
+            fs::copy_file(testsupport::FixturesDir() / "rar" / set[i], tmp / row.names[i]);
+        std::vector<std::string> items;
+        auto job = RunRar(tmp / row.opened, "", [&](UnattendedContext&, const JobProgress& progress) {
+            if (!progress.item.empty() && (items.empty() || items.back() != progress.item))
+                items.push_back(progress.item);
+        });
+        ASSERT_TRUE(job.Errors().empty()) << job.Errors()[0];
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(AsciiLower(items.front()), "rar4-oldnames.rar") << "the first volume is opened first";
+        EXPECT_EQ(job.Result(), DestinationFolderName((tmp / row.opened).string()) + "/");
+        testsupport::ExpectTreeMatchesManifest(job.Result(), testsupport::ManifestFor("rar/rar4-oldnames.rar"));
+    }
+}
+
+TEST_F(RarJobWithEngine, AnOldStyleSetWithoutItsRarFileNamesItAndWritesNothing)
+{
+    SKIP_WITHOUT_FIXTURES();
+    for (const std::string opened : {"rar4-oldnames.r00", "rar4-oldnames.r01"}) {
+        TempDir tmp;
+        for (const char* volume : {"rar4-oldnames.r00", "rar4-oldnames.r01"})
+            fs::copy_file(testsupport::FixturesDir() / "rar" / volume, tmp / volume);
+        auto job = RunRar(tmp / opened);
+        EXPECT_EQ(job.Errors(),
+            std::vector<std::string>{"Could not find file: \"" + (tmp / "rar4-oldnames.rar").string() + "\""})
+            << opened;
+        EXPECT_EQ(testsupport::ListTree(tmp.path()),
+            (std::vector<std::string>{"rar4-oldnames.r00", "rar4-oldnames.r01"}))
+            << opened;
+    }
+}
+
 // Hostile names: the table both formats run, in tests/jobs/unpack_destination_test.cpp.
 
 TEST_F(RarJobWithEngine, WhatCannotFitIsRefusedBeforeAnythingIsWritten)

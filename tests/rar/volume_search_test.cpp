@@ -36,6 +36,7 @@ struct VolumeCase {
     std::vector<std::string> files;
     std::string opened;
     std::string expectedFirst;  // "" = not found
+    std::string missing = "Movie.part1.rar";  // the name the line gives when not found
 };
 
 TEST(FindFirstVolume, OnlyTheSetsOwnNamesAreSiblings)
@@ -55,8 +56,14 @@ TEST(FindFirstVolume, OnlyTheSetsOwnNamesAreSiblings)
         {{"library.rar", "lib.rar"}, "library.rar", "library.rar"},
         {{"Movie.rar", "Movie.r00", "Movie.r01"}, "Movie.rar", "Movie.rar"},
         {{"Movie.part00001.rar", "Movie.part00002.rar"}, "Movie.part00002.rar", "Movie.part00002.rar"},
+        // An old-style volume starts from STEM.rar, found in any case.
+        {{"Movie.r01", "Movie.rar", "Movie.r00"}, "Movie.r00", "Movie.rar"},
+        {{"MOVIE.R00", "MOVIE.R01", "MOVIE.RAR"}, "MOVIE.R01", "MOVIE.RAR"},
+        {{"Movie.r99", "movie.rar"}, "Movie.r99", "movie.rar"},
         // A set without its first volume names the one missing.
         {{"Movie.part2.rar", "Movie.part3.rar"}, "Movie.part3.rar", ""},
+        {{"Movie.r00", "Movie.r01", "Movie.part1.rar", "Movie.rar.txt", "Movies.rar"}, "Movie.r01", "", "Movie.rar"},
+        {{"Movie.R00"}, "Movie.R00", "", "Movie.rar"},
     };
     for (const auto& c : cases) {
         TempDir tmp;
@@ -66,7 +73,9 @@ TEST(FindFirstVolume, OnlyTheSetsOwnNamesAreSiblings)
         EXPECT_EQ(seen.first, c.expectedFirst) << c.opened;
         if (c.expectedFirst.empty()) {
             EXPECT_EQ(seen.lines,
-                std::vector<std::string>{"Could not find file: \"" + (tmp / "Movie.part1.rar").string() + "\""});
+                std::vector<std::string>{"Could not find file: \"" + (tmp / c.missing).string() + "\""})
+                << c.opened;
+            EXPECT_FALSE(fs::exists(tmp / "Movie")) << c.opened;
         }
     }
 }
