@@ -38,6 +38,9 @@ fi
 work="$STAVEMERE_WORK"
 program="$work/prefix/bin/stavemere"
 export XDG_CONFIG_HOME="$work/config"   # never the user's own settings
+# The windows are found by their English titles.
+export LC_MESSAGES=C.UTF-8
+unset LANGUAGE LC_ALL
 export QT_QPA_PLATFORM=xcb
 unset DBUS_SESSION_BUS_ADDRESS
 
