@@ -98,7 +98,8 @@ def extract_tools(bench, ours):
             _link_into(d, w.archives)
             first = os.path.join(d, os.path.basename(w.archives[0]))
             out = os.path.join(d, w.ours_output)
-            result = os.path.join(out, w.member)
+            # A member named as the new folder is not nested in it a second time.
+            result = out if w.member == w.ours_output else os.path.join(out, w.member)
             return Run([ours] + extra + ["extract", first], d, _same_as_source(w.source, result),
                        lambda: _tree_bytes(result), expect_ours=True)
         return prepare

@@ -2,6 +2,8 @@
 #include "DestinationFolder.h"
 
 #include "EntryNames.h"
+#include "TopFolder.h"
+#include "UnpackFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <string_view>
 
 void DestinationFolder::Open(UniqueFd root)
 {
@@ -181,6 +186,95 @@ void DestinationFolder::SetFolderMode(const std::string& entryName, mode_t mode)
     int error = 0;
     if (FolderFd(parts, parts.size(), fd, error) == PlaceResult::Ok)
         ::fchmod(fd, mode);
+}
+
+void DestinationFolder::SetOwnTime(const struct timespec& modified)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
+    ::futimens(m_root.Get(), times);
+}
+
+void DestinationFolder::SetOwnMode(mode_t mode)
+{
+    ::fchmod(m_root.Get(), mode);
+}
+
+namespace {
+// Moves a name from one folder to another, never over anything there.
+bool MoveName(int fromFolder, const std::string& from, int toFolder, const std::string& to)
+{
+    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot promise it: a look just before is the best there is.
+    struct stat st {};
+    if (::fstatat(toFolder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return false;
+    return ::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0;
+}
+
+bool AnyNamed(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::any_of(names.begin(), names.end(),
+        [&](const std::string& n) { return entrynames::EqualIgnoringAsciiCase(n, name); });
+}
+}  // namespace
+
+bool DestinationFolder::LiftFolder(const std::string& name)
+{
+    // Every walk held open is about to lead somewhere else.
+    m_path.clear();
+    std::vector<std::string> items;
+    if (!ListNamesIn(m_root.Get(), items) || items.size() != 1 || items.front() != name)
+        return false;
+    const UniqueFd top(::openat(m_root.Get(), name.c_str(), kFolderFlags));
+    std::vector<std::string> children;
+    if (!top || !ListNamesIn(top.Get(), children))
+        return false;
+    // A child named like the folder (ASCII case aside, for file systems that
+    // ignore it) would meet the folder itself on its way up: the folder steps
+    // aside first, under a hidden name none of its children has.
+    std::string holder = name;
+    if (AnyNamed(children, name)) {
+        for (int n = 1; holder == name || AnyNamed(children, holder); ++n)
+            holder = ".lifting" + (n > 1 ? std::to_string(n) : "");
+        if (!MoveName(m_root.Get(), name, m_root.Get(), holder))
+            return false;
+    }
+    std::size_t moved = 0;
+    while (moved < children.size() && MoveName(top.Get(), children[moved], m_root.Get(), children[moved]))
+        ++moved;
+    if (moved < children.size()) {
+        while (moved-- > 0)
+            MoveName(m_root.Get(), children[moved], top.Get(), children[moved]);
+        if (holder != name)
+            MoveName(m_root.Get(), holder, m_root.Get(), name);
+        return false;
+    }
+    // rmdir refuses a folder something was put into meanwhile: that keeps its own name.
+    if (::unlinkat(m_root.Get(), holder.c_str(), AT_REMOVEDIR) != 0 && holder != name)
+        MoveName(m_root.Get(), holder, m_root.Get(), name);
+    return true;
+}
+
+bool DestinationFolder::DropLinkLeadingOut(const std::string& entryName)
+{
+    std::vector<std::string> parts;
+    if (!Split(entryName, parts) || parts.empty())
+        return false;
+    int folder = -1;
+    int error = 0;
+    if (FolderFd(parts, parts.size() - 1, folder, error) != PlaceResult::Ok)
+        return false;
+    const char* leaf = parts.back().c_str();
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(folder, leaf, target, sizeof target);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof target)
+        return false;
+    if (entrynames::LinkTargetStaysInside(parts.size() - 1, std::string_view(target, static_cast<std::size_t>(length))))
+        return false;
+    return ::unlinkat(folder, leaf, 0) == 0;
 }
 
 PlaceResult DestinationFolder::EnsureFolders(const std::string& entryName)

@@ -51,6 +51,19 @@ public:
     void SetFolderTime(const std::string& entryName, const struct timespec& modified);
     // Sets a folder entry's permission bits; bits that cannot be set are let go.
     void SetFolderMode(const std::string& entryName, mode_t mode);
+    // The same two for the destination itself, which takes them from the top
+    // folder whose contents it holds.
+    void SetOwnTime(const struct timespec& modified);
+    void SetOwnMode(mode_t mode);
+    // Moves the contents of the folder `name`, the destination's only item,
+    // into the destination itself, by renames below its descriptor, never
+    // over anything, and removes the emptied folder. False, with everything
+    // where it was, when the destination holds anything else, the item is no
+    // real folder, or a move is refused.
+    bool LiftFolder(const std::string& name);
+    // Removes the symbolic link at the entry's name when its target leads out
+    // of the destination from where it lies now; true when it did.
+    bool DropLinkLeadingOut(const std::string& entryName);
     // Removes the entry's file again, without following links.
     void RemoveFile(const std::string& entryName);
 

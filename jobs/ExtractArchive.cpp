@@ -10,6 +10,7 @@
 #include "FreeSpaceCheck.h"
 #include "JobTexts.h"
 #include "PathHelpers.h"
+#include "TopFolder.h"
 #include "UnpackRuns.h"
 
 #include <archive_entry.h>
@@ -116,27 +117,36 @@ struct FolderEntry {
 class ArchiveUnpackRun {
 public:
     // countCompressed: progress is the bytes read from the archive (a tar
-    // stream), not the data written (7z, whose sizes are listed).
-    ArchiveUnpackRun(JobRun& run, ArchiveReader& reader, const FreeSpaceBudget& budget, bool countCompressed)
-        : m_run(run), m_reader(reader), m_budget(budget), m_countCompressed(countCompressed), m_umask(CurrentUmask())
+    // stream), not the data written (7z, whose sizes are listed). folderName:
+    // the new folder's name before any number, which a top folder may share.
+    ArchiveUnpackRun(JobRun& run, ArchiveReader& reader, const FreeSpaceBudget& budget, bool countCompressed,
+        std::string folderName)
+        : m_run(run), m_reader(reader), m_budget(budget), m_countCompressed(countCompressed), m_umask(CurrentUmask()),
+          m_top(std::move(folderName))
     {
     }
 
     void UnpackAll(UniqueFd folder)
     {
         m_output.Open(std::move(folder));
+        bool whole = false;
         while (!m_run.Stopping()) {
             struct archive_entry* entry = nullptr;
             const int r = archive_read_next_header(m_reader.Get(), &entry);
             ReportRead();
-            if (r == ARCHIVE_EOF)
+            if (r == ARCHIVE_EOF) {
+                whole = true;
                 break;
+            }
             if (r < ARCHIVE_WARN) {
                 m_run.Fail(m_reader.HasEncryption() ? archivetext::kEncrypted : archivetext::kDamaged);
                 break;
             }
             UnpackEntry(entry);
         }
+        // Only an archive read to its end shows that nothing lies beside the top folder.
+        if (whole && !m_run.Stopping() && m_top.Lifts())
+            LiftTopFolder();
         FinishFolders();
     }
 
@@ -150,8 +160,10 @@ private:
             return;
         }
         const char* hardLink = archive_entry_hardlink(entry);
+        const bool linksOnly = hardLink && !(archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0);
+        m_top.Add(name, !linksOnly && archive_entry_filetype(entry) == AE_IFDIR);
         // A hard link that carries data of its own is that data, written as a file.
-        if (hardLink && !(archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)) {
+        if (linksOnly) {
             UnpackHardLink(name, entrynames::Sanitise(EntryText(archive_entry_hardlink_utf8(entry), hardLink)));
             return;
         }
@@ -220,7 +232,29 @@ private:
         const std::string target = EntryText(archive_entry_symlink_utf8(entry), archive_entry_symlink(entry));
         const auto time = ModifiedTime(entry);
         int error = 0;
-        Placed(m_output.CreateLink(name, target, time ? &*time : nullptr, error), name);
+        if (!Placed(m_output.CreateLink(name, target, time ? &*time : nullptr, error), name))
+            return;
+        // A folder less above it, the link might lead out: looked at again if that happens.
+        const std::string place = DestinationFolder::PlaceOf(name);
+        const auto depth = static_cast<std::size_t>(std::count(place.begin(), place.end(), '/'));
+        if (depth > 0 && !entrynames::LinkTargetStaysInside(depth - 1, target))
+            m_linksToRecheck.push_back(name);
+    }
+
+    // The contents of the one top folder, named as the new folder, go straight
+    // into it: renames inside the new folder, once everything is written.
+    void LiftTopFolder()
+    {
+        if (!m_output.LiftFolder(m_top.Name()))
+            return;
+        // A link whose target now leads out is refused, as any such link is.
+        for (const std::string& name : m_linksToRecheck) {
+            if (m_output.DropLinkLeadingOut(m_top.Below(name).value_or(name)))
+                m_run.AddLine(archivetext::Line(archivetext::kUnsafePath, name));
+        }
+        // The top folder's own entry, if any, now stands for the new folder ("").
+        for (FolderEntry& folder : m_folders)
+            folder.name = m_top.Below(folder.name).value_or(folder.name);
     }
 
     // Only to a file this job wrote, still there as it was; anything else is
@@ -370,13 +404,21 @@ private:
     void FinishFolders()
     {
         for (const FolderEntry& folder : m_folders) {
-            if (folder.modified)
+            if (!folder.modified)
+                continue;
+            if (folder.name.empty())
+                m_output.SetOwnTime(*folder.modified);
+            else
                 m_output.SetFolderTime(folder.name, *folder.modified);
         }
         std::stable_sort(m_folders.begin(), m_folders.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.depth > b.depth; });
-        for (const FolderEntry& folder : m_folders)
-            m_output.SetFolderMode(folder.name, folder.mode);
+        for (const FolderEntry& folder : m_folders) {
+            if (folder.name.empty())
+                m_output.SetOwnMode(folder.mode);
+            else
+                m_output.SetFolderMode(folder.name, folder.mode);
+        }
     }
 
     static constexpr std::size_t kCopyPiece = 64 * 1024;
@@ -392,6 +434,9 @@ private:
     // Every place this job holds a file at, for the hard links that follow.
     std::map<std::string, WrittenFile> m_written;
     std::vector<FolderEntry> m_folders;
+    entrynames::TopFolder m_top;
+    // Links that might lead out once their top folder is lifted.
+    std::vector<std::string> m_linksToRecheck;
 };
 
 // One run: the archive opened and checked before the folder is made, so that
@@ -441,7 +486,7 @@ void UnpackArchiveOnce(const std::string& archivePath, ArchiveKind kind, JobRun&
         run.Fail(shortfall);
         return;
     }
-    ArchiveUnpackRun unpack(run, reader, budget, kind == ArchiveKind::Tar);
+    ArchiveUnpackRun unpack(run, reader, budget, kind == ArchiveKind::Tar, folder.FirstName());
     unpack.UnpackAll(std::move(folderFd));
 }
 }  // namespace

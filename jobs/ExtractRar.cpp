@@ -143,6 +143,9 @@ void UnpackRarOnce(const std::string& archivePath, JobRun& run, JobFolder& jobFo
     if (!folder)
         return;
     unrar.SetDestinationFolder(folder.Get());
+    // The listing decides, before anything is written, whether a top folder
+    // named as the new one is lifted (solid archives and sets included).
+    unrar.LiftTopFolderNamed(jobFolder.FirstName());
     unrar.ListArchive(first);
     // Refused up front, like a ZIP archive, so a bomb cannot fill the disk; an
     // entry whose size the archive does not declare is held to what is left

@@ -9,6 +9,7 @@
 #include "UnpackRuns.h"
 #include "PathHelpers.h"
 #include "ShownNames.h"
+#include "TopFolder.h"
 #include "ZipEntryInfo.h"
 #include "ZipHandle.h"
 #include "ZipListing.h"
@@ -126,19 +127,21 @@ FailedEntry ZipEntryFailure(const ZipEntryInfo& info, ZipResult code, int error)
 // One run of the ZIP unpacking job, step by step.
 class ZipUnpackRun {
 public:
-    ZipUnpackRun(JobRun& run, ZipHandle* handle, std::string folderPath)
+    // folderName: the new folder's name before any number, which a top folder may share.
+    ZipUnpackRun(JobRun& run, ZipHandle* handle, std::string folderPath, std::string folderName)
         : m_run(run), m_handle(handle), m_folderPath(std::move(folderPath)), m_scratch(ZIP_CHUNK_SIZE),
-          m_umask(CurrentUmask())
+          m_umask(CurrentUmask()), m_top(std::move(folderName))
     {
     }
 
-    // The entry count and the sum of their sizes, which must fit on the disk.
+    // The entry count and the sum of their sizes, which must fit on the disk,
+    // and whether the entries all lie in one top folder named as the new one.
     // The central directory has them all; local headers wait for their entry.
     bool SizeUp()
     {
         ZipListing listing;
         const auto goOn = [this] { return !m_run.Stopping(); };
-        switch (ListZipEntries(m_handle, listing, goOn)) {
+        switch (ListZipEntries(m_handle, listing, goOn, &m_top)) {
         case ZipListingEnd::Stopped:
             return false;
         case ZipListingEnd::Unreadable:
@@ -182,6 +185,8 @@ public:
         // Writing into a folder changes its time, so folders get theirs last.
         for (const auto& [name, time] : m_folderTimes)
             m_output.SetFolderTime(name, time);
+        if (m_ownTime)
+            m_output.SetOwnTime(*m_ownTime);
     }
 
 private:
@@ -260,21 +265,27 @@ private:
             FailEntry(info, ZIPRESULT_CORRUPT);
             return;
         }
+        const std::string place = PlaceOf(info);
         if (IsZipFolderEntry(info)) {
+            if (m_top.Lifts() && place.empty()) {
+                // The top folder's own entry: the new folder stands in for it.
+                m_ownTime = ModifiedTime(info.writeTime);
+                return;
+            }
             // A file this job just wrote under that name cannot become a folder: a failure like any other.
-            if (Placed(m_output.EnsureFolders(info.name + "/"), info, errno)) {
+            if (Placed(m_output.EnsureFolders(place + "/"), info, errno)) {
                 if (const auto time = ModifiedTime(info.writeTime))
-                    m_folderTimes.emplace_back(info.name + "/", *time);
+                    m_folderTimes.emplace_back(place + "/", *time);
             }
             return;
         }
         if (IsLinkEntry(info)) {
-            UnpackLink(index, info);
+            UnpackLink(index, info, place);
             return;
         }
         UniqueFd fd;
         int error = 0;
-        if (!Placed(m_output.CreateFile(info.name, fd, error), info, error))
+        if (!Placed(m_output.CreateFile(place, fd, error), info, error))
             return;
         ApplyExecuteBits(fd.Get(), info);
         m_file.Attach(std::move(fd));
@@ -285,7 +296,7 @@ private:
         if (m_run.Stopping()) {
             // Cancel, a failure or a password request: no partial file stays.
             m_file.Abandon();
-            m_output.RemoveFile(info.name);
+            m_output.RemoveFile(place);
         }
     }
 
@@ -326,14 +337,24 @@ private:
         return std::nullopt;
     }
 
-    void UnpackLink(std::int32_t index, const ZipEntryInfo& info)
+    // Where the entry goes below the new folder: its name, less the top folder
+    // when that is lifted. Lines still name the entry as the archive does.
+    std::string PlaceOf(const ZipEntryInfo& info) const
+    {
+        if (!m_top.Lifts())
+            return info.name;
+        return m_top.Below(info.name).value_or(info.name);
+    }
+
+    // The target stays as stored: one that a lifted top folder now lets out is refused like any other.
+    void UnpackLink(std::int32_t index, const ZipEntryInfo& info, const std::string& place)
     {
         std::string target;
         if (!ReadLinkTarget(index, info, target))
             return;
         int error = 0;
         const auto time = ModifiedTime(info.writeTime);
-        Placed(m_output.CreateLink(info.name, target, time ? &*time : nullptr, error), info, error);
+        Placed(m_output.CreateLink(place, target, time ? &*time : nullptr, error), info, error);
     }
 
     // The whole target, read through the same calls as a file's data and checked
@@ -388,6 +409,9 @@ private:
     std::int32_t m_dataEntries = 0;
     std::unique_ptr<ZipReadAhead> m_ahead;
     std::vector<std::pair<std::string, struct timespec>> m_folderTimes;
+    entrynames::TopFolder m_top;
+    // The lifted top folder's time, which the new folder takes at the end.
+    std::optional<struct timespec> m_ownTime;
 };
 
 // One run: the archive opened (a split set found from any of its parts), its
@@ -424,7 +448,7 @@ void UnpackZipOnce(const std::string& archivePath, JobRun& run, JobFolder& folde
                 run.Context().SetArchiveUnreadable();
             FailZipRun(run, opened);
         } else if (UniqueFd folderFd = folder.Open(run)) {
-            ZipUnpackRun unpack(run, handle.get(), folder.Path());
+            ZipUnpackRun unpack(run, handle.get(), folder.Path(), folder.FirstName());
             if (unpack.SizeUp()) {
                 if (settings.zipReadAhead)
                     unpack.StartReadAhead();

@@ -70,6 +70,11 @@ bool HoldsOnlyFolders(int fd, int depth, bool remove)
 }
 }  // namespace
 
+bool ListNamesIn(int folderFd, std::vector<std::string>& names)
+{
+    return ListNames(folderFd, names);
+}
+
 bool MakeNewFolder(const std::string& firstName, MadeFolder& made, UniqueFd& fd, int& error)
 {
     error = 0;

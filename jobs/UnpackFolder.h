@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 struct MadeFolder {
     std::string archivePath;  // the archive it was made for
@@ -27,6 +28,9 @@ bool MakeNewFolder(const std::string& firstName, MadeFolder& made, UniqueFd& fd,
 
 // Opens a folder made earlier, only while it is still that folder (not a link, same inode).
 UniqueFd ReopenMadeFolder(const MadeFolder& made);
+
+// The names in a folder, "." and ".." left out; false when it cannot be read.
+bool ListNamesIn(int folderFd, std::vector<std::string>& names);
 
 // Removes a folder made earlier when it is still that folder and holds
 // nothing but (empty) folders, which go with it.

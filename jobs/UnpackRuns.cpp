@@ -39,6 +39,11 @@ UniqueFd JobFolder::Open(JobRun& run)
     return fd;
 }
 
+std::string JobFolder::FirstName() const
+{
+    return FileNamePart(DestinationFolderName(m_archivePath));
+}
+
 void JobFolder::End(const JobOutcome& outcome)
 {
     if (outcome.kind != JobOutcome::Kind::Succeeded)

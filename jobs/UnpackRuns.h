@@ -28,6 +28,9 @@ public:
     UniqueFd Open(JobRun& run);
     // The folder with a trailing "/"; empty before it is made.
     std::string Path() const { return m_made.IsSet() ? m_made.path + "/" : std::string(); }
+    // Its name before any number ("photos" for "photos (2)"): the name a
+    // top folder in the archive must have for its contents to come straight in.
+    std::string FirstName() const;
     // A job that failed or was cancelled leaves no empty folder behind; an
     // empty archive's successful job still opens its empty folder.
     void End(const JobOutcome& outcome);

@@ -2,6 +2,7 @@
 #include "ZipListing.h"
 
 #include "DestinationFolder.h"
+#include "TopFolder.h"
 #include "ZipEntryInfo.h"
 #include "ZipReader.h"
 
@@ -19,7 +20,8 @@ bool IsZipFolderEntry(const ZipEntryInfo& info)
     return (info.attributes & kDirectoryAttribute) != 0 && info.compressedSize == 0 && info.uncompressedSize == 0;
 }
 
-ZipListingEnd ListZipEntries(ZipHandle* handle, ZipListing& listing, const std::function<bool()>& goOn)
+ZipListingEnd ListZipEntries(ZipHandle* handle, ZipListing& listing, const std::function<bool()>& goOn,
+    entrynames::TopFolder* top)
 {
     listing = ZipListing();
     ZipEntryInfo info;
@@ -39,6 +41,8 @@ ZipListingEnd ListZipEntries(ZipHandle* handle, ZipListing& listing, const std::
         const auto limit = static_cast<std::uint64_t>(INT64_MAX - listing.totalBytes);
         listing.totalBytes += static_cast<std::int64_t>(std::min(info.uncompressedSize, limit));
         listing.dataEntries += IsZipFolderEntry(info) ? 0 : 1;
+        if (top)
+            top->Add(info.name, IsZipFolderEntry(info));
     }
     return ZipListingEnd::Complete;
 }

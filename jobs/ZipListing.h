@@ -11,6 +11,9 @@
 
 struct ZipEntryInfo;
 struct ZipHandle;
+namespace entrynames {
+class TopFolder;
+}
 
 // A folder is what the name says, or what the attributes say of an entry
 // without data; an entry with data is a file whatever its attributes claim.
@@ -35,4 +38,7 @@ inline constexpr std::int32_t kZipListingTick = 1024;
 
 // Reads every central record once. Every kZipListingTick records it calls
 // goOn, which lets the window handle a Cancel and says whether to go on.
-ZipListingEnd ListZipEntries(ZipHandle* handle, ZipListing& listing, const std::function<bool()>& goOn);
+// Each record is also shown to top, when given, which tells afterwards
+// whether the entries all lie in one top folder.
+ZipListingEnd ListZipEntries(ZipHandle* handle, ZipListing& listing, const std::function<bool()>& goOn,
+    entrynames::TopFolder* top = nullptr);

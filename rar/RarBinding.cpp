@@ -24,6 +24,7 @@ static_assert(std::is_same_v<decltype(&RARReadHeaderEx), int (*)(void*, RarEntry
 static_assert(std::is_same_v<decltype(&RARProcessFile), int (*)(void*, int, char*, char*)>);
 static_assert(std::is_same_v<decltype(&RARSetPassword), void (*)(void*, char*)>);
 static_assert(std::is_same_v<decltype(&RARSetDestinationFolder), int (*)(void*, int)>);
+static_assert(std::is_same_v<decltype(&RARSetLiftedFolder), int (*)(void*, const char*)>);
 
 namespace {
 template <typename Fn>
@@ -49,6 +50,7 @@ RarBinding::RarBinding(void* engineLibrary, RarJobProgress& job) : m_job(job)
     LookUp(engineLibrary, "RARProcessFile", m_processFile);
     LookUp(engineLibrary, "RARSetPassword", m_setPassword);
     LookUp(engineLibrary, "RARSetDestinationFolder", m_setDestinationFolder);
+    LookUp(engineLibrary, "RARSetLiftedFolder", m_setLiftedFolder);
 }
 
 RarBinding::~RarBinding() = default;
@@ -56,6 +58,16 @@ RarBinding::~RarBinding() = default;
 void RarBinding::SetDestinationFolder(int folderFd)
 {
     m_destFolderFd = folderFd;
+}
+
+void RarBinding::LiftTopFolderNamed(const std::string& folderName)
+{
+    m_folderName = folderName;
+}
+
+bool RarBinding::LiftsTopFolder() const
+{
+    return m_setLiftedFolder && m_topFolder.Lifts();
 }
 
 bool RarBinding::HasEngine() const
@@ -136,6 +148,7 @@ void RarBinding::RunPass(const std::string& path, Pass pass)
         if (pass == Pass::List) {
             m_listedSizes.clear();
             m_listedEntries = 0;
+            m_topFolder = entrynames::TopFolder(m_folderName);
         }
         m_extractedEntries = 0;
         const std::size_t linesBefore = m_linesAdded;
@@ -163,6 +176,12 @@ void RarBinding::RunPass(const std::string& path, Pass pass)
             if (const int code = m_setDestinationFolder(archive, m_destFolderFd); code != 0) {
                 ReportOpenError(static_cast<unsigned>(code), path);
                 return;
+            }
+            if (LiftsTopFolder()) {
+                if (const int code = m_setLiftedFolder(archive, m_topFolder.Name().c_str()); code != 0) {
+                    ReportOpenError(static_cast<unsigned>(code), path);
+                    return;
+                }
             }
         }
         const std::string& typed = m_job.RarPassword();
@@ -234,6 +253,8 @@ void RarBinding::ReadEntryHeader(const RarEntryHeader& header, Pass pass)
         }
         if ((header.Flags & RHDF_SPLITBEFORE) == 0)
             ++m_listedEntries;
+        // Read as the engine places it: its name rules first, the name ending at a NUL.
+        m_topFolder.Add(entrynames::Sanitise(m_entryName), (header.Flags & RHDF_DIRECTORY) != 0);
     } else {
         ++m_extractedEntries;
         m_job.RarEntryReached(m_entryName, CountedSize(header));

@@ -6,6 +6,7 @@
 
 #include "RarJobProgress.h"
 #include "RarMessages.h"
+#include "TopFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,13 @@ public:
     // The folder the extraction writes into, as a descriptor the job holds open
     // through both passes; the engine is never given its path.
     void SetDestinationFolder(int folderFd);
+    // The new folder's name before any number. The listing then finds out
+    // whether the archive's entries all lie in one top folder of that name,
+    // and the extraction puts that folder's contents straight into the
+    // destination; without a name, or with an engine that cannot, it never does.
+    void LiftTopFolderNamed(const std::string& folderName);
+    // After the listing: whether the extraction lifts the top folder.
+    bool LiftsTopFolder() const;
     // True when the six entry points the passes call were all found: an engine
     // that cannot take its folder by descriptor counts as none.
     bool HasEngine() const;
@@ -66,8 +74,12 @@ private:
     int (*m_processFile)(void* archive, int operation, char* destPath, char* destName) = nullptr;
     void (*m_setPassword)(void* archive, char* password) = nullptr;
     int (*m_setDestinationFolder)(void* archive, int folderFd) = nullptr;
+    // Optional: an engine without it unpacks every archive with its own top folder.
+    int (*m_setLiftedFolder)(void* archive, const char* folder) = nullptr;
 
     int m_destFolderFd = -1;  // borrowed from the job
+    std::string m_folderName;  // the new folder's name, which a top folder may share
+    entrynames::TopFolder m_topFolder{""};  // what the last listing found
     // The job refused bytes of this pass and gave its own line.
     bool m_stoppedByJob = false;
     std::string m_volumeName;

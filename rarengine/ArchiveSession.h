@@ -36,6 +36,9 @@ public:
     // Extraction without an explicit output name goes below this folder from
     // now on (a duplicate of folderFd is kept). 0, or RAR_ECREATE when it is not a folder.
     int SetDestinationFolder(int folderFd);
+    // Entries below this top-level folder are extracted without it (see
+    // RARSetLiftedFolder); "" for none. 0, or RAR_ECREATE for a name that is not one component.
+    int SetLiftedFolder(const std::string& folder);
 
     void SetCallback(RarCallback callback, std::ptrdiff_t userData);
     void SetChangeVolProc(RarChangeVolProc proc) { m_changeVolProc = proc; }
@@ -74,7 +77,9 @@ private:
     // Entry processing (EntryProcessing.cpp)
     int SkipEntry(const ArchiveEntry& entry);
     int TestOrExtract(const ArchiveEntry& entry, bool extract, const char* destPath, const char* destName);
-    int ExtractFolder(const ArchiveEntry& entry, const std::vector<std::string>& components);
+    // What lifting the top folder made of an entry's place.
+    enum class Lifted { No, Below, Folder };
+    int ExtractFolder(const ArchiveEntry& entry, const std::vector<std::string>& components, Lifted lifted);
     int ExtractFile(const ArchiveEntry& entry, const std::vector<std::string>& components);
     int TestFile(const ArchiveEntry& entry);
     bool DataFailureMeansWrongPassword(const ArchiveEntry& entry, int code) const;
@@ -91,13 +96,13 @@ private:
     EntryStart SaveEntryStart() const;
     int RestoreEntryStart(const EntryStart& start);
     int ExtractLink(const ArchiveEntry& entry, const std::vector<std::string>& components, bool extract);
-    int ExtractCopy(const ArchiveEntry& entry, const std::vector<std::string>& components);
+    int ExtractCopy(const ArchiveEntry& entry, const std::vector<std::string>& components, Lifted lifted);
     int Unpack(const ArchiveEntry& entry, EntrySink& sink, ArchiveEntry& lastPart);
     int CheckSums(const ArchiveEntry& lastPart, EntrySink& sink);
     int PrepareDecryption(const ArchiveEntry& entry);
     Decoder* DecoderFor(const ArchiveEntry& entry, bool& solid, int& code);
     int OpenOutput(const char* destPath, const char* destName, std::vector<std::string>& components,
-        const ArchiveEntry& entry);
+        const ArchiveEntry& entry, Lifted& lifted);
 
     unsigned m_mode = RAR_OM_EXTRACT;
     RarCallback m_callback = nullptr;
@@ -134,6 +139,7 @@ private:
 
     std::unique_ptr<OutputTree> m_output;
     UniqueFd m_destinationFolder;  // set by the caller's descriptor; invalid: destPath names it
+    std::string m_liftedFolder;  // the top folder entries are extracted without; "" for none
     std::vector<std::uint8_t> m_copyBuffer;  // packed data on its way, and file copies
     std::vector<std::uint8_t> m_blockBuffer;  // unpacked data on its way to the output
 };

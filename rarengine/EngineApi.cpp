@@ -205,6 +205,13 @@ int RARSetDestinationFolder(void* archive, int folderFd)
     return Guarded(RAR_UNKNOWN, [&] { return SessionOf(archive)->SetDestinationFolder(folderFd); });
 }
 
+int RARSetLiftedFolder(void* archive, const char* folder)
+{
+    if (!archive)
+        return RAR_UNKNOWN;
+    return Guarded(RAR_UNKNOWN, [&] { return SessionOf(archive)->SetLiftedFolder(folder ? folder : ""); });
+}
+
 int GetUnrarDllVersion(void)
 {
     return 9;

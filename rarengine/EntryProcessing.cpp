@@ -74,8 +74,9 @@ int ArchiveSession::SkipEntry(const ArchiveEntry& entry)
 }
 
 int ArchiveSession::OpenOutput(const char* destPath, const char* destName, std::vector<std::string>& components,
-    const ArchiveEntry& entry)
+    const ArchiveEntry& entry, Lifted& lifted)
 {
+    lifted = Lifted::No;
     std::string folder;
     const bool explicitName = destName && *destName;
     const bool adopted = !explicitName && m_destinationFolder;
@@ -95,6 +96,13 @@ int ArchiveSession::OpenOutput(const char* destPath, const char* destName, std::
         if (!sanitized)
             return RAR_ECREATE;
         components = std::move(*sanitized);
+        if (!m_liftedFolder.empty() && !components.empty()) {
+            // Outside the folder is not the archive the caller listed.
+            if (components.front() != m_liftedFolder)
+                return RAR_ECREATE;
+            components.erase(components.begin());
+            lifted = components.empty() ? Lifted::Folder : Lifted::Below;
+        }
     }
     if (!m_output || m_output->Adopted() != adopted || (!adopted && m_output->Destination() != folder)) {
         if (m_output)
@@ -125,22 +133,31 @@ int ArchiveSession::SetDestinationFolder(int folderFd)
     return 0;
 }
 
+int ArchiveSession::SetLiftedFolder(const std::string& folder)
+{
+    if (folder == "." || folder == ".." || folder.find_first_of("/\\") != std::string::npos)
+        return RAR_ECREATE;
+    m_liftedFolder = folder;
+    return 0;
+}
+
 int ArchiveSession::TestOrExtract(const ArchiveEntry& entry, bool extract, const char* destPath, const char* destName)
 {
     if (entry.splitBefore)
         return RAR_BAD_ARCHIVE;  // the entry starts in a volume before the one opened
     std::vector<std::string> components;
+    Lifted lifted = Lifted::No;
     if (extract) {
-        if (const int code = OpenOutput(destPath, destName, components, entry); code != 0)
+        if (const int code = OpenOutput(destPath, destName, components, entry, lifted); code != 0)
             return code;
     }
     // A folder holds no data; one that claims some would drop it without a word.
     if (entry.directory && (entry.unpSize != 0 || entry.packSize != 0))
         return RAR_BAD_DATA;
     if (entry.directory)
-        return extract ? ExtractFolder(entry, components) : 0;
+        return extract ? ExtractFolder(entry, components, lifted) : 0;
     if (entry.redirection == Redirection::HardLink || entry.redirection == Redirection::FileCopy)
-        return extract ? ExtractCopy(entry, components) : 0;
+        return extract ? ExtractCopy(entry, components, lifted) : 0;
     if (entry.redirection != Redirection::None)
         return ExtractLink(entry, components, extract);
     const EntryStart start = SaveEntryStart();
@@ -205,8 +222,14 @@ int ArchiveSession::RestoreEntryStart(const EntryStart& start)
     return 0;
 }
 
-int ArchiveSession::ExtractFolder(const ArchiveEntry& entry, const std::vector<std::string>& components)
+int ArchiveSession::ExtractFolder(const ArchiveEntry& entry, const std::vector<std::string>& components, Lifted lifted)
 {
+    if (lifted == Lifted::Folder) {
+        // The lifted folder's own entry: the destination stands in for it.
+        m_output->RememberOwnFolder(entry.hasMtime ? std::optional<timespec>(MtimeOf(entry)) : std::nullopt,
+            FolderModeFor(entry));
+        return 0;
+    }
     if (components.empty())
         return 0;  // the destination itself
     if (m_output->MakeFolder(components, FolderModeFor(entry)) != 0)

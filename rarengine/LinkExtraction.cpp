@@ -58,7 +58,7 @@ int ArchiveSession::ExtractLink(const ArchiveEntry& entry, const std::vector<std
     return 0;
 }
 
-int ArchiveSession::ExtractCopy(const ArchiveEntry& entry, const std::vector<std::string>& components)
+int ArchiveSession::ExtractCopy(const ArchiveEntry& entry, const std::vector<std::string>& components, Lifted lifted)
 {
     if (entry.packSize > 0) {
         PackedStream stream(*this, entry, m_entryDataPos);
@@ -67,7 +67,13 @@ int ArchiveSession::ExtractCopy(const ArchiveEntry& entry, const std::vector<std
     }
     // The source is an earlier entry, named by its path in the archive: it must
     // be a regular file below the destination, reached without following links.
-    const std::vector<std::string> source = SanitizedComponents(entry.redirTarget).value_or(std::vector<std::string>{});
+    std::vector<std::string> source = SanitizedComponents(entry.redirTarget).value_or(std::vector<std::string>{});
+    // The target names the source as the archive stores it, the lifted folder included.
+    if (lifted != Lifted::No && !source.empty()) {
+        if (source.front() != m_liftedFolder)
+            return RAR_ECREATE;
+        source.erase(source.begin());
+    }
     if (components.empty() || source.empty() || source == components)
         return RAR_ECREATE;
     const UniqueFd sourceFolder = m_output->OpenFolderOf(source);

@@ -108,6 +108,11 @@ void OutputTree::RememberFolderTime(const std::vector<std::string>& components, 
     m_folderTimes.push_back({components, mtime});
 }
 
+void OutputTree::RememberOwnFolder(std::optional<timespec> mtime, unsigned mode)
+{
+    m_ownFolder = OwnFolder{mtime, mode};
+}
+
 void OutputTree::ApplyFolderTimes()
 {
     // Deepest last-seen first, so setting a parent's time comes after its children changed it.
@@ -119,6 +124,17 @@ void OutputTree::ApplyFolderTimes()
         ::utimensat(parent, it->components.back().c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
     m_folderTimes.clear();
+    if (m_ownFolder) {
+        // Narrowed by what the destination has, as the umask narrows a folder made for an entry.
+        struct stat st {};
+        if (::fstat(m_root.Get(), &st) == 0)
+            ::fchmod(m_root.Get(), static_cast<mode_t>(m_ownFolder->mode) & st.st_mode & 0777);
+        if (m_ownFolder->mtime) {
+            const timespec times[2] = {{0, UTIME_OMIT}, *m_ownFolder->mtime};
+            ::futimens(m_root.Get(), times);
+        }
+        m_ownFolder.reset();
+    }
 }
 
 }  // namespace rarengine

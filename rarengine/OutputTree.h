@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
 
     // Folder times are set once everything inside has been written.
     void RememberFolderTime(const std::vector<std::string>& components, const timespec& mtime);
+    // The same for the destination itself, with its permission bits: never
+    // set-id or sticky, and never one the destination lacks.
+    void RememberOwnFolder(std::optional<timespec> mtime, unsigned mode);
     void ApplyFolderTimes();
 
 private:
@@ -53,6 +57,11 @@ private:
         timespec mtime;
     };
     std::vector<FolderTime> m_folderTimes;
+    struct OwnFolder {
+        std::optional<timespec> mtime;
+        unsigned mode = 0;
+    };
+    std::optional<OwnFolder> m_ownFolder;
 };
 
 }  // namespace rarengine

@@ -178,6 +178,18 @@ RAR_ENGINE_EXPORT int GetUnrarDllVersion(void);
  * folderFd is not an open folder (the earlier setting then stays). */
 RAR_ENGINE_EXPORT int RARSetDestinationFolder(void* archive, int folderFd);
 
+/* Also the library's own: a top-level folder whose contents go straight into
+ * the destination. From then on RARProcessFile and RARProcessFileW with
+ * RAR_EXTRACT and no destName write an entry named FOLDER/x (after the name
+ * rules) as x, and hard-link and file-copy targets lose FOLDER the same way;
+ * an entry or target outside FOLDER is refused with RAR_ECREATE. FOLDER's own
+ * entry makes nothing: its time and mode go to the destination folder when the
+ * archive is closed, the mode never set-id or sticky and never giving the
+ * folder a permission it lacks. folder is one name, compared exactly; NULL or
+ * "" turns this off. RAR_SUCCESS, or RAR_ECREATE for a name with a separator,
+ * "." or ".." (the earlier setting then stays). */
+RAR_ENGINE_EXPORT int RARSetLiftedFolder(void* archive, const char* folder);
+
 #ifdef __cplusplus
 }
 #endif

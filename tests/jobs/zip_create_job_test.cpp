@@ -562,7 +562,8 @@ TEST(CreateZip, PackingTable)
                 const auto job = jobtest::Extract(byUs / "tools.zip");
                 ::umask(oldMask);
                 EXPECT_TRUE(job.Errors().empty());
-                for (const fs::path& root : {byUnzip / "tools", byUs / "tools/tools"}) {
+                // Packed from a folder of the archive's name, the folder comes back once, not twice.
+                for (const fs::path& root : {byUnzip / "tools", byUs / "tools"}) {
                     SCOPED_TRACE(root.string());
                     EXPECT_EQ(ModeOf(root / "run.sh") & 0111, 0111u);
                     EXPECT_EQ(ModeOf(root / "bin/helper") & 0100, 0100u);

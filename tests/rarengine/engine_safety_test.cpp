@@ -225,6 +225,57 @@ TEST(EngineSafety, ADescriptorThatIsNoFolderIsRefusedAndTheEarlierFolderStays)
     EXPECT_NE(::fcntl(folder.Get(), F_GETFD), -1) << "the caller's own descriptor stays open";
 }
 
+// A lifted folder, as the program asks for one when every entry lies in it:
+// names and copy targets lose it, its own entry gives the destination its
+// time and mode at the close, and what lies outside it, or leads out once it
+// is gone, is refused.
+TEST(EngineSafety, ALiftedFolderIsLeftOutOfNamesAndTargets)
+{
+    constexpr std::uint32_t kStamp = 981173106;
+    Sandbox box;
+    Writer::Entry top;
+    top.name = "photos";
+    top.folder = true;
+    top.attributes = 040750;
+    top.mtime = kStamp;
+    Writer()
+        .Add(top)
+        .AddFile("photos/a.txt", "payload")
+        .AddFileCopy("photos/sub/c.txt", "photos/a.txt", 7)
+        .AddSymlink("photos/in", "a.txt")
+        .AddSymlink("photos/out", "../a.txt")
+        .AddFile("other.txt", "outside")
+        .AddFileCopy("photos/d.txt", "other.txt", 7)
+        .Write(box.archive);
+    fs::create_directories(box.dest);
+    struct stat made {};
+    ASSERT_EQ(::stat(box.dest.c_str(), &made), 0);
+    void* handle = OpenForExtraction(box.archive);
+    ASSERT_NE(handle, nullptr);
+    const UniqueFd folder(::open(box.dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_EQ(RARSetDestinationFolder(handle, folder.Get()), RAR_SUCCESS);
+    EXPECT_EQ(RARSetLiftedFolder(handle, "photos"), RAR_SUCCESS);
+    // Refused, and the folder set before stays.
+    for (const char* refused : {".", "..", "photos/sub", "photos\\sub"})
+        EXPECT_EQ(RARSetLiftedFolder(handle, refused), RAR_ECREATE) << refused;
+    EXPECT_EQ(RARSetLiftedFolder(nullptr, "photos"), RAR_UNKNOWN);
+    std::vector<int> codes;
+    RarEntryHeader header{};
+    while (RARReadHeaderEx(handle, &header) == 0)
+        codes.push_back(RARProcessFile(handle, RAR_EXTRACT, nullptr, nullptr));
+    RARCloseArchive(handle);
+    EXPECT_EQ(codes, (std::vector<int>{0, 0, 0, 0, RAR_ECREATE, RAR_ECREATE, RAR_ECREATE}));
+    EXPECT_EQ(enginetest::ListTreeNoFollow(box.dest), (std::vector<std::string>{"a.txt", "in", "sub/", "sub/c.txt"}));
+    EXPECT_EQ(ReadFileBytes(box.dest / "sub/c.txt"), "payload");
+    EXPECT_EQ(fs::read_symlink(box.dest / "in"), "a.txt");
+    EXPECT_TRUE(box.Outside().empty());
+    struct stat st {};
+    ASSERT_EQ(::stat(box.dest.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, kStamp);
+    // Never a permission the folder did not have.
+    EXPECT_EQ(st.st_mode & 07777, made.st_mode & 0750);
+}
+
 TEST(EngineSafety, LinkTargetsAreCheckedFromTheLinksFolder)
 {
     struct Row {
