@@ -557,6 +557,9 @@ int Make(const fs::path& out, const fs::path& tree, const fs::path& big, std::si
     {
         const FilterPlan none;
         WriteOut(out, "rar5-literals", Rar5Archive("data.bin", Rar5Stream(text, false, none), text), text);
+        // The whole job on this archive is checked against these bytes.
+        std::ofstream(out / "rar5-literals.unpacked", std::ios::binary)
+            .write(reinterpret_cast<const char*>(text.data()), static_cast<std::streamsize>(text.size()));
         WriteOut(out, "rar5-matches", Rar5Archive("data.bin", Rar5Stream(text, true, none), text), text);
         FilterPlan e8;
         e8.rar5Type = static_cast<int>(rarengine::rar5::FilterType::E8E9);

@@ -24,7 +24,7 @@ INPUTS = [
     ("rar29-ppmd", "RAR 2.9 PPMd order 6, 32 MiB model", (32 + 4) * MiB),
 ]
 CONTENDERS = ["engine", "libarchive"]
-RECIPE = "v1\n"
+RECIPE = "v2\n"  # v2: rar5-literals.unpacked, for the whole-job workload
 
 
 def make_inputs(bench_dir, corpus, tools_dir, size_mib):
