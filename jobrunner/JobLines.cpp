@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -148,11 +149,14 @@ QString Filled(const QString& translated, const Matcher& matcher, const QStringL
     return line + translated.mid(at);
 }
 
-QString Translated(const QString& line)
+// The template that made the line, the wrapping one left out, with what the
+// line holds in its placeholders; none when no such template matches.
+const Matcher* BestMatch(const QString& line, QStringList& values)
 {
     const Matcher* best = nullptr;
-    QStringList values;
     for (const Matcher& matcher : Matchers()) {
+        if (qstrcmp(matcher.source, kWrappingTemplate) == 0)
+            continue;
         if (best && matcher.literalLength <= best->literalLength)
             continue;
         if (!line.startsWith(matcher.leading) || !line.endsWith(matcher.trailing))
@@ -163,11 +167,27 @@ QString Translated(const QString& line)
         best = &matcher;
         values = match.capturedTexts().mid(1);
     }
-    if (!best)
+    return best;
+}
+
+QString Translated(const QString& line)
+{
+    QStringList values;
+    if (const Matcher* best = BestMatch(line, values))
+        return Filled(platform::Translate(kContext, best->source), *best, values);
+    // Only a line no other template made is a wrapped one, and it wraps one
+    // line, never another wrapped one: a name that ends with the hint, once
+    // or many times over, stays as it is.
+    static const QString hint = QString::fromUtf8(kWrappingTemplate).mid(2);
+    if (!line.endsWith(hint))
         return line;
-    if (qstrcmp(best->source, kWrappingTemplate) == 0)
-        values[0] = Translated(values[0]);
-    return Filled(platform::Translate(kContext, best->source), *best, values);
+    const QString inner = line.chopped(hint.size());
+    const Matcher* wrapped = BestMatch(inner, values);
+    const QStringList innerText = {
+        wrapped ? Filled(platform::Translate(kContext, wrapped->source), *wrapped, values) : inner};
+    const auto wrapping = std::find_if(Matchers().begin(), Matchers().end(),
+        [](const Matcher& matcher) { return qstrcmp(matcher.source, kWrappingTemplate) == 0; });
+    return Filled(platform::Translate(kContext, kWrappingTemplate), *wrapping, innerText);
 }
 
 }  // namespace

@@ -368,7 +368,17 @@ TEST(Translations, JobLinesKeepTheirNames)
             catalogue.Program("JobLine", "%E: needs %M of memory to unpack")
                 .replace("%E", "big.bin")
                 .replace("%M", "4096 MB")},
+        // A name that ends with the password hint is kept as it is, not taken for a wrapped line.
+        {"FIFO skipped: x (wrong password?)",
+            catalogue.Program("JobLine", "FIFO skipped: %1").replace("%1", "x (wrong password?)")},
+        {"Unable to create: x (wrong password?) (wrong password?)",
+            catalogue.Program("JobLine", "Unable to create: %1")
+                .replace("%1", "x (wrong password?) (wrong password?)")},
+        {"File missing: a.rar (wrong password?)",
+            catalogue.Program("JobLine", "File missing: %1").replace("%1", "a.rar (wrong password?)")},
         {"A line no job gives", "A line no job gives"},
+        {"A line no job gives (wrong password?)",
+            catalogue.Program("JobLine", "%1 (wrong password?)").replace("%1", "A line no job gives")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);

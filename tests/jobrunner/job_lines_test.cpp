@@ -75,4 +75,18 @@ TEST(JobLines, WithoutACatalogueALineComesBackAsMade)
         EXPECT_EQ(TranslatedJobLine(line).toStdString(), line);
 }
 
+// A name may end with the password hint, even thousands of times over: it is
+// never taken for a wrapped line within a wrapped line, which would copy the
+// whole line once for each, in time and memory that grow with its square.
+TEST(JobLines, ANameEndingWithThePasswordHintIsJustAName)
+{
+    std::string name = "x";
+    for (int i = 0; i < 20000; ++i)
+        name += rartext::kWrongPasswordHint;
+    for (const char* text : {archivetext::kFifoSkipped, archivetext::kCreateFailed, rartext::kFileMissing}) {
+        const std::string line = text + name;
+        EXPECT_EQ(TranslatedJobLine(line).toStdString(), line);
+    }
+}
+
 }  // namespace
