@@ -196,7 +196,9 @@ void DestinationFolder::SetOwnTime(const struct timespec& modified)
 
 void DestinationFolder::SetOwnMode(mode_t mode)
 {
-    ::fchmod(m_root.Get(), mode);
+    // The folder the user is shown at the end stays theirs to open and change,
+    // as the RAR engine keeps it.
+    ::fchmod(m_root.Get(), mode | S_IRWXU);
 }
 
 namespace {

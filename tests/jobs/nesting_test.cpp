@@ -459,3 +459,30 @@ TEST(NoDoubleNesting, ACancelledJobLeavesNothingBehind)
         EXPECT_EQ(after, before);
     }
 }
+
+// A lifted top folder that would shut its owner out does not shut the user out
+// of the new folder: the owner's bits stay whatever the entry says.
+TEST(NoDoubleNesting, TheNewFolderStaysOpenToItsOwner)
+{
+    for (const unsigned entryMode : {0500u, 0000u, 0300u}) {
+        SCOPED_TRACE(entryMode);
+        TempDir tmp;
+        const std::string script = "import tarfile, io\n"
+                                   "with tarfile.open('photos.tar', 'w') as t:\n"
+                                   "    d = tarfile.TarInfo('photos'); d.type = tarfile.DIRTYPE; d.mode = " +
+            std::to_string(entryMode) +
+            "\n"
+            "    t.addfile(d)\n"
+            "    f = tarfile.TarInfo('photos/a.txt'); f.size = 1; t.addfile(f, io.BytesIO(b'a'))\n";
+        testsupport::WriteFileBytes(tmp / "make.py", script);
+        ASSERT_EQ(testsupport::Run("cd " + testsupport::ShellQuote(tmp.path().string()) + " && python3 make.py"), 0);
+        UnattendedContext context;
+        const JobOutcome outcome = UnpackAs(tmp / "photos.tar", "tar", context);
+        EXPECT_EQ(outcome.kind, JobOutcome::Kind::Succeeded);
+        struct stat st {};
+        ASSERT_EQ(::stat((tmp / "photos").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0700, 0700u);
+        EXPECT_EQ(testsupport::ReadFileBytes(tmp / "photos" / "a.txt"), "a");
+        ::chmod((tmp / "photos").c_str(), 0700);
+    }
+}
