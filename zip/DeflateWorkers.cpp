@@ -113,8 +113,9 @@ void DeflateWorkers::Compress(DeflateTask& task)
         return;
     }
     const std::size_t dataSize = task.input.size() - task.dictionarySize;
-    // Room for the worst case and the flush marker; grown should it ever fall short.
-    task.output.resize(deflateBound(z, dataSize) + 16);
+    // Room for half the input and the flush marker, grown when short: the worst
+    // case is rare, and reserving it for every block in flight costs megabytes.
+    task.output.resize(std::min<std::size_t>(deflateBound(z, dataSize), dataSize / 2 + 4096) + 16);
     z->next_in = task.input.data() + task.dictionarySize;
     z->avail_in = static_cast<uInt>(dataSize);
     const int flush = task.final ? Z_FINISH : Z_SYNC_FLUSH;
