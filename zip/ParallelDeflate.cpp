@@ -158,6 +158,9 @@ bool ParallelDeflate::Finish()
             return false;
         }
     }
+    // Large files are few between the small ones: their blocks are let go
+    // rather than kept beside the small files' buffers.
+    m_spare.clear();
     return true;
 }
 

@@ -25,7 +25,9 @@ namespace zipdetail {
 
 class ParallelDeflate {
 public:
-    static constexpr std::size_t DEFAULT_BLOCK_SIZE = 128 * 1024;
+    // Files up to one block are compressed whole, in one call, by the faster
+    // whole-buffer compressor; at 512 KiB nearly every file of a source tree fits.
+    static constexpr std::size_t DEFAULT_BLOCK_SIZE = 512 * 1024;
     static constexpr std::size_t DICTIONARY_SIZE = 32 * 1024;
 
     // Receives compressed bytes in stream order; false stops the stream.

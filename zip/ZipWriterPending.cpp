@@ -21,12 +21,13 @@ namespace zipdetail {
 
 namespace {
 
-// Files up to this size are read whole and queued; larger ones stream through
-// the block-parallel deflate instead.
-constexpr std::uint64_t DEFERRED_MAX_SIZE = 512 * 1024;
+// A file that fits in one block of the parallel deflate is read whole and
+// queued, and deflated in one call; a larger one streams through the blocks,
+// so no file is held whole beyond one block.
+constexpr std::uint64_t DEFERRED_MAX_SIZE = ParallelDeflate::DEFAULT_BLOCK_SIZE;
 // How much may wait at once: enough to keep every worker busy, little memory.
 constexpr std::size_t PENDING_MAX_ENTRIES = 32;
-constexpr std::size_t PENDING_MAX_BYTES = 512 * 1024;
+constexpr std::size_t PENDING_MAX_BYTES = ParallelDeflate::DEFAULT_BLOCK_SIZE;
 constexpr std::size_t SPARE_TASKS = 16;
 constexpr std::size_t SPARE_MAX_CAPACITY = 64 * 1024;
 

@@ -7,6 +7,7 @@
 #include "ZipWriter.h"
 
 #include "Handles.h"
+#include "ParallelDeflate.h"
 
 #include <csignal>
 #include <limits>
@@ -14,6 +15,7 @@
 #include <ctime>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -161,6 +163,88 @@ TEST(ZipWriterPeers, ArchivesAreAcceptedAndExtractedByOtherTools)
         EXPECT_EQ(info.name, sources[i].entry);
         const Extracted x = ExtractAll(r.handle, static_cast<std::int32_t>(i));
         EXPECT_EQ(x.result, ZIPRESULT_OK);
+        EXPECT_TRUE(x.data == sources[i].data) << sources[i].entry;
+    }
+}
+
+// A file up to one block is read whole and deflated in one call; a larger one
+// streams through the blocks, and a pipe, which has no size, always does. Around
+// that edge, in text and in noise, every entry must come back byte for byte,
+// its CRC checked by every peer.
+TEST(ZipWriterPeers, SizesAroundTheBlockEdge)
+{
+    SKIP_WITHOUT_TOOL("python3");
+    const std::size_t block = zipdetail::ParallelDeflate::DEFAULT_BLOCK_SIZE;
+    const std::size_t sizes[] = {0, 1, block - 1, block, block + 1, 2 * block, 3 * block + 17};
+    TempDir dir;
+    const fs::path archive = dir / "edge.zip";
+    std::vector<Source> sources;
+    ZipHandle* h = ZipWriter::Create(archive.string(), nullptr);
+    ASSERT_NE(h, nullptr);
+    for (const std::size_t size : sizes) {
+        for (const bool text : {true, false}) {
+            for (const bool pipe : {false, true}) {
+                std::string name = pipe ? "pipe-" : "file-";
+                name += text ? "text-" : "noise-";
+                name += std::to_string(size);
+                const std::string data = MakeData(size, static_cast<std::uint32_t>(size + sources.size()), text);
+                SCOPED_TRACE(name);
+                if (!pipe) {
+                    WriteFileBytes(dir / name, data);
+                    ASSERT_EQ(AddPath(h, name, (dir / name).string(), ZIPSOURCE_FILE), ZIPRESULT_OK);
+                } else {
+                    int ends[2];
+                    ASSERT_EQ(::pipe(ends), 0);
+                    UniqueFd readEnd(ends[0]);
+                    std::thread feeder([&data, fd = ends[1]] {
+                        for (std::size_t at = 0; at < data.size();) {
+                            const ssize_t n = ::write(fd, data.data() + at, data.size() - at);
+                            if (n <= 0)
+                                break;
+                            at += static_cast<std::size_t>(n);
+                        }
+                        ::close(fd);
+                    });
+                    const ZipResult added = ZipWriter::Add(h, name, readEnd.Get(), ZIPSOURCE_HANDLE);
+                    // Whatever Add left unread is drained, so the feeder always ends.
+                    char rest[4096];
+                    while (::read(readEnd.Get(), rest, sizeof rest) > 0) {}
+                    feeder.join();
+                    ASSERT_EQ(added, ZIPRESULT_OK);
+                }
+                sources.push_back({name, data});
+            }
+        }
+    }
+    ASSERT_EQ(CloseZipHandle(h), ZIPRESULT_OK);
+
+    const auto listing = PythonListing(archive);  // CRC of every entry tested
+    ASSERT_EQ(listing.size(), sources.size());
+    for (const Source& s : sources) {
+        SCOPED_TRACE(s.entry);
+        ASSERT_TRUE(listing.count(s.entry));
+        EXPECT_EQ(listing.at(s.entry)[DATA_SIZE], std::to_string(s.data.size()));
+        EXPECT_EQ(listing.at(s.entry)[DATA_CRC], std::to_string(Crc(s.data)));
+    }
+    std::string out;
+    if (HaveTool("unzip")) {
+        EXPECT_EQ(testsupport::Run("unzip -tqq " + Q(archive), &out), 0) << out;
+    }
+    if (HaveTool("7zz")) {
+        EXPECT_EQ(testsupport::Run("7zz t " + Q(archive), &out), 0) << out;
+    }
+    if (HaveTool("bsdtar")) {
+        fs::create_directories(dir / "x");
+        EXPECT_EQ(testsupport::Run("bsdtar -xf " + Q(archive) + " -C " + Q(dir / "x"), &out), 0) << out;
+        for (const Source& s : sources) {
+            EXPECT_TRUE(ReadFileBytes(dir / "x" / s.entry) == s.data) << s.entry;
+        }
+    }
+    ReaderHandle r(archive.string());
+    ASSERT_NE(r.handle, nullptr);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const Extracted x = ExtractAll(r.handle, static_cast<std::int32_t>(i));
+        EXPECT_EQ(x.result, ZIPRESULT_OK) << sources[i].entry;
         EXPECT_TRUE(x.data == sources[i].data) << sources[i].entry;
     }
 }
