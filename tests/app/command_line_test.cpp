@@ -53,9 +53,10 @@ Session RunUnderX(const fs::path& folder, const std::string& args)
     // connections (-displayfd), so parallel tests cannot race for a number.
     const std::string shown = ShellQuote((tmp / "x-display").string());
     const std::string serverLog = ShellQuote((tmp / "x-server.log").string());
-    const std::string programErrors = ShellQuote((tmp / "program.err").string());
+    // -noreset: a server resets whenever its last client leaves (xwininfo, each
+    // xdotool call) and refuses connections meanwhile, which the program met.
     testsupport::WriteFileBytes(tmp / "drive.sh",
-        "Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>" + shown + " 2>" + serverLog +
+        "Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3>" + shown + " 2>" + serverLog +
             " &\n"
             "xpid=$!\n"
             // Waited for: a server still shutting down removes its socket by
@@ -72,24 +73,11 @@ Session RunUnderX(const fs::path& folder, const std::string& args)
             "export DISPLAY=:$(cat " +
             shown +
             ")\n"
-            // Named, the server may still refuse a moment on a busy machine: asked until it answers.
+            // Named, the server is asked until it answers before the program starts.
             "tries=0\n"
             "until xwininfo -root >/dev/null 2>&1 || [ $tries -ge 200 ]; do tries=$((tries + 1)); sleep 0.05; done\n"
-            // On a busy machine the program now and then finds the fresh
-            // server refusing it; that start is tried again, a few times.
-            "attempt=0\n"
-            "while :; do\n"
-            "    \"$@\" 2>" +
-            programErrors +
-            " &\n"
-            "    pid=$!\n"
-            "    sleep 0.3\n"
-            "    if kill -0 $pid 2>/dev/null || ! grep -q 'could not connect to display' " +
-            programErrors +
-            " || [ $attempt -ge 3 ]; then break; fi\n"
-            "    wait $pid\n"
-            "    attempt=$((attempt + 1))\n"
-            "done\n"
+            "\"$@\" &\n"
+            "pid=$!\n"
             "while kill -0 $pid 2>/dev/null; do\n"
             "    for id in $(xdotool search --onlyvisible --name '^Stavemere$' 2>/dev/null); do\n"
             "        xdotool key --window \"$id\" Return 2>/dev/null\n"
@@ -99,12 +87,7 @@ Session RunUnderX(const fs::path& folder, const std::string& args)
             "    done\n"
             "    sleep 0.2\n"
             "done\n"
-            "wait $pid\n"
-            "status=$?\n"
-            "cat " +
-            programErrors +
-            " >&2\n"
-            "exit $status\n");
+            "wait $pid\n");
     const std::string command = "cd " + ShellQuote(folder.string()) +
         " && env PATH=" + ShellQuote((tmp / "bin").string()) + ":\"$PATH\"" +
         " QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=unix:path=" + ShellQuote((tmp / "no-bus").string()) +
