@@ -29,7 +29,7 @@ if [ -z "${STAVEMERE_IN_XVFB:-}" ]; then
 
     rm -rf "$out"
     mkdir -p "$out"
-    STAVEMERE_IN_XVFB=1 STAVEMERE_WORK="$work" xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build"
+    STAVEMERE_IN_XVFB=1 STAVEMERE_WORK="$work" xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$0" "$build"
     echo "screenshots: $(find "$out" -maxdepth 1 -type f -printf "%f ")in $out"
     exit 0
 fi
