@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -258,5 +259,10 @@ int main(int argc, char** argv)
     ::setenv("QT_IM_MODULE", "compose", 1);
     const int status = RUN_ALL_TESTS();
     g_compositor = nullptr;
-    return status;
+    compositor.reset();
+    // Qt 6.4's Wayland client can deadlock when the application goes: its
+    // display joins its event thread while that thread waits for events. The
+    // results are in, so the program ends here, before that.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
