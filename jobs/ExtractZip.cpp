@@ -253,6 +253,8 @@ private:
             }
             const ZipResult failure = code != ZIPRESULT_OK && code != ZIPRESULT_MORE ? code : described;
             // Its directory record still names it, and says whether its method is one this reader knows.
+            // The library is one thread's at a time: the read-ahead, which would stop now anyway, goes first.
+            m_ahead.reset();
             ZipEntryInfo listed;
             if (ZipReader::GetDirectoryEntry(m_handle, index, &listed) == ZIPRESULT_OK)
                 FailEntry(listed, failure);
