@@ -170,11 +170,17 @@ const Matcher* BestMatch(const QString& line, QStringList& values)
     return best;
 }
 
+// The matcher's template in the loaded language, filled with the values.
+QString FromTemplate(const Matcher& matcher, const QStringList& values)
+{
+    return Filled(platform::Translate(kContext, matcher.source), matcher, values);
+}
+
 QString Translated(const QString& line)
 {
     QStringList values;
     if (const Matcher* best = BestMatch(line, values))
-        return Filled(platform::Translate(kContext, best->source), *best, values);
+        return FromTemplate(*best, values);
     // Only a line no other template made is a wrapped one, and it wraps one
     // line, never another wrapped one: a name that ends with the hint, once
     // or many times over, stays as it is.
@@ -183,11 +189,10 @@ QString Translated(const QString& line)
         return line;
     const QString inner = line.chopped(hint.size());
     const Matcher* wrapped = BestMatch(inner, values);
-    const QStringList innerText = {
-        wrapped ? Filled(platform::Translate(kContext, wrapped->source), *wrapped, values) : inner};
+    const QStringList innerText = {wrapped ? FromTemplate(*wrapped, values) : inner};
     const auto wrapping = std::find_if(Matchers().begin(), Matchers().end(),
         [](const Matcher& matcher) { return qstrcmp(matcher.source, kWrappingTemplate) == 0; });
-    return Filled(platform::Translate(kContext, kWrappingTemplate), *wrapping, innerText);
+    return FromTemplate(*wrapping, innerText);
 }
 
 }  // namespace

@@ -40,6 +40,10 @@ ProgressWindow::ProgressWindow(MainWindowServices* mainWindow)
         Qt::WindowCloseButtonHint);
     setWindowTitle(tr("Dialog"));
     platform::SetDialogClientSize(this, 316, 58);
+    // Numbers in the language of the texts, not only of the locale; looked up
+    // once, not for each of the line's thirty showings a second.
+    const std::string language = platform::LoadedLanguage();
+    m_locale = language.empty() ? QLocale::system() : QLocale(QString::fromStdString(language));
     platform::DialogUnits du(this);
 
     m_cancelButton = new QPushButton(tr("Cancel"), this);
@@ -294,10 +298,7 @@ void ProgressWindow::Show()
         m_progress->setValue(m_position);
     UpdateLabel();
     if (m_job || m_jobProgress.doneBytes > 0 || m_jobProgress.totalBytes > 0) {
-        // Numbers in the language of the texts, not only of the locale.
-        const std::string language = platform::LoadedLanguage();
-        const QLocale locale = language.empty() ? QLocale::system() : QLocale(QString::fromStdString(language));
-        const QString line = ProgressLine(m_jobProgress, m_timeLeft.Left(), locale);
+        const QString line = ProgressLine(m_jobProgress, m_timeLeft.Left(), m_locale);
         if (m_progressText->text() != line)
             m_progressText->setText(line);
     }

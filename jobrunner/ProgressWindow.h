@@ -96,6 +96,7 @@ private:
     QLabel* m_progressText = nullptr;
     JobProgress m_jobProgress;
     TimeLeftEstimate m_timeLeft;
+    QLocale m_locale;
     std::function<TimeLeftEstimate::Clock::time_point()> m_clock = [] { return TimeLeftEstimate::Clock::now(); };
     // What the job has reached: its position and current item. Repainting the
     // bar and the label for every change costs more than a fast job's data

@@ -68,9 +68,12 @@ std::optional<struct timespec> ModifiedTime(std::uint64_t fileTime)
     return t;
 }
 
-// The line for a result ends the run (a result without one ends it silently).
+// The line for a result of the archive as a whole ends the run (a result
+// without one ends it silently); short of memory, the archive is not to blame.
 void FailZipRun(JobRun& run, std::uint32_t code)
 {
+    if (code != ZIPRESULT_NO_MEMORY)
+        run.Context().SetArchiveUnreadable();
     if (const char* line = ZipUnpackLine(static_cast<ZipResult>(code)))
         run.Fail(line);
     else
@@ -193,12 +196,7 @@ private:
     void Fail(const std::string& line) { m_run.Fail(line); }
 
     // The archive's own structure failed, not one entry.
-    void FailWith(std::uint32_t code)
-    {
-        if (code != ZIPRESULT_NO_MEMORY)
-            m_run.Context().SetArchiveUnreadable();
-        FailZipRun(m_run, code);
-    }
+    void FailWith(std::uint32_t code) { FailZipRun(m_run, code); }
 
     // The entry failed: its line, and the entry with its cause for the details.
     void FailEntry(const ZipEntryInfo& info, std::uint32_t code, int error = 0)
@@ -446,8 +444,6 @@ void UnpackZipOnce(const std::string& archivePath, JobRun& run, JobFolder& folde
         if (!missing.empty()) {
             run.FailArchive(jobtext::CouldNotFindLine(missing));
         } else if (!handle) {
-            if (opened != ZIPRESULT_NO_MEMORY)
-                run.Context().SetArchiveUnreadable();
             FailZipRun(run, opened);
         } else if (UniqueFd folderFd = folder.Open(run)) {
             ZipUnpackRun unpack(run, handle.get(), folder.Path(), folder.FirstName());
